@@ -1,0 +1,98 @@
+// The host's C interface, as far as the objects of this project use it:
+// the object header, symbols, atoms, the argument type codes and the
+// fourteen operations. The host (or the stand-in host of this project)
+// provides the operations; a plug-in only declares and calls them.
+#ifndef RIG_TOOLS_MAX_API_H
+#define RIG_TOOLS_MAX_API_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#  if defined(MAXAPI_BUILDING_HOST)
+#    define MAXAPI_FUNC __declspec(dllexport)
+#  else
+#    define MAXAPI_FUNC __declspec(dllimport)
+#  endif
+#  define PLUGIN_ENTRY __declspec(dllexport)
+#else
+#  define MAXAPI_FUNC __attribute__((visibility("default")))
+#  define PLUGIN_ENTRY __attribute__((visibility("default")))
+#endif
+
+typedef int64_t t_atom_long;
+typedef double t_atom_float;
+
+// A registered routine of any signature; the host casts it back to the
+// signature its argument type codes describe before calling it.
+typedef void (*method)(void);
+
+typedef struct t_class t_class;
+typedef struct t_outlet t_outlet;
+
+// Every instance record starts with this header. The host fills it in;
+// the object never reads or writes it.
+typedef struct t_object {
+    t_class *o_class;
+    t_outlet *o_outlets;
+    void *o_host;
+} t_object;
+
+// One unique symbol per text (from gensym); compare by pointer.
+typedef struct t_symbol {
+    const char *s_name;
+} t_symbol;
+
+// Argument type codes of class_new / class_addmethod and atom types.
+enum {
+    A_NOTHING = 0, // ends every type list
+    A_LONG = 1,    // one 64-bit integer
+    A_FLOAT = 2,   // one double
+    A_SYM = 3,     // a symbol (atom type only)
+    A_GIMME = 8,   // selector symbol, count, atom array
+    A_CANT = 9     // arguments of the host's own choosing; no message reaches it
+};
+
+typedef union t_word {
+    t_atom_long w_long;
+    t_atom_float w_float;
+    t_symbol *w_sym;
+} t_word;
+
+// A tagged value; atom arrays are contiguous.
+typedef struct t_atom {
+    short a_type;
+    t_word a_w;
+} t_atom;
+
+MAXAPI_FUNC t_class *class_new(const char *name, method mnew, method mfree,
+                               long size, method mmenu, short type, ...);
+MAXAPI_FUNC void class_addmethod(t_class *c, method m, const char *name, ...);
+MAXAPI_FUNC void class_register(t_symbol *name_space, t_class *c);
+MAXAPI_FUNC t_symbol *gensym(const char *text);
+MAXAPI_FUNC void *object_alloc(t_class *c);
+MAXAPI_FUNC void *outlet_new(void *x, const char *type);
+MAXAPI_FUNC void *outlet_anything(void *o, t_symbol *s, short argc, t_atom *argv);
+MAXAPI_FUNC void *outlet_list(void *o, t_symbol *s, short argc, t_atom *argv);
+MAXAPI_FUNC void atom_setlong(t_atom *a, t_atom_long value);
+MAXAPI_FUNC void atom_setfloat(t_atom *a, double value);
+MAXAPI_FUNC void object_error(t_object *x, const char *format, ...);
+MAXAPI_FUNC void object_post(t_object *x, const char *format, ...);
+MAXAPI_FUNC char *sysmem_newptr(long size);
+MAXAPI_FUNC void sysmem_freeptr(void *block);
+
+#ifdef __cplusplus
+} // extern "C"
+
+// Registration helper: any routine becomes a `method` for class_new and
+// class_addmethod; the host calls it back through its real signature.
+template <typename F>
+inline method as_method(F *routine) {
+    return reinterpret_cast<method>(routine);
+}
+#endif
+
+#endif

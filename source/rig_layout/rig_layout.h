@@ -1,0 +1,71 @@
+// rig_layout: records, constants and the routines its source files share.
+// One instance holds the geometry of one loudspeaker array; "bang" turns it
+// into the "loudspeaker-matrices" message for a panner downstream.
+#ifndef RIG_TOOLS_RIG_LAYOUT_H
+#define RIG_TOOLS_RIG_LAYOUT_H
+
+#include "max_api.h"
+
+constexpr int SPEAKER_CAPACITY = 55;
+constexpr int PAIR_CAPACITY = SPEAKER_CAPACITY * (SPEAKER_CAPACITY - 1) / 2;
+// The host's atom count is 16-bit: 2 + 21 * 1560 = 32762 atoms still fit.
+constexpr int TRIPLET_CAPACITY = 1560;
+
+// Single-precision factors nearest to pi/180 and 180/pi.
+constexpr float DEG_TO_RAD = 0.017453292f;
+constexpr float RAD_TO_DEG = 57.29578f;
+
+// One loudspeaker: unit direction vector and the angles in degrees.
+struct t_speaker {
+    float x;
+    float y;
+    float z;
+    float azimuth;
+    float elevation;
+};
+
+// One node of the triplet list: 0-based loudspeaker indices in the
+// triplet's own order, the inverse of its direction matrix row by row.
+struct t_triplet {
+    int indices[3];
+    float inverse[9];
+    t_triplet *next;
+};
+
+// The instance record; the host allocates it and does not clear it.
+struct t_rig_layout {
+    t_object header;
+    int directions_ok;  // 1 when the last direction list parsed completely
+    int triplets_ready; // 1 when `triplets` holds the current triangulation
+    t_speaker speakers[SPEAKER_CAPACITY];
+    t_triplet *triplets; // head of the list; null when empty
+    void *outlet;
+    int speaker_count;
+    int dimension; // 2, 3, or 0 after a dimension that was neither
+};
+
+// Object and messages (rig_layout.cpp).
+void parse_direction_list(t_rig_layout *x, long argc, t_atom *argv);
+// Appends one node (0-based indices) at the tail of the list. Returns 1, or
+// 0 after reporting an allocation failure (the list is then unchanged).
+int append_triplet(int first, int second, int third, t_rig_layout *x);
+// Releases every node of the list and empties it.
+void release_triplets(t_rig_layout *x);
+
+// Panning-data message (panning_message.cpp).
+// Takes a buffer of `count` atoms from the host and writes the two header
+// atoms; null after reporting an allocation failure.
+t_atom *matrices_begin(t_rig_layout *x, long count);
+// Sends `count` atoms of `buffer` as "loudspeaker-matrices" and releases it.
+void matrices_send(t_rig_layout *x, t_atom *buffer, long count);
+
+// Horizontal pairs (horizontal_pairs.cpp).
+void emit_pair_matrices(t_rig_layout *x);
+
+// Triplet selection (triplet_selection.cpp).
+void select_triplets(t_rig_layout *x);
+
+// Triplet matrices (triplet_matrices.cpp).
+void emit_triplet_matrices(t_rig_layout *x);
+
+#endif
