@@ -1,0 +1,44 @@
+# The two commands of the README, and a few more.
+#   make demo    install what is missing, build, run the bundled examples
+#   make test    install what is missing, build every target, run every test
+#   make bench   the speed benchmark of "bang"
+SHELL := /bin/sh
+HOSTRUN := build/bin/hostrun
+
+.PHONY: demo test deps deps-linux build build-asan test-linux test-asan bench clean
+
+deps-linux:
+	@scripts/install-deps.sh linux
+
+deps:
+	@scripts/install-deps.sh all
+
+build: deps-linux
+	cmake --preset default
+	cmake --build --preset default
+
+build-asan: deps-linux
+	cmake --preset asan
+	cmake --build --preset asan
+
+demo: build
+	@echo "== a horizontal ring of five loudspeakers (examples/ring5.txt)"
+	$(HOSTRUN) -f examples/ring5.txt rig_layout
+	@echo "== a cubic Bezier path (examples/bezier.txt)"
+	$(HOSTRUN) -f examples/bezier.txt pathpointQX
+
+test-linux: build
+	ctest --preset default
+
+test-asan: build-asan
+	ctest --preset asan
+
+test: deps
+	$(MAKE) test-linux
+	$(MAKE) test-asan
+
+bench: build
+	build/bench/bang_bench
+
+clean:
+	rm -rf build build-asan build-win build-mac dist
