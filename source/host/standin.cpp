@@ -1,0 +1,629 @@
+// The stand-in host: the host operations of max_api.h and the driver
+// interface of standin.h, in one shared library (libMaxAPI.so / MaxAPI.dll).
+// It behaves as the real host does where the objects can tell, and is
+// stricter where that finds faults sooner: fresh memory is filled with a
+// non-zero pattern, every block is counted, and any allocation can be made
+// to fail on purpose.
+#include "standin.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#ifdef _WIN32
+#  include <windows.h>
+#else
+#  include <dlfcn.h>
+#endif
+
+// The host's own records; the objects only ever hold pointers to them.
+struct t_outlet {
+    t_object *owner;
+    t_outlet *next;
+};
+
+// Named, not anonymous: t_class below holds these and has external linkage.
+namespace standin_detail {
+
+// Enough for the longest type list a registration could sensibly give.
+constexpr int MAX_TYPE_CODES = 8;
+
+struct TypeList {
+    short codes[MAX_TYPE_CODES] = {};
+    int count = 0;
+};
+
+struct Method {
+    method routine;
+    TypeList types;
+};
+
+} // namespace standin_detail
+
+using standin_detail::MAX_TYPE_CODES;
+using standin_detail::Method;
+using standin_detail::TypeList;
+
+struct t_class {
+    t_symbol *name;
+    method create;
+    method destroy;
+    long size;
+    TypeList creation_types;
+    std::unordered_map<t_symbol *, Method> methods;
+};
+
+namespace {
+
+// Code that relies on cleared memory reads this pattern and fails loudly.
+constexpr unsigned char FILL_BYTE = 0xA5;
+
+struct HostState {
+    std::unordered_map<std::string, std::unique_ptr<t_symbol>> symbols;
+    std::vector<std::unique_ptr<t_class>> classes;
+    std::unordered_map<t_symbol *, t_class *> registered;
+    std::unordered_set<void *> sysmem_blocks;
+    std::unordered_set<t_object *> instances;
+    long live_outlets = 0;
+    long fail_countdown = 0;
+    standin_outlet_fn on_outlet = nullptr;
+    standin_console_fn on_console = nullptr;
+    void *listener_context = nullptr;
+};
+
+// Created on first use and never destroyed, so that plug-ins and drivers
+// may still call in while the process exits.
+HostState &host() {
+    static HostState *state = new HostState;
+    return *state;
+}
+
+// Counts one allocation attempt; true when this one is to fail.
+bool allocation_fails() {
+    HostState &h = host();
+    if (h.fail_countdown <= 0) return false;
+    return --h.fail_countdown == 0;
+}
+
+// A misuse that would corrupt memory in the real host: stop at once.
+[[noreturn]] void host_fault(const char *what, const void *address) {
+    std::fprintf(stderr, "stand-in host: %s (%p)\n", what, address);
+    std::abort();
+}
+
+// Reads a 0-terminated list of type codes (passed as int) from a va_list.
+TypeList read_type_list(int first, va_list codes) {
+    TypeList list;
+    for (int code = first; code != A_NOTHING; code = va_arg(codes, int)) {
+        if (list.count == MAX_TYPE_CODES) host_fault("type list not terminated by 0", nullptr);
+        list.codes[list.count++] = static_cast<short>(code);
+    }
+    return list;
+}
+
+// The argument shapes this host knows how to call.
+enum class Shape { None, Long, Float, Gimme, Cant };
+
+Shape shape_of(const TypeList &types) {
+    if (types.count == 0) return Shape::None;
+    if (types.count == 1) {
+        switch (types.codes[0]) {
+        case A_LONG: return Shape::Long;
+        case A_FLOAT: return Shape::Float;
+        case A_GIMME: return Shape::Gimme;
+        default: break;
+        }
+    }
+    // A_CANT and every list no message can fill: the host's own business.
+    return Shape::Cant;
+}
+
+void deliver_console(t_object *sender, int is_error, const char *text) {
+    HostState &h = host();
+    if (h.on_console) {
+        h.on_console(h.listener_context, sender, is_error, text);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", is_error ? "error" : "post", text);
+    }
+}
+
+// Formats a printf-style text and hands it to the console listener.
+void console_vprint(t_object *sender, int is_error, const char *format, va_list args) {
+    if (!format) format = "";
+    va_list measure;
+    va_copy(measure, args);
+    int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0) length = 0;
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    deliver_console(sender, is_error, text.data());
+}
+
+void console_print(t_object *sender, int is_error, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    console_vprint(sender, is_error, format, args);
+    va_end(args);
+}
+
+// Float to integer as the host converts a message argument: toward zero,
+// saturated to the 64-bit range, NaN as 0.
+t_atom_long saturate_to_long(double v) {
+    if (std::isnan(v)) return 0;
+    constexpr double LIMIT = 9223372036854775808.0; // 2^63
+    if (v >= LIMIT) return std::numeric_limits<t_atom_long>::max();
+    if (v <= -LIMIT) return std::numeric_limits<t_atom_long>::min();
+    return static_cast<t_atom_long>(v);
+}
+
+// The one numeric argument of an A_LONG or A_FLOAT routine: 0 when absent.
+// False when the first argument is not a number.
+bool numeric_argument(long argc, const t_atom *argv, t_atom_long *as_long, double *as_float) {
+    if (argc <= 0 || !argv) {
+        *as_long = 0;
+        *as_float = 0.0;
+        return true;
+    }
+    switch (argv[0].a_type) {
+    case A_LONG:
+        *as_long = argv[0].a_w.w_long;
+        *as_float = static_cast<double>(argv[0].a_w.w_long);
+        return true;
+    case A_FLOAT:
+        *as_long = saturate_to_long(argv[0].a_w.w_float);
+        *as_float = argv[0].a_w.w_float;
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char *class_name_of(const t_object *x) {
+    return x->o_class && x->o_class->name ? x->o_class->name->s_name : "";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The host operations.
+
+// Makes a class; `mnew` is called through the signature its type list
+// describes. Null only for a null name.
+t_class *class_new(const char *name, method mnew, method mfree, long size, method, short type, ...) {
+    if (!name) return nullptr;
+    auto c = std::make_unique<t_class>();
+    c->name = gensym(name);
+    c->create = mnew;
+    c->destroy = mfree;
+    c->size = size;
+    va_list codes;
+    va_start(codes, type);
+    c->creation_types = read_type_list(type, codes);
+    va_end(codes);
+    t_class *handle = c.get();
+    host().classes.push_back(std::move(c));
+    return handle;
+}
+
+// Adds (or replaces) the routine for one selector; its type list follows
+// the selector and ends with 0.
+void class_addmethod(t_class *c, method m, const char *name, ...) {
+    if (!c || !name) return;
+    va_list codes;
+    va_start(codes, name);
+    int first = va_arg(codes, int);
+    TypeList types = read_type_list(first, codes);
+    va_end(codes);
+    c->methods[gensym(name)] = Method{m, types};
+}
+
+// Makes the class creatable by name; a later class of the same name wins.
+void class_register(t_symbol *, t_class *c) {
+    if (!c) return;
+    host().registered[c->name] = c;
+}
+
+// The one symbol for a text (null reads as the empty text); never freed.
+t_symbol *gensym(const char *text) {
+    HostState &h = host();
+    std::string key = text ? text : "";
+    auto found = h.symbols.find(key);
+    if (found != h.symbols.end()) return found->second.get();
+    auto symbol = std::make_unique<t_symbol>();
+    auto inserted = h.symbols.emplace(std::move(key), std::move(symbol)).first;
+    // Node-based map: the key's text stays where it is for good.
+    inserted->second->s_name = inserted->first.c_str();
+    return inserted->second.get();
+}
+
+// A new instance record of the class's size with its header set and the
+// rest filled with the pattern; null when the allocation fails.
+void *object_alloc(t_class *c) {
+    if (!c || allocation_fails()) return nullptr;
+    size_t size = sizeof(t_object);
+    if (c->size > 0 && static_cast<size_t>(c->size) > size) size = static_cast<size_t>(c->size);
+    auto *record = static_cast<unsigned char *>(std::malloc(size));
+    if (!record) return nullptr;
+    std::memset(record, FILL_BYTE, size);
+    auto *x = reinterpret_cast<t_object *>(record);
+    x->o_class = c;
+    x->o_outlets = nullptr;
+    x->o_host = nullptr;
+    host().instances.insert(x);
+    return x;
+}
+
+// A new outlet of instance `x`, after its earlier ones; null when the
+// allocation fails or `x` is null.
+void *outlet_new(void *x, const char *) {
+    if (!x || allocation_fails()) return nullptr;
+    auto *owner = static_cast<t_object *>(x);
+    auto *o = static_cast<t_outlet *>(std::malloc(sizeof(t_outlet)));
+    if (!o) return nullptr;
+    o->owner = owner;
+    o->next = nullptr;
+    t_outlet **end = &owner->o_outlets;
+    while (*end) end = &(*end)->next;
+    *end = o;
+    ++host().live_outlets;
+    return o;
+}
+
+// Reports the message to the listener; nothing is kept after the return.
+void *outlet_anything(void *o, t_symbol *s, short argc, t_atom *argv) {
+    if (!o) return nullptr;
+    HostState &h = host();
+    if (h.on_outlet) {
+        long count = argc > 0 && argv ? argc : 0;
+        h.on_outlet(h.listener_context, static_cast<t_outlet *>(o)->owner, s, count, argv);
+    }
+    return nullptr;
+}
+
+// As outlet_anything with the selector "list", whatever `s` is.
+void *outlet_list(void *o, t_symbol *, short argc, t_atom *argv) {
+    return outlet_anything(o, gensym("list"), argc, argv);
+}
+
+void atom_setlong(t_atom *a, t_atom_long value) {
+    a->a_type = A_LONG;
+    a->a_w.w_long = value;
+}
+
+void atom_setfloat(t_atom *a, double value) {
+    a->a_type = A_FLOAT;
+    a->a_w.w_float = value;
+}
+
+// printf-style error line from `x` (which may be null).
+void object_error(t_object *x, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    console_vprint(x, 1, format, args);
+    va_end(args);
+}
+
+// printf-style notice from `x` (which may be null).
+void object_post(t_object *x, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    console_vprint(x, 0, format, args);
+    va_end(args);
+}
+
+// A block of `size` bytes filled with the pattern; null for a negative size
+// or when the allocation fails.
+char *sysmem_newptr(long size) {
+    if (size < 0 || allocation_fails()) return nullptr;
+    size_t bytes = size > 0 ? static_cast<size_t>(size) : 1;
+    auto *block = static_cast<char *>(std::malloc(bytes));
+    if (!block) return nullptr;
+    std::memset(block, FILL_BYTE, bytes);
+    host().sysmem_blocks.insert(block);
+    return block;
+}
+
+// Releases a block of sysmem_newptr; null is ignored, anything else stops
+// the process, as it would corrupt the real host's heap.
+void sysmem_freeptr(void *block) {
+    if (!block) return;
+    if (host().sysmem_blocks.erase(block) == 0) host_fault("sysmem_freeptr of a block it did not hand out", block);
+    std::free(block);
+}
+
+// ---------------------------------------------------------------------------
+// The driver interface.
+
+// Routes every outlet message and console line to the given callbacks
+// (either may be null: outlet messages are then dropped, console lines go
+// to standard error).
+void standin_set_listener(standin_outlet_fn on_outlet, standin_console_fn on_console, void *context) {
+    HostState &h = host();
+    h.on_outlet = on_outlet;
+    h.on_console = on_console;
+    h.listener_context = context;
+}
+
+namespace {
+
+using ext_main_fn = void (*)(void *);
+using main_fn = int (*)(void);
+
+void set_reason(char *reason, size_t reason_size, const std::string &text) {
+    if (!reason || reason_size == 0) return;
+    std::snprintf(reason, reason_size, "%s", text.c_str());
+}
+
+#ifdef _WIN32
+// Casts a symbol address to a routine type; going through method keeps the
+// compiler quiet about the unrelated function types.
+template <typename F>
+F entry_cast(FARPROC address) {
+    return reinterpret_cast<F>(reinterpret_cast<method>(address));
+}
+#else
+template <typename F>
+F entry_cast(void *address) {
+    return reinterpret_cast<F>(address);
+}
+#endif
+
+} // namespace
+
+// Opens the plug-in at `path` (kept open for the life of the process) and
+// runs its set-up entry: `ext_main(nullptr)` when exported, else `main()`.
+int standin_load(const char *path, char *reason, size_t reason_size) {
+    if (!path) {
+        set_reason(reason, reason_size, "no plug-in path");
+        return 0;
+    }
+#ifdef _WIN32
+    HMODULE module = LoadLibraryA(path);
+    if (!module) {
+        set_reason(reason, reason_size,
+                   std::string("cannot load ") + path + " (error " + std::to_string(GetLastError()) + ")");
+        return 0;
+    }
+    FARPROC ext_main = GetProcAddress(module, "ext_main");
+    FARPROC plain_main = ext_main ? nullptr : GetProcAddress(module, "main");
+#else
+    void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char *why = dlerror();
+        set_reason(reason, reason_size, std::string("cannot load ") + path + ": " + (why ? why : "unknown error"));
+        return 0;
+    }
+    void *ext_main = dlsym(module, "ext_main");
+    void *plain_main = ext_main ? nullptr : dlsym(module, "main");
+#endif
+    if (ext_main) {
+        entry_cast<ext_main_fn>(ext_main)(nullptr);
+    } else if (plain_main) {
+        entry_cast<main_fn>(plain_main)();
+    } else {
+        set_reason(reason, reason_size, std::string(path) + " exports neither ext_main nor main");
+        return 0;
+    }
+    set_reason(reason, reason_size, "");
+    return 1;
+}
+
+// Finds the registered class and calls its creation routine with the
+// arguments its type list declares. Null for an unknown class, arguments the
+// routine cannot take, or a failed creation.
+t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
+    HostState &h = host();
+    auto found = h.registered.find(gensym(class_name));
+    if (found == h.registered.end() || !found->second->create) return nullptr;
+    t_class *c = found->second;
+    method create = c->create;
+    if (argc < 0) argc = 0;
+    t_atom_long as_long = 0;
+    double as_float = 0.0;
+    void *x = nullptr;
+    switch (shape_of(c->creation_types)) {
+    case Shape::Gimme:
+        x = reinterpret_cast<void *(*)(t_symbol *, long, t_atom *)>(create)(c->name, argc, argc ? argv : nullptr);
+        break;
+    case Shape::None:
+        x = reinterpret_cast<void *(*)(void)>(create)();
+        break;
+    case Shape::Long:
+    case Shape::Float:
+        if (!numeric_argument(argc, argv, &as_long, &as_float)) {
+            console_print(nullptr, 1, "%s: bad arguments for message \"%s\"", c->name->s_name, c->name->s_name);
+            return nullptr;
+        }
+        if (shape_of(c->creation_types) == Shape::Long) {
+            x = reinterpret_cast<void *(*)(t_atom_long)>(create)(as_long);
+        } else {
+            x = reinterpret_cast<void *(*)(double)>(create)(as_float);
+        }
+        break;
+    case Shape::Cant:
+        return nullptr;
+    }
+    return static_cast<t_object *>(x);
+}
+
+// Delivers one message to instance `x` as the host does (see standin.h).
+void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
+    if (!x || !selector || !x->o_class) return;
+    if (argc < 0) argc = 0;
+    const auto &methods = x->o_class->methods;
+    auto found = methods.find(selector);
+    Shape shape = found == methods.end() ? Shape::Cant : shape_of(found->second.types);
+    if (shape == Shape::Cant) {
+        console_print(x, 1, "%s: doesn't understand \"%s\"", class_name_of(x), selector->s_name);
+        return;
+    }
+    method m = found->second.routine;
+    if (!m) return;
+    t_atom_long as_long = 0;
+    double as_float = 0.0;
+    switch (shape) {
+    case Shape::None:
+        reinterpret_cast<void (*)(t_object *)>(m)(x);
+        break;
+    case Shape::Gimme:
+        reinterpret_cast<void (*)(t_object *, t_symbol *, long, t_atom *)>(m)(x, selector, argc,
+                                                                               argc ? argv : nullptr);
+        break;
+    case Shape::Long:
+    case Shape::Float:
+        if (!numeric_argument(argc, argv, &as_long, &as_float)) {
+            console_print(x, 1, "%s: bad arguments for message \"%s\"", class_name_of(x), selector->s_name);
+            return;
+        }
+        if (shape == Shape::Long) {
+            reinterpret_cast<void (*)(t_object *, t_atom_long)>(m)(x, as_long);
+        } else {
+            reinterpret_cast<void (*)(t_object *, double)>(m)(x, as_float);
+        }
+        break;
+    case Shape::Cant:
+        break;
+    }
+}
+
+// Destroys a live instance: its free routine, its outlets, its record.
+// Null is ignored; anything else than a live instance stops the process.
+void standin_free(t_object *x) {
+    if (!x) return;
+    HostState &h = host();
+    if (h.instances.count(x) == 0) host_fault("standin_free of something that is not a live instance", x);
+    if (x->o_class && x->o_class->destroy) reinterpret_cast<void (*)(t_object *)>(x->o_class->destroy)(x);
+    for (t_outlet *o = x->o_outlets; o;) {
+        t_outlet *next = o->next;
+        std::free(o);
+        --h.live_outlets;
+        o = next;
+    }
+    h.instances.erase(x);
+    std::free(x);
+}
+
+// Blocks handed out and not yet released: sysmem blocks, instances, outlets.
+long standin_live_blocks(void) {
+    const HostState &h = host();
+    return static_cast<long>(h.sysmem_blocks.size() + h.instances.size()) + h.live_outlets;
+}
+
+// The n-th allocation from now (sysmem_newptr, object_alloc or outlet_new)
+// returns null, once; n <= 0 turns the failure off.
+void standin_fail_allocation(long n) {
+    host().fail_countdown = n > 0 ? n : 0;
+}
+
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Optional sign, then digits only (at least one).
+bool is_integer_word(const char *p) {
+    if (*p == '+' || *p == '-') ++p;
+    if (!*p) return false;
+    for (; *p; ++p) {
+        if (!is_digit(*p)) return false;
+    }
+    return true;
+}
+
+// Optional sign, digits with at most one '.', at least one digit, optional
+// exponent (e/E, optional sign, digits); a '.' or an exponent present.
+bool is_float_word(const char *p) {
+    if (*p == '+' || *p == '-') ++p;
+    int digits = 0;
+    int points = 0;
+    for (; *p && *p != 'e' && *p != 'E'; ++p) {
+        if (is_digit(*p)) {
+            ++digits;
+        } else if (*p == '.' && points == 0) {
+            ++points;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    if (!*p) return points == 1;
+    ++p; // the exponent mark
+    if (*p == '+' || *p == '-') ++p;
+    if (!*p) return false;
+    for (; *p; ++p) {
+        if (!is_digit(*p)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// One word as an atom: integer (saturated), float (beyond range: infinity)
+// or symbol. A null word reads as the empty symbol.
+void standin_read_atom(const char *word, t_atom *out) {
+    if (!out) return;
+    if (!word) word = "";
+    if (is_integer_word(word)) {
+        // strtoll saturates to the 64-bit range on overflow, as wanted.
+        atom_setlong(out, static_cast<t_atom_long>(std::strtoll(word, nullptr, 10)));
+    } else if (is_float_word(word)) {
+        // strtod gives +-HUGE_VAL (infinity) beyond the double range.
+        atom_setfloat(out, std::strtod(word, nullptr));
+    } else {
+        out->a_type = A_SYM;
+        out->a_w.w_sym = gensym(word);
+    }
+}
+
+namespace {
+
+// Shortest round-trip text of a float atom's value (see standin_format_atom).
+std::string float_text(double v) {
+    char buffer[64];
+    std::to_chars_result written{};
+    bool float_exact = std::isinf(v) || (std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+                                         static_cast<double>(static_cast<float>(v)) == v);
+    if (float_exact) {
+        written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v));
+    } else {
+        written = std::to_chars(buffer, buffer + sizeof buffer, v);
+    }
+    std::string text(buffer, written.ptr);
+    if (text.find_first_of(".eni") == std::string::npos) text += '.';
+    return text;
+}
+
+} // namespace
+
+// Writes the atom as text: integers in decimal, floats as the shortest text
+// that reads back to the same value (as float when the value is exactly a
+// float) with a '.' added when the text would read as an integer, symbols by
+// name. Returns the length written; truncated text stays terminated.
+size_t standin_format_atom(const t_atom *a, char *text, size_t size) {
+    std::string out;
+    if (a) {
+        switch (a->a_type) {
+        case A_LONG: out = std::to_string(static_cast<long long>(a->a_w.w_long)); break;
+        case A_FLOAT: out = float_text(a->a_w.w_float); break;
+        case A_SYM: out = a->a_w.w_sym && a->a_w.w_sym->s_name ? a->a_w.w_sym->s_name : ""; break;
+        default: out = "?"; break;
+        }
+    }
+    if (!text || size == 0) return 0;
+    size_t length = out.size() < size ? out.size() : size - 1;
+    std::memcpy(text, out.data(), length);
+    text[length] = '\0';
+    return length;
+}

@@ -1,0 +1,162 @@
+// hostrun's command line, run as a separate process: options and their
+// order, message lines, output lines and exit codes; mostly against the
+// probe plug-in, and a few runs of the real plug-ins beside hostrun.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Hostrun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hostrun_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    std::string file(const std::string &name, const std::string &content) {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    // Runs hostrun with `args` (shell words, already quoted) and `input`
+    // on standard input.
+    Result run(const std::string &args, const std::string &input = "") {
+        std::string in = file("stdin.txt", input);
+        std::string command = std::string("'") + HOSTRUN + "' " + args + " <'" + in + "' >'" + dir +
+                              "/out.txt' 2>'" + dir + "/err.txt'";
+        int raw = std::system(command.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(dir + "/out.txt");
+        r.err = slurp(dir + "/err.txt");
+        return r;
+    }
+
+    // Same with the probe plug-in's folder.
+    Result probe(const std::string &args, const std::string &input = "") {
+        return run("--path '" PROBE_DIR "' " + args, input);
+    }
+
+    std::string dir;
+};
+
+// A failure: status 2, nothing on standard output, one line on standard error.
+void expect_refused(const Result &r, const std::string &reason_part) {
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(reason_part), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST_F(Hostrun, SendsMessagesInCommandLineOrderAndFreesTheInstance) {
+    std::string messages = file("m.txt", "echo two\n\n# a comment\n \t \n#\necho three\r\n  echo\tfour  ");
+    std::string more = file("n.txt", "echo six");
+    Result r = probe("-e 'echo one' -f '" + messages + "' -e 'echo five\r' -f '" + more + "' probe");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "created\necho one\necho two\necho three\necho four\necho five\necho six\npost: freed\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Hostrun, FirstWordDecidesTheSelector) {
+    Result r = probe("-e 5 -e -2.5 -e '1 2' -e '1 x' -e 'bang 3' -e '1e999' -e inf -e '#5 bang' probe");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "created\nint 5\nfloat -2.5\nlist 1 2\nlist 1 x\nbang\nfloat inf\n"
+              "error: probe: doesn't understand \"inf\"\npost: freed\n");
+}
+
+TEST_F(Hostrun, CreationArgumentsAreAtomsAfterTheClass) {
+    Result r = probe("probe -30 'a 2.50' -e --path");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "created -30 a 2.5 -e --path\npost: freed\n");
+    r = probe("-e bang -- probe -h");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "created -h\nbang\npost: freed\n");
+}
+
+TEST_F(Hostrun, ReadsStandardInputWithoutMessageOptions) {
+    Result r = probe("probe", "bang\r\n# no\n\n7\n1.5 2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "created\nbang\nint 7\nlist 1.5 2\npost: freed\n");
+}
+
+TEST_F(Hostrun, PrintsConsoleLinesAndRefusalsOfTheHost) {
+    Result r = probe("-e 'say a b' -e assist -e 'int x' -e nothing probe");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "created\nerror: probe: 2 words\npost: note\n"
+              "error: probe: doesn't understand \"assist\"\n"
+              "error: probe: bad arguments for message \"int\"\n"
+              "error: probe: doesn't understand \"nothing\"\npost: freed\n");
+}
+
+TEST_F(Hostrun, HelpGoesToStandardOutput) {
+    for (const char *option : {"-h", "--help"}) {
+        Result r = run(option);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("usage: hostrun", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(Hostrun, RefusesUsageErrors) {
+    expect_refused(run(""), "no CLASS");
+    expect_refused(run("--path"), "--path");
+    expect_refused(run("-e"), "-e");
+    expect_refused(run("-x probe"), "unknown option -x");
+    expect_refused(run("-30 probe"), "unknown option -30");
+    expect_refused(run("--"), "no CLASS");
+}
+
+TEST_F(Hostrun, RefusesWhatCannotBeLoadedOrCreated) {
+    // Files are read before anything is created: no "created" line.
+    expect_refused(probe("-e bang -f '" + dir + "/missing.txt' probe"), "cannot read " + dir + "/missing.txt");
+    expect_refused(probe("-f '" + dir + "' probe"), "cannot read");
+    expect_refused(probe("nothing_here"), "unknown class nothing_here");
+    file("junk.so", "not a plug-in");
+    expect_refused(run("--path '" + dir + "' junk"), "junk.so");
+    expect_refused(probe("probe_none"), "neither ext_main nor main");
+    std::system(("cp '" PROBE_DIR "/probe.so' '" + dir + "/alias.so'").c_str());
+    expect_refused(run("--path '" + dir + "' alias"), "cannot create alias");
+    expect_refused(probe("probe fail"), "cannot create probe");
+}
+
+TEST_F(Hostrun, FindsPluginsBesideItself) {
+    Result r = run("-e 'list 0 0 0 1 1 1 2 2 2 3 3 3' -e 0.5 -e 1 -e assist pathpointQX");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "list 1.5 1.5 1.5\nlist 3. 3. 3.\nerror: pathpointQX: doesn't understand \"assist\"\n");
+}
+
+TEST_F(Hostrun, RunsTheLayoutObject) {
+    Result r = run("-e bang rig_layout 2 30 -30 110 -110");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("loudspeaker-matrices 2 4 ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+}
+
+} // namespace

@@ -1,0 +1,476 @@
+// The stand-in host's contract: message dispatch and argument conversion,
+// creation, outlets and console, memory accounting and forced failures,
+// plug-in loading, and reading and printing atoms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "standin.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A test class registered directly, whose routines write what they got.
+
+struct t_tester {
+    t_object header;
+    void *outlet;
+    bool tail_was_filled;
+    unsigned char rest[40];
+};
+
+t_class *tester_class;
+std::string calls;        // what the routines received
+int free_calls = 0;       // free routine calls
+bool fail_creation = false;
+
+void *tester_new(t_symbol *s, long argc, t_atom *) {
+    calls += "new " + std::string(s->s_name) + " " + std::to_string(argc) + ";";
+    if (fail_creation) return nullptr;
+    auto *x = static_cast<t_tester *>(object_alloc(tester_class));
+    if (!x) return nullptr;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(x);
+    bool filled = true;
+    for (size_t i = sizeof(t_object); i < sizeof(t_tester); ++i) filled = filled && bytes[i] == 0xA5;
+    x->tail_was_filled = filled;
+    x->outlet = outlet_new(x, nullptr);
+    return x;
+}
+
+void tester_free(t_tester *) {
+    ++free_calls;
+}
+
+void tester_bang(t_tester *) {
+    calls += "bang;";
+}
+
+void tester_long(t_tester *, t_atom_long v) {
+    calls += "long " + std::to_string(v) + ";";
+}
+
+void tester_float(t_tester *, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "float %.17g;", v);
+    calls += text;
+}
+
+void tester_gimme(t_tester *, t_symbol *s, long argc, t_atom *argv) {
+    calls += "gimme " + std::string(s->s_name) + " " + std::to_string(argc);
+    for (long i = 0; i < argc; ++i) {
+        char text[64];
+        standin_format_atom(&argv[i], text, sizeof text);
+        calls += std::string(" ") + text;
+    }
+    calls += ";";
+}
+
+void tester_cant(t_tester *) {
+    calls += "cant;";
+}
+
+void tester_two(t_tester *, t_atom_long, t_atom_long) {
+    calls += "two;";
+}
+
+void register_tester() {
+    if (tester_class) return;
+    tester_class = class_new("tester", as_method(tester_new), as_method(tester_free),
+                             static_cast<long>(sizeof(t_tester)), nullptr, A_GIMME, 0);
+    class_addmethod(tester_class, as_method(tester_bang), "bang", 0);
+    class_addmethod(tester_class, as_method(tester_long), "setl", A_LONG, 0);
+    class_addmethod(tester_class, as_method(tester_float), "setf", A_FLOAT, 0);
+    class_addmethod(tester_class, as_method(tester_gimme), "gim", A_GIMME, 0);
+    class_addmethod(tester_class, as_method(tester_cant), "assist", A_CANT, 0);
+    class_addmethod(tester_class, as_method(tester_two), "two", A_LONG, A_LONG, 0);
+    class_register(gensym("box"), tester_class);
+}
+
+// ---------------------------------------------------------------------------
+// A listener that writes every event as hostrun would print it.
+
+struct Events {
+    std::vector<std::string> lines;
+    std::vector<t_object *> senders;
+};
+
+std::string atom_text(const t_atom &a) {
+    char text[256];
+    standin_format_atom(&a, text, sizeof text);
+    return text;
+}
+
+void record_outlet(void *context, t_object *sender, t_symbol *s, long argc, const t_atom *argv) {
+    auto *events = static_cast<Events *>(context);
+    std::string line = s ? s->s_name : "(null)";
+    for (long i = 0; i < argc; ++i) line += " " + atom_text(argv[i]);
+    events->lines.push_back(line);
+    events->senders.push_back(sender);
+}
+
+void record_console(void *context, t_object *sender, int is_error, const char *text) {
+    auto *events = static_cast<Events *>(context);
+    events->lines.push_back(std::string(is_error ? "error: " : "post: ") + text);
+    events->senders.push_back(sender);
+}
+
+std::vector<t_atom> atoms(const std::vector<std::string> &words) {
+    std::vector<t_atom> out(words.size());
+    for (size_t i = 0; i < words.size(); ++i) standin_read_atom(words[i].c_str(), &out[i]);
+    return out;
+}
+
+class Host : public ::testing::Test {
+protected:
+    void SetUp() override {
+        register_tester();
+        standin_set_listener(record_outlet, record_console, &events);
+        standin_fail_allocation(0);
+        calls.clear();
+        free_calls = 0;
+        fail_creation = false;
+        baseline = standin_live_blocks();
+    }
+    void TearDown() override {
+        standin_fail_allocation(0);
+        standin_set_listener(nullptr, nullptr, nullptr);
+    }
+
+    t_object *make(const std::vector<std::string> &words = {}) {
+        std::vector<t_atom> args = atoms(words);
+        return standin_new("tester", static_cast<long>(args.size()), args.data());
+    }
+
+    void send(t_object *x, const char *selector, std::vector<t_atom> args) {
+        standin_send(x, gensym(selector), static_cast<long>(args.size()), args.data());
+    }
+
+    Events events;
+    long baseline = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Dispatch.
+
+struct DispatchCase {
+    const char *selector;
+    std::vector<std::string> words;
+    const char *calls;   // what the routine received ("" when not called)
+    const char *console; // the console line ("" when none)
+};
+
+TEST_F(Host, DeliversEachMessageWithTheArgumentsItsTypesDeclare) {
+    const std::vector<DispatchCase> cases = {
+        {"bang", {}, "bang;", ""},
+        {"bang", {"1", "x"}, "bang;", ""},
+        {"setl", {}, "long 0;", ""},
+        {"setl", {"7", "8"}, "long 7;", ""},
+        {"setl", {"2.9"}, "long 2;", ""},
+        {"setl", {"-2.9"}, "long -2;", ""},
+        {"setl", {"1e30"}, "long 9223372036854775807;", ""},
+        {"setl", {"-1e999"}, "long -9223372036854775808;", ""},
+        {"setl", {"-9223372036854775808."}, "long -9223372036854775808;", ""},
+        {"setl", {"x"}, "", "error: tester: bad arguments for message \"setl\""},
+        {"setl", {"inf"}, "", "error: tester: bad arguments for message \"setl\""},
+        {"setf", {}, "float 0;", ""},
+        {"setf", {"3"}, "float 3;", ""},
+        {"setf", {"0.25", "x"}, "float 0.25;", ""},
+        {"setf", {"nan"}, "", "error: tester: bad arguments for message \"setf\""},
+        {"gim", {}, "gimme gim 0;", ""},
+        {"gim", {"1", "-0.5", "abc"}, "gimme gim 3 1 -0.5 abc;", ""},
+        {"nothing", {"1"}, "", "error: tester: doesn't understand \"nothing\""},
+        {"assist", {}, "", "error: tester: doesn't understand \"assist\""},
+        {"two", {"1", "2"}, "", "error: tester: doesn't understand \"two\""},
+        {"int", {"1"}, "", "error: tester: doesn't understand \"int\""},
+    };
+    t_object *x = make();
+    ASSERT_NE(x, nullptr);
+    for (const DispatchCase &c : cases) {
+        SCOPED_TRACE(c.selector + (" " + (c.words.empty() ? std::string() : c.words[0])));
+        calls.clear();
+        events.lines.clear();
+        events.senders.clear();
+        send(x, c.selector, atoms(c.words));
+        EXPECT_EQ(calls, c.calls);
+        if (*c.console) {
+            ASSERT_EQ(events.lines.size(), 1u);
+            EXPECT_EQ(events.lines[0], c.console);
+            EXPECT_EQ(events.senders[0], x);
+        } else {
+            EXPECT_TRUE(events.lines.empty());
+        }
+    }
+    standin_free(x);
+}
+
+TEST_F(Host, LongArgumentOfNanIsZero) {
+    t_object *x = make();
+    calls.clear();
+    t_atom a;
+    atom_setfloat(&a, std::nan(""));
+    send(x, "setl", {a});
+    atom_setfloat(&a, -std::numeric_limits<double>::infinity());
+    send(x, "setl", {a});
+    EXPECT_EQ(calls, "long 0;long -9223372036854775808;");
+    standin_free(x);
+}
+
+// ---------------------------------------------------------------------------
+// Creation, outlets, console.
+
+TEST_F(Host, CreatesRegisteredClassesOnlyWithTheirNameAsSelector) {
+    t_object *x = make({"1", "2"});
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(calls, "new tester 2;");
+    EXPECT_EQ(x->o_class, tester_class);
+    EXPECT_NE(x->o_outlets, nullptr);
+    standin_free(x);
+
+    EXPECT_EQ(standin_new("no_such_class", 0, nullptr), nullptr);
+    class_new("unregistered", as_method(tester_new), nullptr, static_cast<long>(sizeof(t_tester)), nullptr,
+              A_GIMME, 0);
+    EXPECT_EQ(standin_new("unregistered", 0, nullptr), nullptr);
+    fail_creation = true;
+    EXPECT_EQ(make(), nullptr);
+    EXPECT_EQ(standin_live_blocks(), baseline);
+}
+
+TEST_F(Host, FreshMemoryIsFilledWithANonZeroPattern) {
+    t_object *x = make();
+    EXPECT_TRUE(reinterpret_cast<t_tester *>(x)->tail_was_filled);
+    standin_free(x);
+    char *block = sysmem_newptr(33);
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 33; ++i) EXPECT_EQ(static_cast<unsigned char>(block[i]), 0xA5) << i;
+    sysmem_freeptr(block);
+}
+
+TEST_F(Host, OutletAndConsoleReachTheListenerFromTheirInstance) {
+    t_object *x = make();
+    void *outlet = reinterpret_cast<t_tester *>(x)->outlet;
+    std::vector<t_atom> args = atoms({"1", "0.5", "s"});
+    outlet_anything(outlet, gensym("msg"), 3, args.data());
+    outlet_list(outlet, gensym("ignored"), 2, args.data());
+    outlet_list(outlet, nullptr, 0, nullptr);
+    object_error(x, "%s: %d of %.2f", "tester", 3, 0.5);
+    object_post(x, "line\n");
+    object_error(nullptr, "no sender");
+    const std::vector<std::string> expected = {
+        "msg 1 0.5 s", "list 1 0.5", "list", "error: tester: 3 of 0.50", "post: line\n", "error: no sender",
+    };
+    EXPECT_EQ(events.lines, expected);
+    const std::vector<t_object *> senders = {x, x, x, x, x, nullptr};
+    EXPECT_EQ(events.senders, senders);
+    standin_free(x);
+}
+
+TEST_F(Host, FreeCallsTheFreeRoutineAndReleasesEverything) {
+    t_object *x = make();
+    outlet_new(x, nullptr); // a second outlet
+    EXPECT_EQ(standin_live_blocks(), baseline + 3);
+    standin_free(x);
+    EXPECT_EQ(free_calls, 1);
+    EXPECT_EQ(standin_live_blocks(), baseline);
+    standin_free(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Memory accounting and forced failures.
+
+TEST_F(Host, CountsLiveBlocks) {
+    char *a = sysmem_newptr(8);
+    char *b = sysmem_newptr(0);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(standin_live_blocks(), baseline + 2);
+    sysmem_freeptr(a);
+    sysmem_freeptr(nullptr);
+    EXPECT_EQ(standin_live_blocks(), baseline + 1);
+    sysmem_freeptr(b);
+    EXPECT_EQ(standin_live_blocks(), baseline);
+    EXPECT_EQ(sysmem_newptr(-1), nullptr);
+}
+
+TEST_F(Host, TheNthAllocationFailsOnce) {
+    standin_fail_allocation(3);
+    char *first = sysmem_newptr(4);
+    char *second = sysmem_newptr(4);
+    char *third = sysmem_newptr(4);
+    char *fourth = sysmem_newptr(4);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(third, nullptr);
+    EXPECT_NE(fourth, nullptr);
+    sysmem_freeptr(first);
+    sysmem_freeptr(second);
+    sysmem_freeptr(fourth);
+
+    standin_fail_allocation(1);
+    standin_fail_allocation(0); // turned off again
+    char *kept = sysmem_newptr(4);
+    EXPECT_NE(kept, nullptr);
+    sysmem_freeptr(kept);
+    EXPECT_EQ(standin_live_blocks(), baseline);
+}
+
+TEST_F(Host, InstancesAndOutletsCountAsAllocations) {
+    standin_fail_allocation(1); // object_alloc
+    EXPECT_EQ(make(), nullptr);
+    EXPECT_EQ(standin_live_blocks(), baseline);
+
+    standin_fail_allocation(2); // outlet_new
+    t_object *x = make();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(reinterpret_cast<t_tester *>(x)->outlet, nullptr);
+    EXPECT_EQ(x->o_outlets, nullptr);
+    EXPECT_EQ(standin_live_blocks(), baseline + 1);
+    outlet_anything(nullptr, gensym("dropped"), 0, nullptr);
+    EXPECT_TRUE(events.lines.empty());
+    standin_free(x);
+    EXPECT_EQ(standin_live_blocks(), baseline);
+}
+
+TEST(HostDeath, FreeingWhatItDidNotHandOutStops) {
+    char local[8];
+    EXPECT_DEATH(sysmem_freeptr(local), "did not hand out");
+    EXPECT_DEATH(standin_free(reinterpret_cast<t_object *>(local)), "not a live instance");
+}
+
+// ---------------------------------------------------------------------------
+// Loading.
+
+TEST_F(Host, LoadsThroughExtMainOrMain) {
+    char reason[512] = "untouched";
+    ASSERT_EQ(standin_load(PROBE_DIR "/probe.so", reason, sizeof reason), 1) << reason;
+    EXPECT_STREQ(reason, "");
+    ASSERT_EQ(standin_load(PROBE_DIR "/probe_main.so", reason, sizeof reason), 1) << reason;
+    for (const char *name : {"probe", "probe_main"}) {
+        t_object *x = standin_new(name, 0, nullptr);
+        ASSERT_NE(x, nullptr) << name;
+        EXPECT_EQ(events.lines.back(), "created");
+        standin_free(x);
+        EXPECT_EQ(events.lines.back(), "post: freed\n");
+    }
+}
+
+TEST_F(Host, RefusesFilesWithoutEntryOrNotLoadable) {
+    char reason[512];
+    EXPECT_EQ(standin_load(PROBE_DIR "/probe_none.so", reason, sizeof reason), 0);
+    EXPECT_NE(std::strstr(reason, "neither ext_main nor main"), nullptr) << reason;
+    EXPECT_EQ(standin_new("probe_none", 0, nullptr), nullptr);
+    EXPECT_EQ(standin_load(PROBE_DIR "/missing.so", reason, sizeof reason), 0);
+    EXPECT_NE(std::strstr(reason, "missing.so"), nullptr) << reason;
+    EXPECT_EQ(std::strchr(reason, '\n'), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Atoms.
+
+struct AtomCase {
+    const char *word;
+    short type;
+    const char *printed;
+};
+
+TEST(Atoms, ReadAndPrintRoundTrip) {
+    const std::vector<AtomCase> cases = {
+        {"0", A_LONG, "0"},
+        {"-0", A_LONG, "0"},
+        {"+7", A_LONG, "7"},
+        {"-42", A_LONG, "-42"},
+        {"99999999999999999999", A_LONG, "9223372036854775807"},
+        {"-99999999999999999999", A_LONG, "-9223372036854775808"},
+        {"1.", A_FLOAT, "1."},
+        {"1.0", A_FLOAT, "1."},
+        {"-0.", A_FLOAT, "-0."},
+        {"0.5", A_FLOAT, "0.5"},
+        {".5", A_FLOAT, "0.5"},
+        {"+.5", A_FLOAT, "0.5"},
+        {"-3.", A_FLOAT, "-3."},
+        {"0.70710677", A_FLOAT, "0.70710677"},
+        {"-4.371139e-08", A_FLOAT, "-4.371139e-08"},
+        {"1e5", A_FLOAT, "1e+05"},
+        {"1E-3", A_FLOAT, "0.001"},
+        {"1e2", A_FLOAT, "100."},
+        {"0.1", A_FLOAT, "0.1"},
+        {"0.7071067811865476", A_FLOAT, "0.7071067811865476"},
+        {"1e300", A_FLOAT, "1e+300"},
+        {"1e999", A_FLOAT, "inf"},
+        {"-1e999", A_FLOAT, "-inf"},
+        {"inf", A_SYM, "inf"},
+        {"-inf", A_SYM, "-inf"},
+        {"nan", A_SYM, "nan"},
+        {"1e", A_SYM, "1e"},
+        {"1e+", A_SYM, "1e+"},
+        {".", A_SYM, "."},
+        {".e5", A_SYM, ".e5"},
+        {"+", A_SYM, "+"},
+        {"-", A_SYM, "-"},
+        {"--5", A_SYM, "--5"},
+        {"1.2.3", A_SYM, "1.2.3"},
+        {"1e5.0", A_SYM, "1e5.0"},
+        {"0x10", A_SYM, "0x10"},
+        {"12abc", A_SYM, "12abc"},
+        {"#", A_SYM, "#"},
+        {"", A_SYM, ""},
+    };
+    for (const AtomCase &c : cases) {
+        SCOPED_TRACE(c.word);
+        t_atom a;
+        standin_read_atom(c.word, &a);
+        EXPECT_EQ(a.a_type, c.type);
+        EXPECT_EQ(atom_text(a), c.printed);
+        if (c.type == A_SYM) {
+            EXPECT_EQ(a.a_w.w_sym, gensym(c.word));
+        }
+    }
+}
+
+TEST(Atoms, PrintsSpecialFloatsBySign) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<double, const char *>> cases = {
+        {nan, "nan"}, {-nan, "-nan"}, {-0.0, "-0."}, {1.0, "1."},
+        {static_cast<double>(0.70710677f), "0.70710677"}, {-4.371139e-08, "-4.371139e-08"},
+        {std::numeric_limits<double>::infinity(), "inf"}, {-std::numeric_limits<double>::infinity(), "-inf"},
+        {1e39, "1e+39"}, {-3.4028234663852886e38, "-3.4028235e+38"},
+    };
+    for (const auto &c : cases) {
+        t_atom a;
+        atom_setfloat(&a, c.first);
+        EXPECT_EQ(atom_text(a), c.second);
+    }
+}
+
+// A value that is exactly a float prints as the float and reads back as
+// that float; any other double reads back as itself.
+TEST(Atoms, PrintedFloatsReadBackExactly) {
+    const float third = 1.0f / 3.0f;
+    for (double v : {0.1, 1.0 / 3.0, static_cast<double>(third), 123456789.0, 1e-300, -2.5e-8,
+                     static_cast<double>(std::numeric_limits<float>::denorm_min())}) {
+        t_atom a, back;
+        atom_setfloat(&a, v);
+        standin_read_atom(atom_text(a).c_str(), &back);
+        ASSERT_EQ(back.a_type, A_FLOAT) << v;
+        if (static_cast<double>(static_cast<float>(v)) == v) {
+            EXPECT_EQ(static_cast<float>(back.a_w.w_float), static_cast<float>(v)) << atom_text(a);
+        } else {
+            EXPECT_EQ(back.a_w.w_float, v) << atom_text(a);
+        }
+    }
+}
+
+TEST(Atoms, FormatTruncatesWithinTheGivenSize) {
+    t_atom a;
+    atom_setlong(&a, 12345);
+    char text[3] = {'x', 'x', 'x'};
+    EXPECT_EQ(standin_format_atom(&a, text, sizeof text), 2u);
+    EXPECT_STREQ(text, "12");
+    EXPECT_EQ(standin_format_atom(&a, text, 0), 0u);
+    EXPECT_EQ(text[0], '1');
+}
+
+} // namespace

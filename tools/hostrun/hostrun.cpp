@@ -1,0 +1,301 @@
+// hostrun: loads one plug-in into the stand-in host, creates one instance,
+// delivers messages to it and prints what it sends and writes, one line per
+// event, on standard output.
+//
+//   hostrun [options] CLASS [CREATION-ARG ...]
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "standin.h"
+
+#ifdef _WIN32
+#  include <fcntl.h>
+#  include <io.h>
+#  include <windows.h>
+#else
+#  include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char *PLUGIN_SUFFIX = ".mxe64";
+constexpr char PATH_SEPARATOR = '\\';
+#else
+constexpr const char *PLUGIN_SUFFIX = ".so";
+constexpr char PATH_SEPARATOR = '/';
+#endif
+
+constexpr const char *USAGE =
+    "usage: hostrun [options] CLASS [CREATION-ARG ...]\n"
+    "Loads the plug-in CLASS, creates one instance with the creation arguments\n"
+    "and sends it messages; prints its outlet messages and console lines.\n"
+    "  -e MESSAGE   send one message (may be repeated)\n"
+    "  -f FILE      send the messages of FILE, one per line (may be repeated)\n"
+    "               without -e and -f, messages are read from standard input\n"
+    "  --path DIR   look for the plug-in in DIR (default: beside hostrun)\n"
+    "  --           end of options\n"
+    "  -h, --help   this text\n";
+
+// One -e message or one -f file, in command-line order.
+struct Source {
+    bool is_file;
+    std::string text; // the message, or the file name
+};
+
+struct Options {
+    bool help = false;
+    std::string plugin_dir;
+    std::vector<Source> sources;
+    std::string class_name;
+    std::vector<std::string> creation_args;
+};
+
+// Exit status of every failure that stops the run before the messages.
+constexpr int EXIT_FAILED = 2;
+
+int fail(const std::string &reason) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "hostrun: %s\n", reason.c_str());
+    return EXIT_FAILED;
+}
+
+// Reads the command line into `options`; returns an empty text, or the
+// reason of a usage error.
+std::string parse_command_line(int argc, char **argv, Options &options) {
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.empty() || arg[0] != '-') break;
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            return "";
+        }
+        // Options that take a value.
+        if (arg == "-e" || arg == "-f" || arg == "--path") {
+            if (i + 1 >= argc) return "option " + arg + " needs a value";
+            std::string value = argv[++i];
+            if (arg == "--path") {
+                options.plugin_dir = value;
+            } else {
+                options.sources.push_back(Source{arg == "-f", value});
+            }
+            continue;
+        }
+        return "unknown option " + arg;
+    }
+    if (i >= argc) return "no CLASS given";
+    options.class_name = argv[i++];
+    if (options.class_name.empty()) return "empty CLASS";
+    for (; i < argc; ++i) options.creation_args.push_back(argv[i]);
+    return "";
+}
+
+// Drops one trailing carriage return.
+void strip_cr(std::string &line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+// Reads a whole file as lines (trailing CR dropped). False when unreadable.
+bool read_lines(const std::string &name, std::vector<std::string> &lines) {
+    std::FILE *file = std::fopen(name.c_str(), "rb");
+    if (!file) return false;
+    std::string content;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    if (!ok) return false;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        std::string line = content.substr(start, end - start);
+        strip_cr(line);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
+// Splits a line at spaces and tabs (a trailing CR dropped) into atoms.
+std::vector<t_atom> read_words(std::string line) {
+    strip_cr(line);
+    std::vector<t_atom> atoms;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        size_t end = line.find_first_of(" \t", i);
+        if (end == std::string::npos) end = line.size();
+        t_atom a;
+        standin_read_atom(line.substr(i, end - i).c_str(), &a);
+        atoms.push_back(a);
+        i = end;
+    }
+    return atoms;
+}
+
+// Turns one message line into a selector and arguments; false for a blank
+// line or a comment, which send nothing.
+bool read_message(const std::string &line, t_symbol *&selector, std::vector<t_atom> &args) {
+    args = read_words(line);
+    if (args.empty()) return false;
+    const t_atom &first = args.front();
+    if (first.a_type == A_SYM) {
+        if (first.a_w.w_sym->s_name[0] == '#') return false;
+        selector = first.a_w.w_sym;
+        args.erase(args.begin());
+    } else if (args.size() >= 2) {
+        selector = gensym("list");
+    } else {
+        selector = gensym(first.a_type == A_LONG ? "int" : "float");
+    }
+    return true;
+}
+
+std::string atom_text(const t_atom &a) {
+    size_t size = 64;
+    if (a.a_type == A_SYM && a.a_w.w_sym) size += std::strlen(a.a_w.w_sym->s_name);
+    std::vector<char> text(size);
+    size_t length = standin_format_atom(&a, text.data(), text.size());
+    return std::string(text.data(), length);
+}
+
+void print_line(const std::string &line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+// What the instance sent, as far as steps after the last message need it.
+struct Listener {
+    // Atoms of the last "loudspeaker-matrices" message.
+    std::vector<t_atom> last_matrices;
+    bool have_matrices = false;
+};
+
+void on_outlet(void *context, t_object *, t_symbol *selector, long argc, const t_atom *argv) {
+    auto *listener = static_cast<Listener *>(context);
+    std::string line = selector ? selector->s_name : "";
+    for (long i = 0; i < argc; ++i) line += ' ' + atom_text(argv[i]);
+    print_line(line);
+    if (selector && std::strcmp(selector->s_name, "loudspeaker-matrices") == 0) {
+        listener->last_matrices.assign(argv, argv + argc);
+        listener->have_matrices = true;
+    }
+}
+
+void on_console(void *, t_object *, int is_error, const char *text) {
+    std::string line = is_error ? "error: " : "post: ";
+    line += text;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    print_line(line);
+}
+
+// The folder of the running executable ("." when it cannot be found).
+std::string executable_dir(const char *argv0) {
+    std::string exe;
+#ifdef _WIN32
+    char buffer[MAX_PATH + 1];
+    DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    if (length > 0 && length < sizeof buffer) exe.assign(buffer, length);
+#else
+    char buffer[4096];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length > 0 && static_cast<size_t>(length) < sizeof buffer) exe.assign(buffer, static_cast<size_t>(length));
+#endif
+    if (exe.empty() && argv0) exe = argv0;
+    size_t slash = exe.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? exe.substr(0, 1) : exe.substr(0, slash);
+}
+
+void send_line(t_object *x, const std::string &line) {
+    t_symbol *selector = nullptr;
+    std::vector<t_atom> args;
+    if (!read_message(line, selector, args)) return;
+    standin_send(x, selector, static_cast<long>(args.size()), args.data());
+    std::fflush(stdout);
+}
+
+// Steps on what the run produced, after the last message.
+void after_messages(const Options &, const Listener &) {}
+
+} // namespace
+
+int main(int argc, char **argv) {
+#ifdef _WIN32
+    // The same bytes on every platform: no CR added before LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    Options options;
+    std::string usage_error = parse_command_line(argc, argv, options);
+    if (!usage_error.empty()) return fail(usage_error + " (hostrun --help for usage)");
+    if (options.help) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+
+    // Every file is read before the instance exists.
+    std::vector<std::string> lines;
+    for (const Source &source : options.sources) {
+        if (!source.is_file) {
+            lines.push_back(source.text);
+        } else if (!read_lines(source.text, lines)) {
+            return fail("cannot read " + source.text);
+        }
+    }
+
+    std::string dir = options.plugin_dir.empty() ? executable_dir(argv[0]) : options.plugin_dir;
+    std::string plugin = dir + PATH_SEPARATOR + options.class_name + PLUGIN_SUFFIX;
+    if (std::FILE *probe = std::fopen(plugin.c_str(), "rb")) {
+        std::fclose(probe);
+    } else {
+        return fail("unknown class " + options.class_name + ": no plug-in " + plugin);
+    }
+
+    Listener listener;
+    standin_set_listener(on_outlet, on_console, &listener);
+    char reason[1024];
+    if (!standin_load(plugin.c_str(), reason, sizeof reason)) return fail(reason);
+
+    std::vector<t_atom> creation;
+    for (const std::string &arg : options.creation_args) {
+        std::vector<t_atom> words = read_words(arg);
+        creation.insert(creation.end(), words.begin(), words.end());
+    }
+    t_object *x = standin_new(options.class_name.c_str(), static_cast<long>(creation.size()), creation.data());
+    std::fflush(stdout);
+    if (!x) return fail("cannot create " + options.class_name + ": " + plugin +
+                        " registers no such class, or its creation failed");
+
+    if (options.sources.empty()) {
+        std::string line;
+        int c;
+        while ((c = std::getchar()) != EOF) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            send_line(x, line);
+            line.clear();
+        }
+        if (!line.empty()) send_line(x, line);
+    } else {
+        for (const std::string &line : lines) send_line(x, line);
+    }
+
+    standin_free(x);
+    after_messages(options, listener);
+    std::fflush(stdout);
+    return 0;
+}
