@@ -428,13 +428,13 @@ t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
     if (found == h.registered.end() || !found->second->create) return nullptr;
     t_class *c = found->second;
     method create = c->create;
-    if (argc < 0) argc = 0;
+    if (argc < 0 || !argv) argc = 0;
     t_atom_long as_long = 0;
     double as_float = 0.0;
     void *x = nullptr;
     switch (shape_of(c->creation_types)) {
     case Shape::Gimme:
-        x = reinterpret_cast<void *(*)(t_symbol *, long, t_atom *)>(create)(c->name, argc, argc ? argv : nullptr);
+        x = reinterpret_cast<void *(*)(t_symbol *, long, t_atom *)>(create)(c->name, argc, argv);
         break;
     case Shape::None:
         x = reinterpret_cast<void *(*)(void)>(create)();
@@ -457,10 +457,12 @@ t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
     return static_cast<t_object *>(x);
 }
 
-// Delivers one message to instance `x` as the host does (see standin.h).
+// Delivers one message to the live instance `x` as the host does (see
+// standin.h); a stale or foreign pointer stops the process.
 void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
-    if (!x || !selector || !x->o_class) return;
-    if (argc < 0) argc = 0;
+    if (!x || !selector) return;
+    if (host().instances.count(x) == 0) host_fault("standin_send to something that is not a live instance", x);
+    if (argc < 0 || !argv) argc = 0;
     const auto &methods = x->o_class->methods;
     auto found = methods.find(selector);
     Shape shape = found == methods.end() ? Shape::Cant : shape_of(found->second.types);
@@ -477,8 +479,7 @@ void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
         reinterpret_cast<void (*)(t_object *)>(m)(x);
         break;
     case Shape::Gimme:
-        reinterpret_cast<void (*)(t_object *, t_symbol *, long, t_atom *)>(m)(x, selector, argc,
-                                                                               argc ? argv : nullptr);
+        reinterpret_cast<void (*)(t_object *, t_symbol *, long, t_atom *)>(m)(x, selector, argc, argv);
         break;
     case Shape::Long:
     case Shape::Float:

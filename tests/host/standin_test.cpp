@@ -338,6 +338,8 @@ TEST(HostDeath, FreeingWhatItDidNotHandOutStops) {
     char local[8];
     EXPECT_DEATH(sysmem_freeptr(local), "did not hand out");
     EXPECT_DEATH(standin_free(reinterpret_cast<t_object *>(local)), "not a live instance");
+    EXPECT_DEATH(standin_send(reinterpret_cast<t_object *>(local), gensym("bang"), 0, nullptr),
+                 "not a live instance");
 }
 
 // ---------------------------------------------------------------------------
