@@ -61,6 +61,12 @@ void matrices_send(t_rig_layout *x, t_atom *buffer, long count);
 
 // Horizontal pairs (horizontal_pairs.cpp).
 void emit_pair_matrices(t_rig_layout *x);
+// Rewrites the first `count` speakers to signed azimuths and fills `order`
+// with their indices in ascending signed azimuth.
+void sort_by_azimuth(t_speaker *speakers, int *order, int count);
+// Directions (x1, y1, x2, y2) and inverse of the pair at two azimuths in
+// degrees; 1 when accepted, 0 (zero inverse) when |D| <= 0.001.
+int pair_inverse(float azimuth_first, float azimuth_second, float *inverse, float *direction);
 
 // Triplet selection (triplet_selection.cpp).
 void select_triplets(t_rig_layout *x);

@@ -1,0 +1,275 @@
+// rig_layout: class set-up, creation, the four messages, the direction
+// parser and the triplet list. The computations live in the other files of
+// this folder; this file only checks the state and hands the instance over.
+#include "rig_layout.h"
+
+#include <math.h>
+#include <stdint.h>
+
+// The plug-in exports `main`; the direct tests build this file with another
+// entry name so that it does not clash with their own program entry.
+#ifndef RIG_LAYOUT_ENTRY
+#define RIG_LAYOUT_ENTRY main
+#endif
+
+namespace {
+
+t_class *rig_layout_class = nullptr;
+// Made when the module is loaded, before the host calls the entry.
+t_symbol *const box_symbol = gensym("box");
+// Set by "enabletrace", for all instances; nothing reads it.
+bool trace_enabled = false;
+
+// Halfway between the largest float and 2^128: from here on a double
+// rounds to an infinity in single precision.
+constexpr double FLOAT_OVERFLOW_EDGE = 0x1.ffffffp127;
+
+bool is_number(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
+
+int32_t saturate_to_int32(t_atom_long value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// A dimension or loudspeaker number: an integer atom as it is, a float atom
+// truncated toward zero; both saturate to 32 bits and NaN reads as 0, so an
+// out-of-range value is refused by the caller's range test, never wrapped.
+// Precondition: `a` is a number (is_number).
+int32_t read_integer(const t_atom &a) {
+    if (a.a_type == A_LONG) return saturate_to_int32(a.a_w.w_long);
+    const double value = a.a_w.w_float;
+    if (value != value) return 0;
+    if (value >= 2147483648.0) return INT32_MAX;
+    if (value <= -2147483649.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// An angle in single precision. Returns false for an atom that is not a
+// number and for one whose single-precision value would not be finite
+// (NaN, an infinity, a double beyond the float range), which the parse
+// reports as a missing angle.
+bool read_angle(const t_atom &a, float &angle) {
+    if (a.a_type == A_LONG) {
+        angle = static_cast<float>(a.a_w.w_long);
+        return true;
+    }
+    if (a.a_type != A_FLOAT) return false;
+    const double value = a.a_w.w_float;
+    // Also false for NaN, which fails every comparison.
+    if (!(value > -FLOAT_OVERFLOW_EDGE && value < FLOAT_OVERFLOW_EDGE)) return false;
+    angle = static_cast<float>(value);
+    return true;
+}
+
+// Releases every node from `head` on, reading each `next` before the node
+// goes.
+void release_list(t_triplet *head) {
+    while (head) {
+        t_triplet *const next = head->next;
+        sysmem_freeptr(head);
+        head = next;
+    }
+}
+
+} // namespace
+
+// Parses a direction list "dimension azimuth1 [elevation1] ..." into
+// `speakers`; `directions_ok` ends at 1 exactly when the whole list was
+// read. On success the triplet list is emptied without releasing nodes
+// (callers release it first); on failure `triplets` and `triplets_ready`
+// keep their values.
+void parse_direction_list(t_rig_layout *x, long argc, t_atom *argv) {
+    x->directions_ok = 0;
+    if (argc < 1 || !is_number(argv[0])) {
+        object_error(&x->header, "rig-layout: dimension NaN");
+        return;
+    }
+    const int32_t dimension = read_integer(argv[0]);
+    if (dimension != 2 && dimension != 3) {
+        x->dimension = 0;
+        object_error(&x->header, "rig-layout: Dimension has to be 2 or 3!");
+        return;
+    }
+    x->dimension = dimension;
+    // Refused before any angle is read: `speakers` has a fixed capacity.
+    const long count = (argc - 1) / (dimension - 1);
+    if (count > SPEAKER_CAPACITY) {
+        object_error(&x->header, "rig-layout: Too many loudspeakers! %d given, at most %d",
+                     saturate_to_int32(count), SPEAKER_CAPACITY);
+        return;
+    }
+    x->directions_ok = 1;
+    x->speaker_count = static_cast<int>(count);
+
+    const t_atom *next = argv + 1;
+    for (int i = 0; i < x->speaker_count; ++i) {
+        t_speaker &speaker = x->speakers[i];
+        if (!read_angle(*next++, speaker.azimuth)) {
+            object_error(&x->header, "rig-layout: direction angle #%d NaN", i + 1);
+            x->directions_ok = 0;
+            return;
+        }
+        if (dimension == 3) {
+            if (!read_angle(*next++, speaker.elevation)) {
+                object_error(&x->header, "rig-layout: elevation #%d NaN", i + 1);
+                x->directions_ok = 0;
+                return;
+            }
+        } else {
+            speaker.elevation = 0.0f;
+        }
+    }
+
+    for (int i = 0; i < x->speaker_count; ++i) {
+        t_speaker &speaker = x->speakers[i];
+        const float a = speaker.azimuth * DEG_TO_RAD;
+        const float e = speaker.elevation * DEG_TO_RAD;
+        speaker.x = cosf(a) * cosf(e);
+        speaker.y = sinf(a) * cosf(e);
+        speaker.z = sinf(e);
+    }
+    x->triplets_ready = 0;
+    x->triplets = nullptr;
+}
+
+// Appends a node with the 0-based indices at the tail of the list. Returns
+// 1, or 0 after reporting an allocation failure; the list is then unchanged.
+int append_triplet(int first, int second, int third, t_rig_layout *x) {
+    t_triplet **link = &x->triplets;
+    while (*link) link = &(*link)->next;
+    void *const block = sysmem_newptr(static_cast<long>(sizeof(t_triplet)));
+    if (!block) {
+        object_error(&x->header, "rig-layout: Out of memory!");
+        return 0;
+    }
+    t_triplet *const node = static_cast<t_triplet *>(block);
+    node->next = nullptr;
+    node->indices[0] = first;
+    node->indices[1] = second;
+    node->indices[2] = third;
+    *link = node;
+    return 1;
+}
+
+// Releases every node of the list and leaves it empty.
+void release_triplets(t_rig_layout *x) {
+    release_list(x->triplets);
+    x->triplets = nullptr;
+}
+
+// Creation: one outlet, then the creation arguments parsed as a direction
+// list. Without arguments the instance waits silently for "ls-directions".
+// Every field a later message or the free routine reads is set here, since
+// the host hands over an uncleared record. Null when the host has no record.
+void *rig_layout_new(t_symbol *, long argc, t_atom *argv) {
+    void *const block = object_alloc(rig_layout_class);
+    if (!block) return nullptr;
+    t_rig_layout *const x = static_cast<t_rig_layout *>(block);
+    x->directions_ok = 0;
+    x->triplets_ready = 0;
+    x->triplets = nullptr;
+    x->speaker_count = 0;
+    x->dimension = 0;
+    x->outlet = outlet_new(x, nullptr);
+    if (argc > 0) parse_direction_list(x, argc, argv);
+    return x;
+}
+
+// "ls-directions": drops the triangulation of the old layout, then parses.
+void rig_layout_directions(t_rig_layout *x, t_symbol *, long argc, t_atom *argv) {
+    if (x->directions_ok != 0) release_triplets(x);
+    x->triplets = nullptr;
+    parse_direction_list(x, argc, argv);
+}
+
+// "ls-triplets": replaces the triangulation of a 3-D layout by the given
+// 1-based loudspeaker numbers, three per triplet. The whole message is
+// checked first and the new list built before the old one goes, so a
+// refusal or an allocation failure leaves the old list and its state.
+void rig_layout_triplets(t_rig_layout *x, t_symbol *, long argc, t_atom *argv) {
+    if (x->directions_ok == 0) {
+        object_error(&x->header, "rig_layout: Define loudspeaker directions first!");
+        return;
+    }
+    if (x->dimension == 2) {
+        object_error(&x->header, "rig_layout: Can't specify loudspeaker triplets in 2-D setup!");
+        return;
+    }
+    if (argc % 3 != 0) {
+        object_error(&x->header, "rig_layout: Loudspeaker triplets need three numbers each!");
+        return;
+    }
+    // More would not fit the 16-bit atom count of the matrices message.
+    if (argc / 3 > TRIPLET_CAPACITY) {
+        object_error(&x->header, "rig_layout: Too many loudspeaker triplets! %d given, at most %d",
+                     saturate_to_int32(argc / 3), TRIPLET_CAPACITY);
+        return;
+    }
+    for (long i = 0; i < argc; ++i) {
+        const int32_t number = is_number(argv[i]) ? read_integer(argv[i]) : 0;
+        if (number < 1 || number > x->speaker_count) {
+            object_error(&x->header, "rig_layout: Loudspeaker number %d out of range (1 to %d)!",
+                         number, x->speaker_count);
+            return;
+        }
+    }
+
+    t_triplet *const old_list = x->triplets;
+    x->triplets = nullptr;
+    for (long i = 0; i < argc; i += 3) {
+        if (append_triplet(read_integer(argv[i]) - 1, read_integer(argv[i + 1]) - 1,
+                           read_integer(argv[i + 2]) - 1, x) != 1) {
+            release_triplets(x);
+            x->triplets = old_list;
+            return;
+        }
+    }
+    release_list(old_list);
+    x->triplets_ready = 1;
+}
+
+// "bang": checks the state and hands a complete layout to the computation
+// of its dimension, which sends the matrices message.
+void rig_layout_bang(t_rig_layout *x) {
+    if (x->directions_ok == 1) {
+        if (x->speaker_count < x->dimension) {
+            object_error(&x->header, "rig-layout: Too few loudspeakers!");
+            return;
+        }
+        if (x->dimension == 3) {
+            if (x->triplets_ready == 0) select_triplets(x);
+            emit_triplet_matrices(x);
+            return;
+        }
+        if (x->dimension == 2) {
+            emit_pair_matrices(x);
+            return;
+        }
+    }
+    object_error(&x->header, "rig-layout: Error in loudspeaker direction data");
+    object_error(&x->header, "dimension azimuth1 [elevation1] azimuth2 [elevation2]...");
+    object_error(&x->header, "dimension == 2 for horizontal ls arrays");
+    object_error(&x->header, "dimension == 3 for 3-D ls arrays (speakers also upward and/or downward ");
+}
+
+// "enabletrace": sets the module-wide switch from the integer's low 32 bits.
+void rig_layout_enabletrace(t_rig_layout *, t_atom_long value) {
+    trace_enabled = static_cast<uint32_t>(value) != 0u;
+}
+
+// Destruction: releases the triplet list; the host frees the record.
+void rig_layout_free(t_rig_layout *x) { release_triplets(x); }
+
+// Class set-up, called once by the host after loading the module.
+extern "C" PLUGIN_ENTRY int RIG_LAYOUT_ENTRY(void) {
+    t_class *const c = class_new("rig_layout", as_method(rig_layout_new), as_method(rig_layout_free),
+                                 static_cast<long>(sizeof(t_rig_layout)), nullptr, A_GIMME, 0);
+    class_addmethod(c, as_method(rig_layout_bang), "bang", 0);
+    class_addmethod(c, as_method(rig_layout_directions), "ls-directions", A_GIMME, 0);
+    class_addmethod(c, as_method(rig_layout_triplets), "ls-triplets", A_GIMME, 0);
+    class_addmethod(c, as_method(rig_layout_enabletrace), "enabletrace", A_LONG, 0);
+    class_register(box_symbol, c);
+    rig_layout_class = c;
+    return 0;
+}
