@@ -594,8 +594,9 @@ namespace {
 std::string float_text(double v) {
     char buffer[64];
     std::to_chars_result written{};
-    bool float_exact = std::isinf(v) || (std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()) &&
-                                         static_cast<double>(static_cast<float>(v)) == v);
+    // The range test first: converting a double beyond it to float is undefined.
+    constexpr double FLOAT_MAX = static_cast<double>(std::numeric_limits<float>::max());
+    bool float_exact = std::isinf(v) || (std::fabs(v) <= FLOAT_MAX && static_cast<double>(static_cast<float>(v)) == v);
     if (float_exact) {
         written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v));
     } else {
