@@ -5,9 +5,11 @@
 //   hostrun [options] CLASS [CREATION-ARG ...]
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "layout_view.h"
 #include "standin.h"
 
 #ifdef _WIN32
@@ -36,6 +38,14 @@ constexpr const char *USAGE =
     "  -f FILE      send the messages of FILE, one per line (may be repeated)\n"
     "               without -e and -f, messages are read from standard input\n"
     "  --path DIR   look for the plug-in in DIR (default: beside hostrun)\n"
+    "  --layout FILE.json\n"
+    "               send first one \"ls-directions\" message with the loudspeakers\n"
+    "               of a JSON layout file (imaginary ones left out)\n"
+    "  --svg FILE   after the messages, draw the last \"loudspeaker-matrices\"\n"
+    "               message into FILE (SVG)\n"
+    "  --report     at the end, print one line of figures on that message:\n"
+    "               report: dimension= loudspeakers= regions= unused= coverage=\n"
+    "               overlap= hole=\n"
     "  --           end of options\n"
     "  -h, --help   this text\n";
 
@@ -48,6 +58,9 @@ struct Source {
 struct Options {
     bool help = false;
     std::string plugin_dir;
+    std::string layout_file; // --layout
+    std::string svg_file;    // --svg
+    bool report = false;     // --report
     std::vector<Source> sources;
     std::string class_name;
     std::vector<std::string> creation_args;
@@ -78,11 +91,19 @@ std::string parse_command_line(int argc, char **argv, Options &options) {
             return "";
         }
         // Options that take a value.
-        if (arg == "-e" || arg == "-f" || arg == "--path") {
+        if (arg == "--report") {
+            options.report = true;
+            continue;
+        }
+        if (arg == "-e" || arg == "-f" || arg == "--path" || arg == "--layout" || arg == "--svg") {
             if (i + 1 >= argc) return "option " + arg + " needs a value";
             std::string value = argv[++i];
             if (arg == "--path") {
                 options.plugin_dir = value;
+            } else if (arg == "--layout") {
+                options.layout_file = value;
+            } else if (arg == "--svg") {
+                options.svg_file = value;
             } else {
                 options.sources.push_back(Source{arg == "-f", value});
             }
@@ -227,8 +248,43 @@ void send_line(t_object *x, const std::string &line) {
     std::fflush(stdout);
 }
 
-// Steps on what the run produced, after the last message.
-void after_messages(const Options &, const Listener &) {}
+// The "ls-directions" message of a layout file, sent before all others.
+void send_layout(t_object *x, const layout_view::LayoutMessage &layout) {
+    std::vector<t_atom> args(1 + layout.angles.size());
+    atom_setlong(&args[0], layout.dimension);
+    for (size_t i = 0; i < layout.angles.size(); ++i) atom_setfloat(&args[i + 1], layout.angles[i]);
+    standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
+    std::fflush(stdout);
+}
+
+// Steps on what the run produced, after the last message: the picture,
+// then the report line. Returns the exit status.
+int after_messages(const Options &options, const Listener &listener) {
+    if (options.svg_file.empty() && !options.report) return 0;
+    layout_view::MatricesView view;
+    bool have_view = false;
+    if (listener.have_matrices) {
+        const std::string why = layout_view::decode_matrices(
+            static_cast<long>(listener.last_matrices.size()), listener.last_matrices.data(), view);
+        have_view = why.empty();
+        if (!have_view)
+            std::fprintf(stderr, "hostrun: the last loudspeaker-matrices message cannot be read: %s\n",
+                         why.c_str());
+    }
+    if (!options.svg_file.empty()) {
+        if (!have_view) {
+            std::fprintf(stderr, "hostrun: no loudspeaker-matrices message to draw: %s not written\n",
+                         options.svg_file.c_str());
+        } else {
+            std::ofstream out(options.svg_file, std::ios::binary);
+            if (out) layout_view::write_svg(view, out);
+            out.close();
+            if (!out) return fail("cannot write " + options.svg_file);
+        }
+    }
+    if (options.report) print_line(layout_view::report_line(have_view ? &view : nullptr));
+    return 0;
+}
 
 } // namespace
 
@@ -254,6 +310,12 @@ int main(int argc, char **argv) {
             return fail("cannot read " + source.text);
         }
     }
+    layout_view::LayoutMessage layout;
+    if (!options.layout_file.empty()) {
+        const std::string why = layout_view::read_layout_file(options.layout_file, layout);
+        if (!why.empty()) return fail(why);
+        for (const std::string &note : layout.notes) std::fprintf(stderr, "hostrun: %s\n", note.c_str());
+    }
 
     std::string dir = options.plugin_dir.empty() ? executable_dir(argv[0]) : options.plugin_dir;
     std::string plugin = dir + PATH_SEPARATOR + options.class_name + PLUGIN_SUFFIX;
@@ -278,6 +340,7 @@ int main(int argc, char **argv) {
     if (!x) return fail("cannot create " + options.class_name + ": " + plugin +
                         " registers no such class, or its creation failed");
 
+    if (!options.layout_file.empty()) send_layout(x, layout);
     if (options.sources.empty()) {
         std::string line;
         int c;
@@ -295,7 +358,7 @@ int main(int argc, char **argv) {
     }
 
     standin_free(x);
-    after_messages(options, listener);
+    int status = after_messages(options, listener);
     std::fflush(stdout);
-    return 0;
+    return status;
 }

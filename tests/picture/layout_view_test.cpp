@@ -1,0 +1,359 @@
+// The layout view of hostrun: reading "loudspeaker-matrices" back, the
+// coverage figures, the SVG picture and the JSON layout files. The messages
+// are built here from directions, with their inverses computed here too.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "layout_view.h"
+
+using namespace layout_view;
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+t_atom long_atom(long long v) {
+    t_atom a{};
+    a.a_type = A_LONG;
+    a.a_w.w_long = v;
+    return a;
+}
+
+t_atom float_atom(double v) {
+    t_atom a{};
+    a.a_type = A_FLOAT;
+    a.a_w.w_float = static_cast<double>(static_cast<float>(v));
+    return a;
+}
+
+Direction from_angles(double az, double el) {
+    const double a = az * PI / 180.0, e = el * PI / 180.0;
+    return {std::cos(a) * std::cos(e), std::sin(a) * std::cos(e), std::sin(e)};
+}
+
+// Builds "loudspeaker-matrices" arguments the way the layout object does.
+struct MessageBuilder {
+    std::vector<t_atom> atoms;
+    std::vector<Direction> speakers; // loudspeaker k + 1 at speakers[k]
+
+    MessageBuilder(int dimension, std::vector<Direction> dirs, long long count = -1)
+        : speakers(std::move(dirs)) {
+        atoms.push_back(long_atom(dimension));
+        atoms.push_back(long_atom(count < 0 ? static_cast<long long>(speakers.size()) : count));
+    }
+
+    void pair(int n1, int n2) {
+        const Direction p = speakers[static_cast<size_t>(n1 - 1)], q = speakers[static_cast<size_t>(n2 - 1)];
+        const double d = p.x * q.y - q.x * p.y;
+        for (long long v : {n1, n2}) atoms.push_back(long_atom(v));
+        for (double v : {q.y / d, -q.x / d, -p.y / d, p.x / d, p.x, p.y, q.x, q.y})
+            atoms.push_back(float_atom(v));
+    }
+
+    void triplet(int n1, int n2, int n3) {
+        const Direction a = speakers[static_cast<size_t>(n1 - 1)], b = speakers[static_cast<size_t>(n2 - 1)],
+                        c = speakers[static_cast<size_t>(n3 - 1)];
+        auto cross = [](const Direction &u, const Direction &v) {
+            return Direction{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+        };
+        const Direction bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
+        const double d = a.x * bc.x + a.y * bc.y + a.z * bc.z;
+        for (long long v : {n1, n2, n3}) atoms.push_back(long_atom(v));
+        for (const Direction &row : {bc, ca, ab})
+            for (double v : {row.x / d, row.y / d, row.z / d}) atoms.push_back(float_atom(v));
+        for (double v : {a.x, b.x, c.x, a.y, b.y, c.y, a.z, b.z, c.z}) atoms.push_back(float_atom(v));
+    }
+
+    MatricesView view() const {
+        MatricesView v;
+        const std::string why = decode_matrices(static_cast<long>(atoms.size()), atoms.data(), v);
+        EXPECT_EQ(why, "");
+        return v;
+    }
+};
+
+// Octahedron: 1 front, 2 left, 3 back, 4 right, 5 top, 6 bottom.
+std::vector<Direction> octahedron() {
+    return {from_angles(0, 0),   from_angles(90, 0), from_angles(180, 0),
+            from_angles(-90, 0), from_angles(0, 90), from_angles(0, -90)};
+}
+
+void add_upper_octahedron(MessageBuilder &m) {
+    m.triplet(1, 2, 5);
+    m.triplet(2, 3, 5);
+    m.triplet(3, 4, 5);
+    m.triplet(4, 1, 5);
+}
+
+void add_lower_octahedron(MessageBuilder &m) {
+    m.triplet(1, 2, 6);
+    m.triplet(2, 3, 6);
+    m.triplet(3, 4, 6);
+    m.triplet(4, 1, 6);
+}
+
+MessageBuilder ring(const std::vector<double> &azimuths) {
+    std::vector<Direction> dirs;
+    for (double az : azimuths) dirs.push_back(from_angles(az, 0));
+    return MessageBuilder(2, dirs);
+}
+
+} // namespace
+
+TEST(MatricesDecode, ReadsPairsAndTripletsInTheirAtomOrder) {
+    MessageBuilder r = ring({30, -30, 110, -110});
+    r.pair(4, 2);
+    r.pair(2, 1);
+    const MatricesView v = r.view();
+    ASSERT_EQ(v.dimension, 2);
+    EXPECT_EQ(v.loudspeakers, 4);
+    ASSERT_EQ(v.regions.size(), 2u);
+    EXPECT_EQ(v.regions[0].numbers[0], 4);
+    EXPECT_EQ(v.regions[0].numbers[1], 2);
+    // Row 1 of the inverse times loudspeaker 1's direction is 1.
+    const Region &p = v.regions[1];
+    EXPECT_NEAR(p.inverse[1][0] * p.direction[1].x + p.inverse[1][1] * p.direction[1].y, 1.0, 1e-6);
+    EXPECT_NEAR(p.direction[1].y, 0.5, 1e-6);
+
+    MessageBuilder t(3, octahedron());
+    t.triplet(1, 2, 5);
+    const MatricesView w = t.view();
+    ASSERT_EQ(w.regions.size(), 1u);
+    EXPECT_NEAR(w.regions[0].direction[1].y, 1.0, 1e-6); // b = left
+    EXPECT_NEAR(w.regions[0].direction[2].z, 1.0, 1e-6); // c = top
+    EXPECT_NEAR(w.regions[0].inverse[2][2], 1.0, 1e-6);
+}
+
+TEST(MatricesDecode, RefusesWhatIsNotSuchAMessage) {
+    MessageBuilder good(3, octahedron());
+    good.triplet(1, 2, 5);
+    struct Case {
+        const char *name;
+        std::vector<t_atom> atoms;
+    };
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"header only one atom", {long_atom(3)}},
+        {"float header", {float_atom(3), long_atom(6)}},
+        {"dimension 4", {long_atom(4), long_atom(6)}},
+    };
+    std::vector<t_atom> partial = good.atoms;
+    partial.pop_back();
+    cases.push_back({"partial record", partial});
+    std::vector<t_atom> float_number = good.atoms;
+    float_number[2] = float_atom(1);
+    cases.push_back({"float loudspeaker number", float_number});
+    std::vector<t_atom> symbol_entry = good.atoms;
+    static t_symbol sym{"x"};
+    symbol_entry[7].a_type = A_SYM;
+    symbol_entry[7].a_w.w_sym = &sym;
+    cases.push_back({"symbol entry", symbol_entry});
+    for (const Case &c : cases) {
+        MatricesView v;
+        EXPECT_NE(decode_matrices(static_cast<long>(c.atoms.size()), c.atoms.data(), v), "") << c.name;
+    }
+    MatricesView header_only;
+    std::vector<t_atom> h = {long_atom(2), long_atom(2)};
+    EXPECT_EQ(decode_matrices(2, h.data(), header_only), "");
+    EXPECT_TRUE(header_only.regions.empty());
+}
+
+TEST(Coverage, FullOctahedronCoversAllWithoutOverlap) {
+    MessageBuilder m(3, octahedron());
+    add_upper_octahedron(m);
+    add_lower_octahedron(m);
+    const MatricesView v = m.view();
+    EXPECT_EQ(report_line(&v),
+              "report: dimension=3 loudspeakers=6 regions=8 unused=0 coverage=1 overlap=0 hole=none");
+}
+
+TEST(Coverage, HemisphereDomeCoversHalfAndTheHoleIsBelow) {
+    MessageBuilder m(3, octahedron(), 7); // loudspeaker 7 is in no triplet, 6 neither
+    add_upper_octahedron(m);
+    const MatricesView v = m.view();
+    const Coverage c = compute_coverage(v);
+    EXPECT_EQ(c.tests, 20000);
+    EXPECT_NEAR(static_cast<double>(c.covered) / static_cast<double>(c.tests), 0.5, 0.001);
+    EXPECT_EQ(c.overlapped, 0);
+    EXPECT_EQ(c.unused, 2);
+    ASSERT_TRUE(c.has_hole);
+    EXPECT_LT(c.hole.z, -0.9999); // the test direction nearest the nadir
+    const std::string line = report_line(&v);
+    EXPECT_NE(line.find(" unused=2 coverage=0.5 overlap=0 hole="), std::string::npos) << line;
+    EXPECT_NE(line.find(",-89."), std::string::npos) << line;
+}
+
+TEST(Coverage, RepeatedTripletsOverlapButSharedSidesDoNot) {
+    MessageBuilder m(3, octahedron());
+    add_upper_octahedron(m);
+    add_lower_octahedron(m);
+    m.triplet(2, 1, 5); // the first triplet once more, in another order
+    const Coverage c = compute_coverage(m.view());
+    EXPECT_EQ(c.covered, c.tests);
+    // One octant of the sphere is inside two triplets.
+    EXPECT_NEAR(static_cast<double>(c.overlapped) / static_cast<double>(c.tests), 0.125, 0.002);
+}
+
+TEST(Coverage, RingsCoverTheCircleOrReportTheGap) {
+    MessageBuilder full = ring({30, -30, 110, -110});
+    full.pair(4, 2);
+    full.pair(2, 1);
+    full.pair(1, 3);
+    full.pair(3, 4);
+    MatricesView v = full.view();
+    EXPECT_EQ(report_line(&v),
+              "report: dimension=2 loudspeakers=4 regions=4 unused=0 coverage=1 overlap=0 hole=none");
+
+    // 0, 90 and -90: the 180 degree gap behind has no pair.
+    MessageBuilder gap = ring({0, 90, -90});
+    gap.pair(3, 1);
+    gap.pair(1, 2);
+    v = gap.view();
+    const Coverage c = compute_coverage(v);
+    EXPECT_EQ(c.tests, 3600);
+    EXPECT_EQ(c.covered, 1801); // -90 to 90 both included
+    EXPECT_EQ(report_line(&v),
+              "report: dimension=2 loudspeakers=3 regions=2 unused=0 coverage=0.5003 overlap=0 "
+              "hole=180.0,0.0");
+
+    // No pair at all (0 and 180): nothing covered, no loudspeaker known.
+    MessageBuilder none = ring({0, 180});
+    v = none.view();
+    EXPECT_EQ(report_line(&v),
+              "report: dimension=2 loudspeakers=2 regions=0 unused=2 coverage=0 overlap=0 hole=0.0,0.0");
+    EXPECT_EQ(report_line(nullptr), "report: none");
+}
+
+TEST(Coverage, FractionsAndDirectionsPrintAsTheReportNeeds) {
+    const struct {
+        long part, whole;
+        const char *text;
+    } cases[] = {{0, 20000, "0"},        {20000, 20000, "1"},     {10012, 20000, "0.5006"},
+                 {5000, 20000, "0.25"},  {19999, 20000, "0.9999"}, {1, 20000, "0.0001"},
+                 {1801, 3600, "0.5003"}, {0, 0, "0"}};
+    for (const auto &c : cases) EXPECT_EQ(format_fraction(c.part, c.whole), c.text) << c.part;
+    EXPECT_EQ(format_direction(from_angles(-180, 0)), "180.0,0.0");
+    EXPECT_EQ(format_direction(from_angles(-0.01, -0.01)), "0.0,0.0");
+    EXPECT_EQ(format_direction(from_angles(-45.25, 30.04)), "-45.2,30.0");
+    EXPECT_EQ(format_direction({0, 0, -1}), "0.0,-90.0");
+}
+
+namespace {
+
+std::string svg_of(const MatricesView &v) {
+    std::ostringstream out;
+    write_svg(v, out);
+    return out.str();
+}
+
+size_t count_of(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Whether xmllint reads `svg` as well-formed XML.
+bool xmllint_accepts(const std::string &svg, const std::string &name) {
+    const std::string path = testing::TempDir() + name + ".svg";
+    std::ofstream(path) << svg;
+    return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
+}
+
+} // namespace
+
+TEST(Picture, SphereShowsDotsSidesAndShadesOnlyTheHole) {
+    MessageBuilder full(3, octahedron());
+    add_upper_octahedron(full);
+    add_lower_octahedron(full);
+    const std::string closed = svg_of(full.view());
+    EXPECT_TRUE(xmllint_accepts(closed, "octahedron"));
+    // Horizontal loudspeakers are on both discs, the poles on one each.
+    EXPECT_EQ(count_of(closed, "class=\"dot\""), 4u * 2 + 2);
+    EXPECT_EQ(count_of(closed, "class=\"hole\""), 1u); // the legend swatch alone
+    EXPECT_EQ(count_of(closed, "class=\"edge\""), 2u);
+
+    MessageBuilder dome(3, octahedron());
+    add_upper_octahedron(dome);
+    const std::string open = svg_of(dome.view());
+    EXPECT_TRUE(xmllint_accepts(open, "dome"));
+    EXPECT_GT(count_of(open, "class=\"hole\""), 100u); // the lower disc is shaded
+    EXPECT_EQ(count_of(open, "class=\"mark\""), 1u);    // the hole marked once
+    EXPECT_NE(open.find("Coverage 0.5,"), std::string::npos);
+}
+
+TEST(Picture, CircleMarksTheUncoveredAngles) {
+    MessageBuilder gap = ring({0, 90, -90});
+    gap.pair(3, 1);
+    gap.pair(1, 2);
+    const std::string svg = svg_of(gap.view());
+    EXPECT_TRUE(xmllint_accepts(svg, "ring"));
+    EXPECT_EQ(count_of(svg, "class=\"dot\""), 3u);
+    EXPECT_EQ(count_of(svg, "class=\"hole\""), 2u); // one sector and the legend swatch
+    EXPECT_EQ(count_of(svg, "class=\"pair"), 2u); // one path of each colour
+}
+
+namespace {
+
+std::string layout_json(const std::string &speakers) {
+    return "{\"Name\": \"t\", \"LoudspeakerLayout\": {\"Name\": \"t\", \"Loudspeakers\": [" + speakers +
+           "]}}";
+}
+
+std::string speaker(double az, double el, int channel, bool imaginary = false) {
+    std::ostringstream s;
+    s << "{\"Azimuth\": " << az << ", \"Elevation\": " << el << ", \"Radius\": 1.0, \"IsImaginary\": "
+      << (imaginary ? "true" : "false") << ", \"Channel\": " << channel << ", \"Gain\": 1.0}";
+    return s.str();
+}
+
+} // namespace
+
+TEST(LayoutFile, SortsByChannelAndLeavesImaginaryOnesOut) {
+    LayoutMessage m;
+    const std::string text = layout_json(speaker(-30, 0, 2) + "," + speaker(30, 0, 1) + "," +
+                                         speaker(0, -90, 0, true) + "," + speaker(0, 45.5, 3));
+    ASSERT_EQ(read_layout_text(text, "dome.json", m), "");
+    EXPECT_EQ(m.dimension, 3);
+    EXPECT_EQ(m.angles, (std::vector<double>{30, 0, -30, 0, 0, 45.5}));
+    ASSERT_EQ(m.notes.size(), 1u);
+    EXPECT_NE(m.notes[0].find("Loudspeakers[2]"), std::string::npos) << m.notes[0];
+    EXPECT_NE(m.notes[0].find("imaginary"), std::string::npos);
+
+    // All elevations 0: a horizontal list; channels 3 and 7 are numbered 1 and 2.
+    ASSERT_EQ(read_layout_text(layout_json(speaker(110, 0, 7) + "," + speaker(-110, 0, 3)), "r.json", m), "");
+    EXPECT_EQ(m.dimension, 2);
+    EXPECT_EQ(m.angles, (std::vector<double>{-110, 110}));
+    ASSERT_EQ(m.notes.size(), 1u);
+    EXPECT_NE(m.notes[0].find("1=3 2=7"), std::string::npos) << m.notes[0];
+}
+
+TEST(LayoutFile, RefusalsNameThePlace) {
+    const struct {
+        std::string text;
+        const char *place;
+    } cases[] = {
+        {"{\"LoudspeakerLayout\": {\"Loudspeakers\": [\n  {\"Azimuth\": 30,}\n]}}", "line 2"},
+        {layout_json(speaker(30, 0, 1) + ",{\"Elevation\": 0, \"Channel\": 2}"), "Loudspeakers[1]"},
+        {layout_json(speaker(30, 0, 1) + ",{\"Azimuth\": \"30\", \"Channel\": 2}"), "Azimuth"},
+        {layout_json("{\"Azimuth\": 30, \"Elevation\": null, \"Channel\": 1}"), "Elevation"},
+        {layout_json("{\"Azimuth\": 30}"), "Channel"},
+        {"{\"Loudspeakers\": []}", "LoudspeakerLayout"},
+        {"[1, 2]", "LoudspeakerLayout"},
+        {"", "line 1"},
+    };
+    for (const auto &c : cases) {
+        LayoutMessage m;
+        const std::string why = read_layout_text(c.text, "bad.json", m);
+        EXPECT_EQ(why.rfind("bad.json: ", 0), 0u) << why;
+        EXPECT_NE(why.find(c.place), std::string::npos) << why;
+    }
+    LayoutMessage m;
+    EXPECT_NE(read_layout_file("/nonexistent/layout.json", m).find("cannot be read"), std::string::npos);
+}

@@ -1,0 +1,100 @@
+// hostrun's view of a loudspeaker layout: the "loudspeaker-matrices"
+// message read back into regions, the coverage figures of the report line,
+// the SVG picture, and the layout files that become an "ls-directions"
+// message. Tool code: it runs in hostrun, never in a plug-in.
+#ifndef RIG_TOOLS_LAYOUT_VIEW_H
+#define RIG_TOOLS_LAYOUT_VIEW_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "max_api.h"
+
+namespace layout_view {
+
+struct Direction {
+    double x, y, z;
+};
+
+// One pair (size 2) or triplet (size 3) of the message. Row k of `inverse`
+// and `direction[k]` belong to loudspeaker `numbers[k]`; pairs keep z = 0
+// and leave the third row and column at 0.
+struct Region {
+    int size;
+    long long numbers[3];
+    double inverse[3][3];
+    Direction direction[3];
+};
+
+struct MatricesView {
+    int dimension;     // 2 or 3
+    long long loudspeakers; // the header's loudspeaker count
+    std::vector<Region> regions;
+};
+
+// Reads the arguments of a "loudspeaker-matrices" message (without the
+// selector). Returns an empty string on success, else why the atoms are not
+// such a message (wrong header, wrong atom types, a partial record).
+std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view);
+
+// Tolerances of the gain test: a region covers a direction when every gain
+// is at least COVER_TOLERANCE, and holds it inside when every gain is above
+// INSIDE_TOLERANCE (so a shared side counts for neither region twice).
+constexpr double COVER_TOLERANCE = -0.0001;
+constexpr double INSIDE_TOLERANCE = 0.0001;
+
+// The fixed test set: 20000 Fibonacci directions for dimension 3, else 3600
+// horizontal ones, one every 0.1 degree from azimuth 0.
+std::vector<Direction> test_directions(int dimension);
+
+// How the regions of `view` meet one direction: whether some region covers
+// it, and how many hold it inside.
+struct Cover {
+    bool covered;
+    int inside;
+};
+Cover classify(const MatricesView &view, const Direction &d);
+
+struct Coverage {
+    long tests;      // test directions
+    long covered;    // covered by some region
+    long overlapped; // inside two or more regions
+    long long unused; // loudspeakers 1..count that belong to no region
+    bool has_hole;   // some test direction is uncovered
+    Direction hole;  // then: the uncovered one farthest from every loudspeaker
+};
+Coverage compute_coverage(const MatricesView &view);
+
+// part / whole with 4 decimals, trailing zeros dropped; a fraction that is
+// neither 0 nor 1 never prints as either (0.0001 to 0.9999).
+std::string format_fraction(long part, long whole);
+
+// "AZ,EL" in degrees, one decimal each, azimuth in (-180, 180].
+std::string format_direction(const Direction &d);
+
+// The line "report: ..." on `view`, or "report: none" when it is null.
+std::string report_line(const MatricesView *view);
+
+// Writes the picture of `view` as a standalone SVG 1.1 document.
+void write_svg(const MatricesView &view, std::ostream &out);
+
+// A layout file turned into the arguments of one "ls-directions" message.
+struct LayoutMessage {
+    int dimension;              // 2 when every elevation is 0, else 3
+    std::vector<double> angles; // azimuth [elevation] per loudspeaker
+    std::vector<std::string> notes; // for standard error (left-out entries)
+};
+
+// Reads a JSON loudspeaker layout file ("LoudspeakerLayout" with its
+// "Loudspeakers" array). Returns an empty string on success, else a one-line
+// reason naming the file and the place in it.
+std::string read_layout_file(const std::string &path, LayoutMessage &message);
+
+// Same, from the text of such a file; `name` stands for the file in reasons.
+std::string read_layout_text(const std::string &text, const std::string &name,
+                             LayoutMessage &message);
+
+} // namespace layout_view
+
+#endif
