@@ -14,6 +14,8 @@ constexpr double DETERMINANT_THRESHOLD = 0.001;
 constexpr float LARGEST_GAP = 170.0f;
 constexpr float FULL_CIRCLE = 360.0f;
 
+// Writes one pair record (1-based numbers, inverse, directions) at `out`
+// and moves `out` past its ten atoms.
 void put_pair(t_atom *&out, int first, int second, const float *inverse, const float *direction) {
     atom_setlong(out++, first + 1);
     atom_setlong(out++, second + 1);

@@ -24,8 +24,10 @@ bool trace_enabled = false;
 // rounds to an infinity in single precision.
 constexpr double FLOAT_OVERFLOW_EDGE = 0x1.ffffffp127;
 
+// Only integer and float atoms count as numbers.
 bool is_number(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
 
+// The nearest 32-bit value.
 int32_t saturate_to_int32(t_atom_long value) {
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;

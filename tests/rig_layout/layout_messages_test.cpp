@@ -61,7 +61,8 @@ const ParseCase PARSE_CASES[] = {
     {"2 10 20 1e39", {"rig-layout: direction angle #3 NaN"}, 0, -1, -1},
     {"2 10 -1e999", {"rig-layout: direction angle #2 NaN"}, 0, -1, -1},
     {"3 10 1e39", {"rig-layout: elevation #1 NaN"}, 0, -1, -1},
-    {"2 3.4028234e38 -3.4028235e38", {}, 1, 2, 2},
+    {"2 3.4028234e38 -3.4028235e38", {}, 1, 2, 2}, // both round to the largest float
+    {"2 10 3.4028236e38", {"rig-layout: direction angle #2 NaN"}, 0, -1, -1},
     {"2 9223372036854775807", {}, 1, 2, 1},
 };
 
@@ -269,7 +270,8 @@ TEST_F(LayoutTest, LsTripletsTakes1560Triplets) {
 }
 
 TEST_F(LayoutTest, NewDirectionsReleaseTheTriplets) {
-    for (const char *directions : {"3 0 0 90 0 0 90", "3 0 0 foo", ""}) {
+    const std::pair<const char *, int> cases[] = {{"3 0 0 90 0 0 90", 1}, {"3 0 foo", 0}, {"", 0}};
+    for (const auto &[directions, parsed] : cases) {
         SCOPED_TRACE(directions);
         t_rig_layout *x = make("3 0 0 90 0 0 90 180 0");
         const long before = standin_live_blocks();
@@ -278,7 +280,8 @@ TEST_F(LayoutTest, NewDirectionsReleaseTheTriplets) {
         send(x, std::string("ls-directions ") + directions);
         EXPECT_EQ(standin_live_blocks(), before);
         EXPECT_EQ(x->triplets, nullptr);
-        if (x->directions_ok == 1) {
+        EXPECT_EQ(x->directions_ok, parsed);
+        if (parsed == 1) {
             EXPECT_EQ(x->triplets_ready, 0);
         }
         destroy(&x->header);
