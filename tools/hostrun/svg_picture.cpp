@@ -213,12 +213,13 @@ void write_spokes(const Disc &disc, int step, std::ostream &out) {
 void write_style(std::ostream &out) {
     out << "<style type=\"text/css\"><![CDATA[\n"
            ".grid{fill:none;stroke:#cfcfcf;stroke-width:0.7}\n"
-           ".rim{fill:#fff;stroke:#777;stroke-width:1.2}\n"
+           ".rim{fill:#fff;stroke:#999;stroke-width:1}\n"
            ".hole{fill:#eaa4a4}\n"
            ".overlap{fill:#f3c56b}\n"
            ".edge{fill:none;stroke:#2b5d9c;stroke-width:1.4;stroke-linejoin:round}\n"
            ".pair0{fill:none;stroke:#2b5d9c;stroke-width:4}\n"
            ".pair1{fill:none;stroke:#4fa08f;stroke-width:4}\n"
+           ".pair2{fill:none;stroke:#8a6bb0;stroke-width:4}\n"
            ".dot{fill:#1b3a66;stroke:#fff;stroke-width:1}\n"
            ".num{font-family:sans-serif;font-size:9px;font-weight:bold;fill:#fff;text-anchor:middle}\n"
            ".lab{font-family:sans-serif;font-size:11px;fill:#555;text-anchor:middle}\n"
@@ -304,7 +305,7 @@ void write_sphere(const MatricesView &view, const Coverage &c, std::ostream &out
         }
         write_spokes(disc, 45, out);
         out << "<circle cx=\"" << num(disc.cx) << "\" cy=\"" << num(disc.cy) << "\" r=\""
-            << num(RADIUS) << "\" fill=\"none\" stroke=\"#777\" stroke-width=\"1.2\"/>\n";
+            << num(RADIUS) << "\" fill=\"none\" stroke=\"#999\" stroke-width=\"1\"/>\n";
         std::string path;
         for (const auto &side : sides) append_arc(disc, arc_samples(side.first, side.second), path);
         if (!path.empty()) out << "<path class=\"edge\" d=\"" << path << "\"/>\n";
@@ -356,12 +357,15 @@ void write_circle(const MatricesView &view, const Coverage &c, std::ostream &out
         i = j;
     }
     write_spokes(disc, 30, out);
-    // Neighbouring pairs in alternating colours, so that each arc is seen.
-    std::string paths[2];
+    // Neighbouring pairs in alternating colours, so that each arc is seen;
+    // an odd ring gives its closing pair a third one.
+    std::string paths[3];
     const auto sides = region_sides(view);
-    for (size_t i = 0; i < sides.size(); ++i)
-        append_arc(disc, arc_samples(sides[i].first, sides[i].second), paths[i % 2]);
-    for (int i = 0; i < 2; ++i)
+    const size_t count = sides.size();
+    for (size_t i = 0; i < count; ++i)
+        append_arc(disc, arc_samples(sides[i].first, sides[i].second),
+                   paths[count % 2 == 1 && count > 1 && i == count - 1 ? 2 : i % 2]);
+    for (int i = 0; i < 3; ++i)
         if (!paths[i].empty()) out << "<path class=\"pair" << i << "\" d=\"" << paths[i] << "\"/>\n";
     if (c.has_hole) write_hole_mark(project(disc, c.hole), out);
     for (const auto &s : loudspeakers_of(view)) write_dot(project(disc, normalized(s.second)), s.first, out);
