@@ -1,0 +1,59 @@
+#!/bin/sh
+# Builds the libFuzzer target of fuzz/ with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer on the objects, the stand-in host and the
+# harness) and fuzzes both objects for a set time.
+#
+#   scripts/fuzz.sh
+#
+# FUZZ_SECONDS  how long to fuzz (default 600)
+# FUZZ_BUILD    build folder (default build-fuzz); the corpus grows in
+#               FUZZ_BUILD/corpus from run to run, findings land in
+#               FUZZ_BUILD/findings
+# FUZZ_JOBS     fuzzing processes (default 1)
+# FUZZ_CLANG    the clang++ to use (default clang++-14, else clang++)
+#
+# Exit status 0 when nothing was found, 1 for a finding (a crash, a
+# sanitizer report or a broken promise of an object), 2 when the fuzzer
+# cannot be built.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${FUZZ_SECONDS:-600}
+build=${FUZZ_BUILD:-$root/build-fuzz}
+jobs=${FUZZ_JOBS:-1}
+cxx=${FUZZ_CLANG:-}
+if [ -z "$cxx" ]; then
+    for candidate in clang++-14 clang++; do
+        if command -v "$candidate" >/dev/null 2>&1; then cxx=$candidate; break; fi
+    done
+fi
+if [ -z "$cxx" ]; then
+    echo "fuzz: no clang++ found (Debian: apt-get install clang-14 libclang-rt-14-dev)" >&2
+    exit 2
+fi
+cc=$(echo "$cxx" | sed 's/clang++/clang/')
+
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null || exit 2
+cmake --build "$build" --target rig_fuzz fuzz_tool -j8 >/dev/null || exit 2
+
+# Seeds: the built-in programs, the examples and the tests' message scripts.
+rm -rf "$build/seeds"
+mkdir -p "$build/seeds" "$build/corpus" "$build/findings"
+"$build/bin/fuzz_tool" seeds "$build/seeds" "$root"/examples/*.txt \
+    $(find "$root/tests" -path '*/scripts/*.txt' | sort) || exit 2
+
+fork=""
+if [ "$jobs" -gt 1 ]; then fork="-fork=$jobs"; fi
+echo "fuzz: $seconds s, $jobs process(es), corpus $build/corpus"
+status=0
+(cd "$build" && ./bin/rig_fuzz $fork -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/" corpus seeds \
+    >fuzz.log 2>&1) || status=1
+grep -E '^(stat::|Done)|#[0-9]+.*DONE' "$build/fuzz.log" || true
+if [ "$status" -ne 0 ]; then
+    grep -vE '^ +#[0-9]+ 0x' "$build/fuzz.log" | tail -40
+    echo "fuzz: finding in $build/findings; replay it with" >&2
+    echo "  $build/bin/fuzz_tool show $build/findings/<file>" >&2
+    echo "and keep it as tests/fuzz/cases/<name>.bin once it is fixed" >&2
+    exit 1
+fi
+echo "fuzz: no finding"

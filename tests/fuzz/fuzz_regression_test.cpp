@@ -1,0 +1,77 @@
+// The robustness harness outside the fuzzer: every program found by fuzzing
+// (tests/fuzz/cases), the built-in seed programs, and the example and test
+// scripts run through the checks of both objects' promises.
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+std::vector<std::string> files_in(const std::string &dir, const std::string &suffix) {
+    std::vector<std::string> out;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name[0] != '.' && name.size() >= suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                out.push_back(dir + "/" + name);
+        }
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs one program; on a broken promise the failure shows it as messages.
+void expect_kept(const std::vector<uint8_t> &program, const std::string &name) {
+    std::string transcript;
+    const std::string fault = fuzz::run_program(program.data(), program.size(), &transcript);
+    EXPECT_EQ(fault, "") << name << "\n" << transcript;
+}
+
+TEST(FuzzRegression, FoundProgramsKeepEveryPromise) {
+    const std::vector<std::string> cases = files_in(RIG_SOURCE_DIR "/tests/fuzz/cases", ".bin");
+    for (const std::string &path : cases) {
+        const std::string bytes = read_file(path);
+        expect_kept(std::vector<uint8_t>(bytes.begin(), bytes.end()), path);
+    }
+}
+
+TEST(FuzzRegression, SeedProgramsKeepEveryPromise) {
+    const std::vector<std::vector<uint8_t>> seeds = fuzz::builtin_seeds();
+    ASSERT_FALSE(seeds.empty());
+    for (size_t i = 0; i < seeds.size(); ++i)
+        expect_kept(seeds[i], "built-in seed " + std::to_string(i));
+}
+
+TEST(FuzzRegression, ScriptsKeepEveryPromise) {
+    std::vector<std::string> scripts = files_in(RIG_SOURCE_DIR "/examples", ".txt");
+    const std::vector<std::string> more = files_in(RIG_SOURCE_DIR "/tests/cross/scripts", ".txt");
+    scripts.insert(scripts.end(), more.begin(), more.end());
+    ASSERT_FALSE(scripts.empty());
+    for (const std::string &path : scripts)
+        expect_kept(fuzz::encode_script_text(read_file(path)), path);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    fuzz::register_classes();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
