@@ -26,6 +26,8 @@ demo: build
 	$(HOSTRUN) -f examples/ring5.txt rig_layout
 	@echo "== a cubic Bezier path (examples/bezier.txt)"
 	$(HOSTRUN) -f examples/bezier.txt pathpointQX
+	@echo "== a 4+7+0 layout of ITU-R BS.2051 (examples/bs2051-4+7+0.txt), its picture in build/layout-demo.svg"
+	$(HOSTRUN) --svg build/layout-demo.svg --report -f examples/bs2051-4+7+0.txt rig_layout
 
 test-linux: build
 	ctest --preset default
