@@ -1,0 +1,113 @@
+# macOS universal bundles (x86_64 + arm64) of the two plug-ins, built on
+# Linux with clang and lld: no Apple toolchain, and no SDK unless
+# CMAKE_OSX_SYSROOT names one. Included by the root CMakeLists when
+# RIG_MACOS_BUNDLES is ON (preset "macos", folder build-mac); the results
+# are <build>/pathpointQX.mxo and <build>/rig_layout.mxo.
+#
+# Each source is compiled once per architecture with `clang++ -target`, each
+# architecture linked as a bundle with ld64.lld (which signs the arm64 slice
+# ad hoc: Apple Silicon loads nothing unsigned), and the two slices joined
+# with llvm-lipo.
+
+set(RIG_VERSION 1.0.0)
+set(RIG_LLVM_HINTS /usr/lib/llvm-14/bin /usr/lib/llvm/bin)
+find_program(RIG_CLANGXX NAMES clang++ clang++-14 HINTS ${RIG_LLVM_HINTS} REQUIRED)
+find_program(RIG_LD64 NAMES ld64.lld ld64.lld-14 HINTS ${RIG_LLVM_HINTS} REQUIRED)
+find_program(RIG_LIPO NAMES llvm-lipo llvm-lipo-14 HINTS ${RIG_LLVM_HINTS} REQUIRED)
+find_program(RIG_LLVM_NM NAMES llvm-nm llvm-nm-14 HINTS ${RIG_LLVM_HINTS} REQUIRED)
+find_program(RIG_LLVM_OBJDUMP NAMES llvm-objdump llvm-objdump-14 HINTS ${RIG_LLVM_HINTS} REQUIRED)
+
+# Architecture and minimum macOS release of each slice.
+set(RIG_MACOS_SLICES x86_64 arm64)
+set(RIG_MACOS_MIN_x86_64 10.13)
+set(RIG_MACOS_MIN_arm64 11.0)
+
+# The host operations: the only symbols left for the host process to bind
+# (flat lookup at load). Anything else undefined fails the link.
+set(RIG_HOST_OPERATIONS
+  class_new class_addmethod class_register gensym object_alloc outlet_new
+  outlet_anything outlet_list atom_setlong atom_setfloat object_error
+  object_post sysmem_newptr sysmem_freeptr)
+
+set(RIG_SHIM_DIR ${CMAKE_SOURCE_DIR}/cmake/macos-shim)
+set(RIG_MACOS_COMPILE_FLAGS
+  -std=c++17 -O2 -ffp-contract=off -fno-exceptions -fno-rtti -fvisibility=hidden
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
+  -I${CMAKE_SOURCE_DIR}/source/host)
+if(CMAKE_OSX_SYSROOT)
+  # A real SDK: its headers and its system library.
+  list(APPEND RIG_MACOS_COMPILE_FLAGS -isysroot ${CMAKE_OSX_SYSROOT})
+  set(RIG_MACOS_SYSTEM_LIBRARY -syslibroot ${CMAKE_OSX_SYSROOT} -lSystem)
+  set(RIG_MACOS_SYSTEM_DEPENDS)
+else()
+  # No SDK: the compiler's own headers (stdint.h, stddef.h, ...) plus our
+  # declarations of the math functions, and a text stub of the system
+  # library naming the functions the bundles bind from it.
+  list(APPEND RIG_MACOS_COMPILE_FLAGS -nostdlibinc -isystem ${RIG_SHIM_DIR})
+  set(RIG_MACOS_SYSTEM_LIBRARY ${RIG_SHIM_DIR}/libSystem.tbd)
+  set(RIG_MACOS_SYSTEM_DEPENDS ${RIG_SHIM_DIR}/libSystem.tbd ${RIG_SHIM_DIR}/math.h)
+endif()
+set(RIG_MACOS_SDK_VERSION "" CACHE STRING "SDK version recorded in the bundles (default: each slice's minimum)")
+
+file(GLOB RIG_MACOS_HEADERS ${CMAKE_SOURCE_DIR}/source/host/*.h ${CMAKE_SOURCE_DIR}/source/rig_layout/*.h)
+
+# rig_macos_bundle(NAME ENTRY SOURCE...): builds NAME.mxo in the build folder,
+# its executable exporting only the C symbol ENTRY.
+function(rig_macos_bundle name entry)
+  set(sources ${ARGN})
+  set(slices)
+  foreach(arch ${RIG_MACOS_SLICES})
+    set(min ${RIG_MACOS_MIN_${arch}})
+    set(sdk ${RIG_MACOS_SDK_VERSION})
+    if(NOT sdk)
+      set(sdk ${min})
+    endif()
+    set(objdir ${CMAKE_BINARY_DIR}/macos-objects/${name}/${arch})
+    set(objects)
+    foreach(src ${sources})
+      get_filename_component(base ${src} NAME_WE)
+      get_filename_component(srcdir ${src} DIRECTORY)
+      set(obj ${objdir}/${base}.o)
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${objdir}
+        COMMAND ${RIG_CLANGXX} -target ${arch}-apple-macos${min} ${RIG_MACOS_COMPILE_FLAGS}
+                -I${srcdir} -c ${src} -o ${obj}
+        DEPENDS ${src} ${RIG_MACOS_HEADERS} ${RIG_MACOS_SYSTEM_DEPENDS}
+        COMMENT "macOS ${arch}: ${base}.cpp"
+        VERBATIM)
+      list(APPEND objects ${obj})
+    endforeach()
+    set(undefined_ok)
+    foreach(op ${RIG_HOST_OPERATIONS})
+      list(APPEND undefined_ok -U _${op})
+    endforeach()
+    set(slice ${objdir}/${name})
+    add_custom_command(OUTPUT ${slice}
+      COMMAND ${RIG_LD64} -arch ${arch} -bundle -platform_version macos ${min} ${sdk}
+              -dead_strip -exported_symbol _${entry} ${undefined_ok}
+              -o ${slice} ${objects} ${RIG_MACOS_SYSTEM_LIBRARY}
+      DEPENDS ${objects} ${RIG_MACOS_SYSTEM_DEPENDS}
+      COMMENT "macOS ${arch}: linking ${name}"
+      VERBATIM)
+    list(APPEND slices ${slice})
+  endforeach()
+
+  set(contents ${CMAKE_BINARY_DIR}/${name}.mxo/Contents)
+  set(RIG_BUNDLE_NAME ${name})
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/macos-Info.plist.in ${contents}/Info.plist @ONLY)
+  file(WRITE ${contents}/PkgInfo "iLaXmax2")
+  add_custom_command(OUTPUT ${contents}/MacOS/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${contents}/MacOS
+    COMMAND ${RIG_LIPO} -create ${slices} -output ${contents}/MacOS/${name}
+    DEPENDS ${slices}
+    COMMENT "macOS: ${name}.mxo (universal)"
+    VERBATIM)
+  add_custom_target(${name}_mxo ALL DEPENDS ${contents}/MacOS/${name})
+endfunction()
+
+file(GLOB RIG_LAYOUT_MACOS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/rig_layout/*.cpp)
+rig_macos_bundle(rig_layout main ${RIG_LAYOUT_MACOS_SOURCES})
+rig_macos_bundle(pathpointQX ext_main ${CMAKE_SOURCE_DIR}/source/basics/pathpoint/pathpointQX.cpp)
+
+enable_testing()
+add_subdirectory(${CMAKE_SOURCE_DIR}/tests/cross/macos ${CMAKE_BINARY_DIR}/tests)

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Checks the exports and imports of a Windows file with MinGW's objdump -p:
+
+  check_windows_pe.py --objdump OBJDUMP FILE [--exports NAME...]
+                      [--maxapi-imports] [--host-exports] [--needs DLL]
+
+--exports: the file exports exactly these names. Imports: only MaxAPI.dll,
+KERNEL32.dll and the C runtime (msvcrt.dll or the UCRT api sets) are
+allowed, so that no compiler run-time DLL (libstdc++, libgcc, winpthread)
+has to be installed beside the file; --needs DLL: that DLL must be among
+them; --maxapi-imports: everything taken from MaxAPI.dll is a host
+operation; --host-exports: the file exports every host operation.
+"""
+import argparse
+import re
+import subprocess
+import sys
+
+HOST_OPERATIONS = {
+    "class_new", "class_addmethod", "class_register", "gensym", "object_alloc",
+    "outlet_new", "outlet_anything", "outlet_list", "atom_setlong",
+    "atom_setfloat", "object_error", "object_post", "sysmem_newptr",
+    "sysmem_freeptr"}
+ALLOWED_DLL = re.compile(r"(maxapi|kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$", re.I)
+
+
+def parse(text):
+    """(export names, {dll: [imported names]}) from objdump -p output."""
+    exports, imports, dll = [], {}, None
+    in_exports = False
+    for line in text.splitlines():
+        m = re.match(r"\s*DLL Name: (\S+)", line)
+        if m:
+            dll = m.group(1)
+            imports[dll] = []
+            continue
+        if line.startswith("[Ordinal/Name Pointer] Table"):
+            in_exports = True
+            continue
+        if in_exports:
+            m = re.match(r"\s+\[\s*\d+\]\s+(\S+)$", line)
+            if m:
+                exports.append(m.group(1))
+                continue
+            in_exports = False
+        if dll:
+            m = re.match(r"\s+[0-9a-f]+\s+\d+\s+(\S+)", line)
+            if m:
+                imports[dll].append(m.group(1))
+            elif not line.strip():
+                dll = None
+    return exports, imports
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--objdump", required=True)
+    parser.add_argument("--exports", nargs="+")
+    parser.add_argument("--needs", action="append", default=[])
+    parser.add_argument("--maxapi-imports", action="store_true")
+    parser.add_argument("--host-exports", action="store_true")
+    parser.add_argument("file")
+    args = parser.parse_args()
+    text = subprocess.run([args.objdump, "-p", args.file], check=True,
+                          capture_output=True, text=True).stdout
+    exports, imports = parse(text)
+    failures = []
+    if args.exports is not None and sorted(exports) != sorted(args.exports):
+        failures.append(f"exports {exports}, not {args.exports}")
+    if args.host_exports and HOST_OPERATIONS - set(exports):
+        failures.append(f"does not export {sorted(HOST_OPERATIONS - set(exports))}")
+    for dll in imports:
+        if not ALLOWED_DLL.match(dll):
+            failures.append(f"imports from {dll}")
+    for dll in args.needs:
+        if dll.lower() not in (d.lower() for d in imports):
+            failures.append(f"does not import from {dll}")
+    if args.maxapi_imports:
+        for dll, names in imports.items():
+            if dll.lower() == "maxapi.dll":
+                extra = set(names) - HOST_OPERATIONS
+                if extra or not names:
+                    failures.append(f"takes {sorted(extra) or 'nothing'} from MaxAPI.dll")
+    print(f"{args.file}: exports {exports}; imports {sorted(imports)}")
+    for text in failures:
+        print(f"{args.file}: {text}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
