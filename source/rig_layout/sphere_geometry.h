@@ -1,0 +1,124 @@
+// Spherical geometry of loudspeaker directions: the small vector helpers and
+// the four tests that the triangulation rests on. All arithmetic is single
+// precision; a comparison with a threshold widens the float to double.
+#ifndef RIG_TOOLS_SPHERE_GEOMETRY_H
+#define RIG_TOOLS_SPHERE_GEOMETRY_H
+
+#include <math.h>
+
+#include "rig_layout.h"
+
+// A direction; its length need not be 1.
+struct vec3 {
+    float x;
+    float y;
+    float z;
+};
+
+inline vec3 direction_of(const t_speaker &s) { return {s.x, s.y, s.z}; }
+
+inline float dot(vec3 u, vec3 w) { return u.x * w.x + u.y * w.y + u.z * w.z; }
+
+inline vec3 cross(vec3 u, vec3 w) {
+    return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+}
+
+inline vec3 negated(vec3 u) { return {-u.x, -u.y, -u.z}; }
+
+inline vec3 scaled(vec3 u, float factor) { return {u.x * factor, u.y * factor, u.z * factor}; }
+
+inline float length(vec3 u) { return sqrtf(dot(u, u)); }
+
+// u divided by its length, component by component; NaN for a zero vector.
+inline vec3 unit(vec3 u) {
+    const float len = length(u);
+    return {u.x / len, u.y / len, u.z / len};
+}
+
+// The arc cosine step of arc_angle, from the cosine before clamping; a NaN
+// passes the clamp unchanged.
+inline float arc_from_cosine(float c) {
+    if (c > 1.0f) {
+        c = 1.0f;
+    } else if (c < -1.0f) {
+        c = -1.0f;
+    }
+    return fabsf(acosf(c));
+}
+
+// The cosine of arc_angle(a, b) for directions of lengths len_a and len_b.
+// The dot product and the product of lengths commute bit for bit, so the
+// angle of (a, b) is the angle of (b, a).
+inline float arc_cosine(vec3 a, vec3 b, float len_a, float len_b) {
+    return dot(a, b) / (len_b * len_a);
+}
+
+constexpr double ANGLE_SUM_MIN = 1e-5;
+constexpr double ARC_TOLERANCE = 0.01;
+constexpr double GAIN_TOLERANCE = -0.001;
+
+// Great-circle angle between two directions of any length, 0 to pi.
+float arc_angle(vec3 a, vec3 b);
+
+// Height of v_k above the great circle through v_i and v_j per unit of the
+// triangle's perimeter: 0 or more, NaN when v_i and v_j are parallel.
+// Indices must name loudspeakers of `speakers`.
+float triplet_spread(int i, int j, int k, const t_speaker *speakers);
+
+// 1 when the shorter arcs v_i–v_j and v_k–v_l cross away from their ends
+// (within ARC_TOLERANCE), else 0.
+int arcs_cross(int i, int j, int k, int l, const t_speaker *speakers);
+
+// 1 when a loudspeaker other than i, j, k among the first `count` lies
+// inside or on the spherical triangle (i, j, k), else 0.
+int speaker_inside(int i, int j, int k, const t_speaker *speakers, int count);
+
+// The spread from its parts: the unit normal of v_i × v_j, the direction
+// v_k and the three side angles in the order (i, k), (i, j), (j, k).
+inline float spread_of(vec3 normal, vec3 vk, float arc_ik, float arc_ij, float arc_jk) {
+    const float sum = arc_ik + arc_ij + arc_jk;
+    if (static_cast<double>(sum) > ANGLE_SUM_MIN) return fabsf(dot(normal, vk)) / sum;
+    return 0.0f;
+}
+
+// arcs_cross from its parts: the four ends with their lengths, the unit
+// normals n_ij = unit(v_i × v_j) and n_kl, and the arc lengths alpha (i–j)
+// and beta (k–l), each the same bits as arcs_cross computes them itself.
+// The answer is that of the steps in their written order; the angles are
+// taken only as a comparison needs them.
+inline int arcs_cross_from(vec3 vi, float li, vec3 vj, float lj, vec3 n_ij, float alpha,
+                           vec3 vk, float lk, vec3 vl, float ll, vec3 n_kl, float beta) {
+    const vec3 meet = unit(cross(n_ij, n_kl));
+    const float lm = length(meet);
+    // The cosines to X = meet. Those to Y = -X are their exact negatives:
+    // negation changes no product's magnitude nor the length, and rounding
+    // to nearest is symmetric.
+    const float ci = arc_cosine(vi, meet, li, lm);
+    const float cj = arc_cosine(vj, meet, lj, lm);
+    const float ck = arc_cosine(vk, meet, lk, lm);
+    const float cl = arc_cosine(vl, meet, ll, lm);
+    const auto lies_on = [](float arc, float to_first, float to_second) {
+        return static_cast<double>(fabsf(arc - (to_first + to_second))) <= ARC_TOLERANCE;
+    };
+    const bool on_x = lies_on(alpha, arc_from_cosine(ci), arc_from_cosine(cj)) &&
+                      lies_on(beta, arc_from_cosine(ck), arc_from_cosine(cl));
+    if (!on_x && !(lies_on(alpha, arc_from_cosine(-ci), arc_from_cosine(-cj)) &&
+                   lies_on(beta, arc_from_cosine(-ck), arc_from_cosine(-cl)))) {
+        return 0;
+    }
+    // An end within ARC_TOLERANCE of X or Y. Only a cosine beyond 0.9999 in
+    // magnitude can give an angle of 0.01 or less to X or to Y: acos(0.9999)
+    // is 0.01414, and acosf errs by far less than the 0.004 margin. A NaN
+    // cosine fails the shortcut and is taken through acosf, as written.
+    const float ends[4] = {ci, cj, ck, cl};
+    for (const float c : ends) {
+        if (fabsf(c) <= 0.9999f) continue;
+        if (static_cast<double>(arc_from_cosine(c)) <= ARC_TOLERANCE ||
+            static_cast<double>(arc_from_cosine(-c)) <= ARC_TOLERANCE) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+#endif

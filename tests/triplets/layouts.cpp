@@ -1,0 +1,220 @@
+#include "layouts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+t_speaker speaker_from(direction d) {
+    t_speaker s;
+    s.azimuth = d.azimuth;
+    s.elevation = d.elevation;
+    const float a = d.azimuth * DEG_TO_RAD;
+    const float e = d.elevation * DEG_TO_RAD;
+    s.x = cosf(a) * cosf(e);
+    s.y = sinf(a) * cosf(e);
+    s.z = sinf(e);
+    return s;
+}
+
+std::vector<t_speaker> speakers_from(const layout &directions) {
+    std::vector<t_speaker> out;
+    for (const direction &d : directions) out.push_back(speaker_from(d));
+    return out;
+}
+
+uint64_t layout_random::next() {
+    // splitmix64
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+double layout_random::uniform(double low, double high) {
+    return low + (high - low) * static_cast<double>(next() >> 11) * 0x1p-53;
+}
+
+int layout_random::below(int bound) { return static_cast<int>(next() % static_cast<uint64_t>(bound)); }
+
+namespace {
+
+constexpr double DEGREES = 180.0 / 3.14159265358979323846;
+
+direction on_sphere(layout_random &random, double min_sine, double max_sine) {
+    const double az = random.uniform(-180.0, 180.0);
+    const double el = std::asin(random.uniform(min_sine, max_sine)) * DEGREES;
+    return {static_cast<float>(az), static_cast<float>(el)};
+}
+
+// Whole degrees or halves, so that rings repeat exact distances.
+float coarse(double degrees) { return static_cast<float>(std::round(degrees * 2.0) / 2.0); }
+
+layout rings(int n, layout_random &random, double jitter) {
+    layout out;
+    const int ring_count = 1 + random.below(4);
+    const bool poles = random.below(2) == 0;
+    if (poles && n >= 5) {
+        out.push_back({0.0f, 90.0f});
+        if (random.below(2) == 0) out.push_back({0.0f, -90.0f});
+    }
+    int left = n - static_cast<int>(out.size());
+    for (int r = 0; r < ring_count && left > 0; ++r) {
+        const int m = r == ring_count - 1 ? left : std::max(3, left / (ring_count - r));
+        const double elevation = ring_count == 1 ? 0.0 : -45.0 + 90.0 * r / (ring_count - 1);
+        const double offset = random.below(2) == 0 ? 0.0 : 180.0 / m;
+        for (int s = 0; s < m && left > 0; ++s, --left) {
+            const double az = offset + 360.0 * s / m;
+            out.push_back({static_cast<float>(az - (az > 180.0 ? 360.0 : 0.0) + random.uniform(-jitter, jitter)),
+                           static_cast<float>(elevation + random.uniform(-jitter, jitter))});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+const char *family_name(family f) {
+    switch (f) {
+    case family::sphere: return "sphere";
+    case family::dome: return "dome";
+    case family::clusters: return "clusters";
+    case family::rings: return "rings";
+    case family::jittered_rings: return "jittered rings";
+    case family::near_arcs: return "near arcs";
+    case family::repeats: return "repeats";
+    }
+    return "?";
+}
+
+layout random_layout(family f, int n, layout_random &random) {
+    layout out;
+    switch (f) {
+    case family::sphere:
+        for (int s = 0; s < n; ++s) out.push_back(on_sphere(random, -1.0, 1.0));
+        break;
+    case family::dome:
+        for (int s = 0; s < n; ++s) out.push_back(on_sphere(random, random.below(4) == 0 ? -0.3 : 0.0, 1.0));
+        break;
+    case family::clusters: {
+        const int centres = 1 + random.below(4);
+        direction centre[4];
+        for (int c = 0; c < centres; ++c) centre[c] = on_sphere(random, -1.0, 1.0);
+        const double spread = random.uniform(0.5, 20.0);
+        for (int s = 0; s < n; ++s) {
+            const direction &c = centre[random.below(centres)];
+            out.push_back({static_cast<float>(c.azimuth + random.uniform(-spread, spread)),
+                           static_cast<float>(c.elevation + random.uniform(-spread, spread))});
+        }
+        break;
+    }
+    case family::rings:
+        for (const direction &d : rings(n, random, 0.0)) out.push_back({coarse(d.azimuth), coarse(d.elevation)});
+        break;
+    case family::jittered_rings:
+        out = rings(n, random, random.uniform(0.01, 1.5));
+        break;
+    case family::near_arcs: {
+        // Loudspeakers within about 0.01 rad of the arc between two others.
+        const int base = std::max(3, n / 2);
+        for (int s = 0; s < base; ++s) out.push_back(on_sphere(random, -1.0, 1.0));
+        while (static_cast<int>(out.size()) < n) {
+            const t_speaker a = speaker_from(out[random.below(base)]);
+            const t_speaker b = speaker_from(out[random.below(base)]);
+            const double t = random.uniform(0.05, 0.95);
+            const double x = a.x + t * (b.x - a.x) + random.uniform(-0.012, 0.012);
+            const double y = a.y + t * (b.y - a.y) + random.uniform(-0.012, 0.012);
+            const double z = a.z + t * (b.z - a.z) + random.uniform(-0.012, 0.012);
+            const double r = std::sqrt(x * x + y * y + z * z);
+            if (r < 1e-3) continue;
+            out.push_back({static_cast<float>(std::atan2(y, x) * DEGREES), static_cast<float>(std::asin(z / r) * DEGREES)});
+        }
+        break;
+    }
+    case family::repeats:
+        // Repeated and exactly opposite loudspeakers among coarse directions.
+        for (int s = 0; s < n; ++s) {
+            if (s >= 2 && random.below(4) == 0) {
+                const direction d = out[random.below(s)];
+                out.push_back(random.below(2) == 0 ? d : direction{d.azimuth + 180.0f, -d.elevation});
+            } else {
+                out.push_back({coarse(random.uniform(-180.0, 180.0)), coarse(random.uniform(-90.0, 90.0))});
+            }
+        }
+        break;
+    }
+    return out;
+}
+
+layout fibonacci_sphere(int n) {
+    layout out;
+    const double golden = 3.14159265358979323846 * (3.0 - std::sqrt(5.0));
+    for (int s = 0; s < n; ++s) {
+        const double z = 1.0 - (2.0 * s + 1.0) / n;
+        double az = std::fmod(golden * s * DEGREES, 360.0);
+        if (az > 180.0) az -= 360.0;
+        out.push_back({static_cast<float>(az), static_cast<float>(std::asin(z) * DEGREES)});
+    }
+    return out;
+}
+
+layout random_half_dome(int n, uint64_t seed) {
+    layout_random random(seed);
+    layout out;
+    for (int s = 0; s < n; ++s) out.push_back(on_sphere(random, 0.0, 1.0));
+    return out;
+}
+
+layout layout_22() {
+    layout out;
+    for (int s = 0; s < 9; ++s) out.push_back({static_cast<float>(-160 + 40 * s), 0.0f});
+    for (int s = 0; s < 10; ++s) out.push_back({static_cast<float>(-180 + 36 * s), 35.0f});
+    for (int s = 0; s < 3; ++s) out.push_back({static_cast<float>(-120 + 120 * s), 70.0f});
+    return out;
+}
+
+std::vector<named_layout> regular_solids() {
+    const float t = 35.26439f;   // elevation of a cube's corners
+    const float ico = 26.56505f; // elevation of an icosahedron's rings
+    const float d1 = 52.62263f;  // dodecahedron: the two ring heights
+    const float d2 = 10.81232f;
+    std::vector<named_layout> out;
+    out.push_back({"tetrahedron", {{0, 90}, {0, -19.47f}, {120, -19.47f}, {-120, -19.47f}}});
+    out.push_back({"octahedron", {{0, 0}, {90, 0}, {180, 0}, {-90, 0}, {0, 90}, {0, -90}}});
+    layout cube;
+    for (int s = 0; s < 4; ++s) cube.push_back({static_cast<float>(45 + 90 * s), t});
+    for (int s = 0; s < 4; ++s) cube.push_back({static_cast<float>(45 + 90 * s), -t});
+    out.push_back({"cube", cube});
+    layout icosahedron = {{0, 90}, {0, -90}};
+    for (int s = 0; s < 5; ++s) icosahedron.push_back({static_cast<float>(72 * s), ico});
+    for (int s = 0; s < 5; ++s) icosahedron.push_back({static_cast<float>(36 + 72 * s), -ico});
+    out.push_back({"icosahedron", icosahedron});
+    layout dodecahedron;
+    for (int s = 0; s < 5; ++s) dodecahedron.push_back({static_cast<float>(72 * s), d1});
+    for (int s = 0; s < 5; ++s) dodecahedron.push_back({static_cast<float>(72 * s), d2});
+    for (int s = 0; s < 5; ++s) dodecahedron.push_back({static_cast<float>(36 + 72 * s), -d2});
+    for (int s = 0; s < 5; ++s) dodecahedron.push_back({static_cast<float>(36 + 72 * s), -d1});
+    out.push_back({"dodecahedron", dodecahedron});
+    layout cuboctahedron;
+    for (int s = 0; s < 4; ++s) cuboctahedron.push_back({static_cast<float>(45 + 90 * s), 0});
+    for (int s = 0; s < 4; ++s) cuboctahedron.push_back({static_cast<float>(90 * s), 45});
+    for (int s = 0; s < 4; ++s) cuboctahedron.push_back({static_cast<float>(90 * s), -45});
+    out.push_back({"cuboctahedron", cuboctahedron});
+    out.push_back({"square patch", {{-45, -30}, {45, -30}, {45, 30}, {-45, 30}}});
+    layout ring_dome;
+    for (int s = 0; s < 8; ++s) ring_dome.push_back({static_cast<float>(45 * s), 0});
+    for (int s = 0; s < 8; ++s) ring_dome.push_back({static_cast<float>(45 * s), 45});
+    ring_dome.push_back({0, 90});
+    out.push_back({"dome 8+8+1", ring_dome});
+    out.push_back({"fibonacci 55", fibonacci_sphere(55)});
+    return out;
+}
+
+std::string directions_message(const layout &directions) {
+    std::string text = "ls-directions 3";
+    char word[64];
+    for (const direction &d : directions) {
+        std::snprintf(word, sizeof word, " %.9g %.9g", static_cast<double>(d.azimuth), static_cast<double>(d.elevation));
+        text += word;
+    }
+    return text;
+}

@@ -1,0 +1,83 @@
+// The four spherical tests on the cases whose answers are known exactly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "layouts.h"
+#include "sphere_geometry.h"
+
+namespace {
+
+std::vector<t_speaker> at(std::initializer_list<direction> directions) { return speakers_from(layout(directions)); }
+
+TEST(ArcAngle, EqualOppositeAndScaledDirections) {
+    EXPECT_EQ(arc_angle({1, 0, 0}, {1, 0, 0}), 0.0f);
+    EXPECT_EQ(arc_angle({1, 0, 0}, {-1, 0, 0}), 3.1415927f);
+    EXPECT_FLOAT_EQ(arc_angle({2, 0, 0}, {0, 3, 0}), 1.5707964f);
+    // Cosines that round beyond ±1 are clamped, never NaN.
+    const vec3 tilted = {0.6f, 0.8f, 0.0f};
+    const vec3 opposite = negated(tilted);
+    for (float scale : {0.1f, 0.3f, 3.0f, 7.0f}) {
+        const vec3 s = scaled(tilted, scale);
+        EXPECT_EQ(arc_angle(s, tilted), 0.0f) << scale;
+        EXPECT_EQ(arc_angle(s, opposite), 3.1415927f) << scale;
+    }
+}
+
+TEST(TripletSpread, KnownValues) {
+    const std::vector<t_speaker> corners = at({{0, 0}, {90, 0}, {0, 90}});
+    EXPECT_NEAR(triplet_spread(0, 1, 2, corners.data()), 2.0 / (3.0 * M_PI), 1e-6);
+    const std::vector<t_speaker> horizon = at({{0, 0}, {72, 0}, {144, 0}});
+    EXPECT_EQ(triplet_spread(0, 1, 2, horizon.data()), 0.0f);
+    const std::vector<t_speaker> twice = at({{30, 10}, {30, 10}, {100, -20}});
+    EXPECT_TRUE(std::isnan(triplet_spread(0, 1, 2, twice.data())));
+    const std::vector<t_speaker> same = at({{30, 10}, {30, 10}, {30, 10}});
+    EXPECT_EQ(triplet_spread(0, 1, 2, same.data()), 0.0f);
+}
+
+TEST(ArcsCross, CasesAndSymmetry) {
+    struct arc_case {
+        const char *what;
+        direction i, j, k, l;
+        int crosses;
+    };
+    const arc_case cases[] = {
+        {"crossing arcs", {0, 0}, {90, 0}, {45, 45}, {45, -45}, 1},
+        {"an arc ending on the other", {0, 0}, {90, 0}, {45, 45}, {45, 0}, 0},
+        {"arcs on one great circle", {0, 0}, {30, 0}, {60, 0}, {90, 0}, 0},
+        {"circles meeting outside the first arc", {0, 0}, {30, 0}, {45, 45}, {45, -45}, 0},
+        {"circles meeting outside both arcs", {0, 0}, {30, 0}, {60, 10}, {60, 40}, 0},
+        {"meeting 0.3 degrees from an end", {0, 0}, {90, 0}, {89.7f, 45}, {89.7f, -45}, 0},
+        {"meeting 1 degree from an end", {0, 0}, {90, 0}, {89, 45}, {89, -45}, 1},
+    };
+    for (const arc_case &c : cases) {
+        const std::vector<t_speaker> sp = at({c.i, c.j, c.k, c.l});
+        EXPECT_EQ(arcs_cross(0, 1, 2, 3, sp.data()), c.crosses) << c.what;
+        EXPECT_EQ(arcs_cross(2, 3, 0, 1, sp.data()), c.crosses) << c.what << ", arcs swapped";
+        EXPECT_EQ(arcs_cross(1, 0, 3, 2, sp.data()), c.crosses) << c.what << ", ends swapped";
+    }
+}
+
+TEST(SpeakerInside, GainsDecide) {
+    struct inside_case {
+        const char *what;
+        direction fourth;
+        int inside;
+    };
+    const inside_case cases[] = {
+        {"centre of the triangle", {45, 35.26f}, 1},
+        {"on a side", {45, 0}, 1},
+        {"behind a corner", {180, 0}, 0},
+        {"at a corner, another loudspeaker", {0, 0}, 1},
+    };
+    for (const inside_case &c : cases) {
+        const std::vector<t_speaker> sp = at({{0, 0}, {90, 0}, {0, 90}, c.fourth});
+        EXPECT_EQ(speaker_inside(0, 1, 2, sp.data(), 4), c.inside) << c.what;
+        EXPECT_EQ(speaker_inside(2, 0, 1, sp.data(), 4), c.inside) << c.what << ", corners in another order";
+    }
+    const std::vector<t_speaker> alone = at({{0, 0}, {90, 0}, {0, 90}});
+    EXPECT_EQ(speaker_inside(0, 1, 2, alone.data(), 3), 0);
+}
+
+} // namespace
