@@ -9,7 +9,7 @@
 # ad hoc: Apple Silicon loads nothing unsigned), and the two slices joined
 # with llvm-lipo.
 
-set(RIG_VERSION 1.0.0)
+file(STRINGS ${CMAKE_SOURCE_DIR}/package/VERSION RIG_VERSION LIMIT_COUNT 1)
 set(RIG_LLVM_HINTS /usr/lib/llvm-14/bin /usr/lib/llvm/bin)
 find_program(RIG_CLANGXX NAMES clang++ clang++-14 HINTS ${RIG_LLVM_HINTS} REQUIRED)
 find_program(RIG_LD64 NAMES ld64.lld ld64.lld-14 HINTS ${RIG_LLVM_HINTS} REQUIRED)

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Checks the help patchers against the objects and their reference pages:
+
+  check_help.py --make-help MAKE_HELP.py --out DIR [--hostrun HOSTRUN]
+                [--refpages DOCS]
+
+Writes the help patchers into DIR with MAKE_HELP.py, then for each
+NAME.maxhelp: the JSON parses; box ids are unique; every patch line joins
+an existing outlet to an existing inlet; there is one object box of class
+NAME, every message box is wired to its inlet and its outlet to a print
+box. With --hostrun, all message boxes are sent in patch order to an
+instance made with the object box's arguments, and none may be answered
+"doesn't understand" or "bad arguments". With --refpages, DOCS/NAME.maxref.xml
+parses and its methods are exactly the selectors the message boxes send
+(besides those only the host calls).
+"""
+import argparse
+import glob
+import json
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+HOST_ONLY = {"assist", "dblclick"}
+NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
+INTEGER = re.compile(r"[+-]?\d+$")
+
+
+def selector(text):
+    """The selector a message box sends, read as the host reads its words."""
+    words = text.split()
+    if not NUMBER.match(words[0]):
+        return words[0]
+    if len(words) > 1:
+        return "list"
+    return "int" if INTEGER.match(words[0]) else "float"
+
+
+def check(path, args):
+    failures = []
+    name = os.path.basename(path).removesuffix(".maxhelp")
+    with open(path) as f:
+        patcher = json.load(f)["patcher"]
+    boxes = {}
+    for entry in patcher["boxes"]:
+        box = entry["box"]
+        if box["id"] in boxes:
+            failures.append(f"box id {box['id']} twice")
+        boxes[box["id"]] = box
+    wires = []
+    for entry in patcher["lines"]:
+        (src, outlet), (dst, inlet) = entry["patchline"]["source"], entry["patchline"]["destination"]
+        if src not in boxes or dst not in boxes:
+            failures.append(f"line {src} -> {dst}: no such box")
+        elif not 0 <= outlet < boxes[src]["numoutlets"] or not 0 <= inlet < boxes[dst]["numinlets"]:
+            failures.append(f"line {src}:{outlet} -> {dst}:{inlet}: no such outlet or inlet")
+        else:
+            wires.append((src, outlet, dst, inlet))
+    objects = [b for b in boxes.values()
+               if b["maxclass"] == "newobj" and b.get("text", "").split()[:1] == [name]]
+    if len(objects) != 1:
+        return failures + [f"{len(objects)} object boxes of class {name}, not one"]
+    obj = objects[0]
+    messages = [b for b in boxes.values() if b["maxclass"] == "message"]
+    for m in messages:
+        if (m["id"], 0, obj["id"], 0) not in wires:
+            failures.append(f"message box {m.get('text')!r} is not wired to {name}")
+    if not any(s == obj["id"] and boxes[d]["maxclass"] == "newobj"
+               and boxes[d].get("text", "").split()[:1] == ["print"] for s, _, d, _ in wires):
+        failures.append(f"the output of {name} goes to no print box")
+
+    if args.hostrun:
+        command = [args.hostrun]
+        for m in messages:
+            command += ["-e", m["text"]]
+        command += ["--", *obj["text"].split()]
+        done = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        if done.returncode != 0:
+            failures.append(f"hostrun exit {done.returncode}: {done.stderr.strip()}")
+        for line in done.stdout.splitlines():
+            if "doesn't understand" in line or "bad arguments" in line:
+                failures.append(f"hostrun: {line}")
+
+    if args.refpages:
+        page = ET.parse(os.path.join(args.refpages, f"{name}.maxref.xml")).getroot()
+        if page.get("name") != name:
+            failures.append(f"reference page names {page.get('name')!r}")
+        methods = {m.get("name") for m in page.iter("method")} - HOST_ONLY
+        shown = {selector(m["text"]) for m in messages}
+        if methods != shown:
+            failures.append(f"reference page methods {sorted(methods)}, help shows {sorted(shown)}")
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--make-help", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--hostrun")
+    parser.add_argument("--refpages")
+    args = parser.parse_args()
+    subprocess.run([sys.executable, args.make_help, args.out], check=True)
+    helps = sorted(glob.glob(os.path.join(args.out, "*.maxhelp")))
+    if not helps:
+        sys.exit(f"no help patchers in {args.out}")
+    failed = 0
+    for path in helps:
+        failures = check(path, args)
+        print(f"{'FAIL' if failures else 'ok  '} {path}")
+        for text in failures:
+            print("  " + text)
+        failed += bool(failures)
+    print(f"{len(helps) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
