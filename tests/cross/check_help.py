@@ -23,6 +23,8 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+from outcome import report
+
 HOST_ONLY = {"assist", "dblclick"}
 NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
 INTEGER = re.compile(r"[+-]?\d+$")
@@ -105,15 +107,7 @@ def main():
     helps = sorted(glob.glob(os.path.join(args.out, "*.maxhelp")))
     if not helps:
         sys.exit(f"no help patchers in {args.out}")
-    failed = 0
-    for path in helps:
-        failures = check(path, args)
-        print(f"{'FAIL' if failures else 'ok  '} {path}")
-        for text in failures:
-            print("  " + text)
-        failed += bool(failures)
-    print(f"{len(helps) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return report(helps, lambda path: check(path, args))
 
 
 if __name__ == "__main__":

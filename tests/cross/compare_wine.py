@@ -19,6 +19,8 @@ import shlex
 import subprocess
 import sys
 
+from outcome import report
+
 INTEGER = re.compile(r"[+-]?\d+$")
 FLOAT = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$|[+-]?(inf|nan)$")
 TOLERANCE = 1e-6
@@ -98,15 +100,7 @@ def main():
     parser.add_argument("--wine", required=True)
     parser.add_argument("scripts", nargs="+")
     args = parser.parse_args()
-    failed = 0
-    for script in args.scripts:
-        problems = compare(script, args)
-        print(f"{'FAIL' if problems else 'ok  '} {script}")
-        for p in problems:
-            print("  " + p)
-        failed += bool(problems)
-    print(f"{len(args.scripts) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return report(args.scripts, lambda script: compare(script, args))
 
 
 if __name__ == "__main__":
