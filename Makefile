@@ -5,7 +5,8 @@
 SHELL := /bin/sh
 HOSTRUN := build/bin/hostrun
 
-.PHONY: demo test deps deps-linux build build-asan test-linux test-asan bench clean
+.PHONY: demo test deps deps-linux build build-asan test-linux test-asan bench clean \
+	build-windows test-windows build-macos test-macos package
 
 deps-linux:
 	@scripts/install-deps.sh linux
@@ -35,9 +36,30 @@ test-linux: build
 test-asan: build-asan
 	ctest --preset asan
 
+# The Wine tests compare with the Linux hostrun of build/.
+build-windows: build
+	cmake --preset windows
+	cmake --build --preset windows
+
+test-windows: build-windows
+	ctest --preset windows
+
+build-macos: deps
+	cmake --preset macos
+	cmake --build --preset macos
+
+test-macos: build-macos
+	ctest --preset macos
+
 test: deps
 	$(MAKE) test-linux
 	$(MAKE) test-asan
+	$(MAKE) test-windows
+	$(MAKE) test-macos
+
+# dist/rig-tools/ in the host's package layout, and dist/rig-tools.zip.
+package: build-windows build-macos
+	scripts/package.sh
 
 bench: build
 	build/bench/bang_bench
