@@ -395,6 +395,44 @@ std::string events_text(const std::vector<Event> &events) {
     return s;
 }
 
+// The host prints an atom so that reading the text back gives the same
+// value: integers exactly, floats as the float they are when the double
+// holds one exactly, else as the double; infinities and NaN by name.
+std::string check_round_trip(const t_atom &a) {
+    if (a.a_type != A_LONG && a.a_type != A_FLOAT)
+        return "";
+    const std::string text = atom_text(a);
+    if (a.a_type == A_FLOAT && !isfinite(a.a_w.w_float)) {
+        const char *want = isinf(a.a_w.w_float) ? (a.a_w.w_float > 0 ? "inf" : "-inf")
+                                                : (signbit(a.a_w.w_float) ? "-nan" : "nan");
+        return text == want ? "" : "the host prints " + text + " for a value that is not finite";
+    }
+    t_atom back;
+    standin_read_atom(text.c_str(), &back);
+    if (back.a_type != a.a_type)
+        return "the host's text " + text + " reads back as another atom type";
+    if (a.a_type == A_LONG)
+        return back.a_w.w_long == a.a_w.w_long ? "" : "the host's text " + text + " reads back differently";
+    const double v = a.a_w.w_float;
+    const bool float_exact = fabs(v) <= double(std::numeric_limits<float>::max()) && double(float(v)) == v;
+    bool same = memcmp(&back.a_w.w_float, &v, sizeof v) == 0;
+    if (float_exact) {
+        const float read = static_cast<float>(back.a_w.w_float);
+        const float sent = static_cast<float>(v);
+        same = memcmp(&read, &sent, sizeof read) == 0;
+    }
+    return same ? "" : "the host's text " + text + " reads back differently";
+}
+
+std::string check_round_trips(const std::vector<t_atom> &atoms) {
+    for (size_t i = 0; i < atoms.size() && i < 64; ++i) {
+        const std::string fault = check_round_trip(atoms[i]);
+        if (!fault.empty())
+            return fault;
+    }
+    return "";
+}
+
 std::string format(const char *pattern, long a, long b = 0, long c = 0) {
     char text[256];
     snprintf(text, sizeof text, pattern, a, b, c);
@@ -703,12 +741,17 @@ std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oo
         }
     }
     bool sent = false;
+    bool selection_failed = false;
     if (oom) {
+        // A failed selection leaves an empty list (then NOT_VALID); a failed
+        // message buffer ends the answer.
         if (i >= events.size() || events[i].outlet || events[i].text != OUT_OF_MEMORY)
             return "out-of-memory answer of unexpected form";
         ++i;
-        if (i < events.size() && !events[i].outlet && events[i].text == NOT_VALID)
+        if (i < events.size() && !events[i].outlet && events[i].text == NOT_VALID) {
             ++i;
+            selection_failed = true;
+        }
     } else if (i < events.size() && events[i].outlet) {
         const Event &e = events[i++];
         fault = check_header(x, e, 21);
@@ -738,11 +781,19 @@ std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oo
     if (i != events.size())
         return "unexpected output after the 3-D answer";
     if (oom) {
-        if (x.triangulation == Triangulation::NOT_READY || x.triangulation == Triangulation::UNKNOWN) {
+        x.have_last = false;
+        if (selection_failed) {
+            if (x.triangulation == Triangulation::GIVEN || x.triangulation == Triangulation::AUTO)
+                return "out of memory reported for a current triangulation, as if selecting";
+            if (!degenerate.empty())
+                return "degenerate lines before a failed selection";
+            x.triangulation = Triangulation::NOT_READY;
+            x.nodes = 0;
+        } else if (x.triangulation != Triangulation::GIVEN) {
+            // Selected, but the buffer failed: the list stays, its length unseen.
             x.triangulation = Triangulation::UNKNOWN;
             x.nodes = -1;
         }
-        x.have_last = false;
         return "";
     }
 
@@ -761,9 +812,13 @@ std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oo
         if (d != degenerate.size() || r != records.size())
             return "triplets sent or reported that were not given";
     } else {
-        for (const Triplet &t : records)
-            if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2])
-                return "chosen triplet names one loudspeaker twice";
+        for (size_t r = 0; r < records.size(); ++r) {
+            const Triplet &t = records[r];
+            if (!(t[0] < t[1] && t[1] < t[2]))
+                return "chosen triplet not in ascending loudspeaker order";
+            if (r > 0 && !(records[r - 1] < t))
+                return "chosen triplets not in ascending order";
+        }
         if (!degenerate.empty() && x.triangulation == Triangulation::NOT_READY)
             return "a chosen triplet reported degenerate";
         if (x.triangulation == Triangulation::NOT_READY) {
@@ -1086,8 +1141,12 @@ private:
         const bool armed = begin();
         standin_send(x.object, gensym(selector), static_cast<long>(args.size()), args.data());
         standin_fail_allocation(0);
-        const std::string fault = x.pathpoint ? check_path_send(x, selector, args, events_)
-                                              : check_rig_send(x, selector, args, events_, armed);
+        std::string fault = x.pathpoint ? check_path_send(x, selector, args, events_)
+                                        : check_rig_send(x, selector, args, events_, armed);
+        if (fault.empty())
+            fault = check_round_trips(args);
+        for (size_t e = 0; fault.empty() && e < events_.size(); ++e)
+            fault = check_round_trips(events_[e].atoms);
         if (!fault.empty())
             return failure(fault);
         return check_blocks();

@@ -32,8 +32,13 @@ if [ -z "$cxx" ]; then
 fi
 cc=$(echo "$cxx" | sed 's/clang++/clang/')
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null || exit 2
-cmake --build "$build" --target rig_fuzz fuzz_tool -j8 >/dev/null || exit 2
+mkdir -p "$build"
+if ! { cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" &&
+       cmake --build "$build" --target rig_fuzz fuzz_tool -j8; } >"$build/build.log" 2>&1; then
+    tail -30 "$build/build.log" >&2
+    echo "fuzz: the fuzzer does not build (log: $build/build.log)" >&2
+    exit 2
+fi
 
 # Seeds: the built-in programs, the examples and the tests' message scripts.
 rm -rf "$build/seeds"
