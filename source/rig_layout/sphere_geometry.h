@@ -100,9 +100,16 @@ inline int arcs_cross_from(vec3 vi, float li, vec3 vj, float lj, vec3 n_ij, floa
     const auto lies_on = [](float arc, float to_first, float to_second) {
         return static_cast<double>(fabsf(arc - (to_first + to_second))) <= ARC_TOLERANCE;
     };
-    const bool on_x = lies_on(alpha, arc_from_cosine(ci), arc_from_cosine(cj)) &&
+    // A point whose cosines to both ends of an arc are -0.01 or less lies
+    // over pi/2 + 0.0099 from each (acosf errs by an ulp), so their sum
+    // exceeds every arc length (at most pi as a float) by more than 0.0198:
+    // it is not on that arc, and its angles need not be taken.
+    const auto behind = [](float c_first, float c_second) { return c_first <= -0.01f && c_second <= -0.01f; };
+    const bool on_x = !behind(ci, cj) && !behind(ck, cl) &&
+                      lies_on(alpha, arc_from_cosine(ci), arc_from_cosine(cj)) &&
                       lies_on(beta, arc_from_cosine(ck), arc_from_cosine(cl));
-    if (!on_x && !(lies_on(alpha, arc_from_cosine(-ci), arc_from_cosine(-cj)) &&
+    if (!on_x && !(!behind(-ci, -cj) && !behind(-ck, -cl) &&
+                   lies_on(alpha, arc_from_cosine(-ci), arc_from_cosine(-cj)) &&
                    lies_on(beta, arc_from_cosine(-ck), arc_from_cosine(-cl)))) {
         return 0;
     }

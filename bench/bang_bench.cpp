@@ -1,0 +1,138 @@
+// "bang" on the benchmark layouts, through the stand-in host and the real
+// plug-in file, and the literal transcription on the 55-point sphere in the
+// same run; prints the ratio at the end.
+//
+//   make bench        (or build/bench/bang_bench)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "layouts.h"
+#include "reference_selection.h"
+#include "standin.h"
+
+namespace {
+
+// Counts what the outlet sends, so that nothing is optimised away.
+long messages_sent = 0;
+long atoms_sent = 0;
+
+void count_message(void *, t_object *, t_symbol *, long argc, const t_atom *) {
+    ++messages_sent;
+    atoms_sent += argc;
+}
+
+void ignore_console(void *, t_object *, int, const char *) {}
+
+t_object *load_and_create() {
+    static bool loaded = false;
+    if (!loaded) {
+        char reason[256];
+        if (standin_load(RIG_LAYOUT_PLUGIN, reason, sizeof reason) != 1) {
+            std::fprintf(stderr, "cannot load %s: %s\n", RIG_LAYOUT_PLUGIN, reason);
+            std::exit(1);
+        }
+        standin_set_listener(&count_message, &ignore_console, nullptr);
+        loaded = true;
+    }
+    return standin_new("rig_layout", 0, nullptr);
+}
+
+std::vector<t_atom> directions_atoms(int dimension, const layout &directions) {
+    std::vector<t_atom> args(1);
+    atom_setlong(&args[0], dimension);
+    for (const direction &d : directions) {
+        t_atom a;
+        atom_setfloat(&a, d.azimuth);
+        args.push_back(a);
+        if (dimension == 3) {
+            atom_setfloat(&a, d.elevation);
+            args.push_back(a);
+        }
+    }
+    return args;
+}
+
+// "bang" right after new directions, so that every bang selects anew; the
+// "ls-directions" itself (parse, release of the old list) is not timed.
+void bang_3d(benchmark::State &state, const layout &directions) {
+    t_object *x = load_and_create();
+    std::vector<t_atom> args = directions_atoms(3, directions);
+    t_symbol *const set = gensym("ls-directions");
+    t_symbol *const bang = gensym("bang");
+    const long before = messages_sent;
+    for (auto _ : state) {
+        state.PauseTiming();
+        standin_send(x, set, static_cast<long>(args.size()), args.data());
+        state.ResumeTiming();
+        standin_send(x, bang, 0, nullptr);
+    }
+    if (messages_sent - before != static_cast<long>(state.iterations())) state.SkipWithError("no message sent");
+    standin_free(x);
+}
+
+void BM_bang_fibonacci_sphere_55(benchmark::State &state) { bang_3d(state, fibonacci_sphere(55)); }
+void BM_bang_random_half_dome_55(benchmark::State &state) { bang_3d(state, random_half_dome(55, 2024)); }
+void BM_bang_layout_22(benchmark::State &state) { bang_3d(state, layout_22()); }
+
+// A horizontal ring: every "bang" computes the pairs again.
+void BM_bang_ring_55(benchmark::State &state) {
+    t_object *x = load_and_create();
+    layout ring;
+    for (int s = 0; s < 55; ++s) ring.push_back({static_cast<float>(-180.0 + 360.0 * s / 55), 0.0f});
+    std::vector<t_atom> args = directions_atoms(2, ring);
+    standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
+    t_symbol *const bang = gensym("bang");
+    for (auto _ : state) standin_send(x, bang, 0, nullptr);
+    standin_free(x);
+}
+
+// The literal transcription: selection and message atoms.
+void BM_plain_transcription_fibonacci_sphere_55(benchmark::State &state) {
+    const std::vector<t_speaker> speakers = speakers_from(fibonacci_sphere(55));
+    for (auto _ : state) {
+        const std::vector<reference::triplet> triplets = reference::select_triplets(speakers.data(), 55);
+        benchmark::DoNotOptimize(reference::triplet_message(speakers.data(), 55, triplets));
+    }
+}
+
+BENCHMARK(BM_bang_fibonacci_sphere_55)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_bang_random_half_dome_55)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_bang_layout_22)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_bang_ring_55)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_plain_transcription_fibonacci_sphere_55)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The console report, keeping each benchmark's real time per iteration.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto bang = reporter.seconds.find("BM_bang_fibonacci_sphere_55");
+    const auto plain = reporter.seconds.find("BM_plain_transcription_fibonacci_sphere_55");
+    if (bang != reporter.seconds.end() && plain != reporter.seconds.end() && bang->second > 0) {
+        std::printf("\n55-point sphere: bang %.1f us, plain transcription %.1f ms: %.0f times faster\n",
+                    bang->second * 1e6, plain->second * 1e3, plain->second / bang->second);
+    }
+    return 0;
+}
