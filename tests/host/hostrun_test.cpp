@@ -3,66 +3,20 @@
 // probe plug-in, and a few runs of the real plug-ins beside hostrun.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "hostrun_process.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = HostrunResult;
 
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class Hostrun : public ::testing::Test {
+class Hostrun : public HostrunProcess {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/hostrun_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::system(("rm -rf '" + dir + "'").c_str());
-    }
-
-    std::string file(const std::string &name, const std::string &content) {
-        std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
-    // Runs hostrun with `args` (shell words, already quoted) and `input`
-    // on standard input.
-    Result run(const std::string &args, const std::string &input = "") {
-        std::string in = file("stdin.txt", input);
-        std::string command = std::string("'") + HOSTRUN + "' " + args + " <'" + in + "' >'" + dir +
-                              "/out.txt' 2>'" + dir + "/err.txt'";
-        int raw = std::system(command.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(dir + "/out.txt");
-        r.err = slurp(dir + "/err.txt");
-        return r;
-    }
-
     // Same with the probe plug-in's folder.
     Result probe(const std::string &args, const std::string &input = "") {
         return run("--path '" PROBE_DIR "' " + args, input);
     }
-
-    std::string dir;
 };
 
 // A failure: status 2, nothing on standard output, one line on standard error.

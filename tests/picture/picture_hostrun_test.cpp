@@ -2,29 +2,16 @@
 // real layout plug-in and on the shipped examples.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "hostrun_process.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Result = HostrunResult;
 
 std::string last_line(const std::string &text) {
     std::string t = text;
@@ -40,34 +27,11 @@ size_t count_of(const std::string &text, const std::string &what) {
 
 std::string example(const std::string &name) { return std::string(EXAMPLES_DIR) + "/" + name; }
 
-class Picture : public ::testing::Test {
+class Picture : public HostrunProcess {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/picture_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    std::string file(const std::string &name, const std::string &content) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
-    // Runs hostrun with `args` (shell words, already quoted).
-    Result run(const std::string &args) {
-        const std::string command = std::string("'") + HOSTRUN + "' " + args + " </dev/null >'" + dir +
-                                    "/out.txt' 2>'" + dir + "/err.txt'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out.txt"), slurp(dir + "/err.txt")};
-    }
-
     bool xmllint_accepts(const std::string &path) {
         return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
     }
-
-    std::string dir;
 };
 
 constexpr const char *OCTAHEDRON_BY_HAND =
