@@ -1,6 +1,8 @@
-// The robustness harness outside the fuzzer: every program found by fuzzing
-// (tests/fuzz/cases), the built-in seed programs, and the example and test
-// scripts run through the checks of both objects' promises.
+// The robustness harness outside the fuzzer: the programs kept from fuzzing
+// (tests/fuzz/cases: every finding, once fixed, and the smallest corpus
+// program that reaches each console text and each kind of output), the
+// built-in seed programs, and the example and test scripts, all run through
+// the checks of both objects' promises.
 #include <dirent.h>
 
 #include <algorithm>
@@ -44,8 +46,9 @@ void expect_kept(const std::vector<uint8_t> &program, const std::string &name) {
     EXPECT_EQ(fault, "") << name << "\n" << transcript;
 }
 
-TEST(FuzzRegression, FoundProgramsKeepEveryPromise) {
+TEST(FuzzRegression, KeptProgramsKeepEveryPromise) {
     const std::vector<std::string> cases = files_in(RIG_SOURCE_DIR "/tests/fuzz/cases", ".bin");
+    ASSERT_FALSE(cases.empty());
     for (const std::string &path : cases) {
         const std::string bytes = read_file(path);
         expect_kept(std::vector<uint8_t>(bytes.begin(), bytes.end()), path);
