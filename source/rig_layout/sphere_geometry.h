@@ -88,7 +88,13 @@ inline float spread_of(vec3 normal, vec3 vk, float arc_ik, float arc_ij, float a
 // taken only as a comparison needs them.
 inline int arcs_cross_from(vec3 vi, float li, vec3 vj, float lj, vec3 n_ij, float alpha,
                            vec3 vk, float lk, vec3 vl, float ll, vec3 n_kl, float beta) {
-    const vec3 meet = unit(cross(n_ij, n_kl));
+    const vec3 normals_cross = cross(n_ij, n_kl);
+    const float meet_length = length(normals_cross);
+    // A zero (or NaN) length makes X NaN: no comparison holds, the answer
+    // is 0.
+    if (!(meet_length > 0.0f)) return 0;
+    const vec3 meet = {normals_cross.x / meet_length, normals_cross.y / meet_length,
+                       normals_cross.z / meet_length};
     const float lm = length(meet);
     // The cosines to X = meet. Those to Y = -X are their exact negatives:
     // negation changes no product's magnitude nor the length, and rounding
@@ -97,6 +103,10 @@ inline int arcs_cross_from(vec3 vi, float li, vec3 vj, float lj, vec3 n_ij, floa
     const float cj = arc_cosine(vj, meet, lj, lm);
     const float ck = arc_cosine(vk, meet, lk, lm);
     const float cl = arc_cosine(vl, meet, ll, lm);
+    // An end whose cosine to X is 0.99996 or more in magnitude lies within
+    // acos(0.99996) = 0.00894 of X or Y, well within ARC_TOLERANCE even after
+    // acosf's rounding: the answer is 0 whatever the sums say.
+    if (fabsf(ci) >= 0.99996f || fabsf(cj) >= 0.99996f || fabsf(ck) >= 0.99996f || fabsf(cl) >= 0.99996f) return 0;
     const auto lies_on = [](float arc, float to_first, float to_second) {
         return static_cast<double>(fabsf(arc - (to_first + to_second))) <= ARC_TOLERANCE;
     };

@@ -63,6 +63,8 @@ struct selection {
     float arc[PAIR_CAPACITY];   // arc_angle(v_i, v_j)
     // link[a] bit b: a and b are connected (the connection matrix, symmetric).
     speaker_set link[SPEAKER_CAPACITY];
+    // kept[a] bit b: row a–b was still connected when reached (phase 3).
+    speaker_set kept[SPEAKER_CAPACITY];
     // steady[a] bit b: |v_a × v_b| >= STEADY_CROSS; sturdy: >= STURDY_CROSS.
     speaker_set steady[SPEAKER_CAPACITY];
     speaker_set sturdy[SPEAKER_CAPACITY];
@@ -98,6 +100,7 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         w.link[s] = 0;
         w.steady[s] = 0;
         w.sturdy[s] = 0;
+        w.kept[s] = 0;
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
     for (int i = 0; i < w.n; ++i) {
@@ -216,7 +219,10 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 
 // Phase 3: each connection still present when its row is reached removes
 // every connection whose arc crosses its own. Only connected pairs are
-// tested: removing a connection that is gone already changes nothing. Two
+// tested: removing a connection that is gone already changes nothing. Nor
+// are rows kept earlier: such a row would have removed this one had they
+// crossed, and the test gives the same answer with its arcs swapped (the
+// cross product of the normals, and so X and Y, only swap). Two
 // shortcuts answer most tests without an angle; each gives the answer of
 // arcs_cross itself. Below, h_s is n_ab · v_s and h'_s is n_kl · v_s.
 //
@@ -286,9 +292,11 @@ void remove_crossings(selection &w) {
         const bool ab_steady = (w.steady[a] & bit(b)) != 0;
         const bool ab_sturdy = (w.sturdy[a] & bit(b)) != 0;
         const speaker_set ends = bit(a) | bit(b);
+        w.kept[a] |= bit(b);
+        w.kept[b] |= bit(a);
         for (int k = 0; k < w.n - 1; ++k) {
             if (ends & bit(k)) continue;
-            speaker_set others = w.link[k] & above(k) & ~ends;
+            speaker_set others = w.link[k] & ~w.kept[k] & above(k) & ~ends;
             // Pairs that clearly straddle the plane of n_ab, with k's side.
             speaker_set clear_others = 0;
             if (over & bit(k)) {
