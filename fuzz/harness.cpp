@@ -17,9 +17,6 @@
 
 #include "standin.h"
 
-extern "C" int rig_layout_main(void);
-extern "C" void ext_main(void *r);
-
 namespace fuzz {
 namespace {
 
@@ -1232,18 +1229,8 @@ std::vector<t_atom> read_words(const std::vector<std::string> &w, size_t from) {
 
 } // namespace
 
-void register_classes() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    standin_set_listener(on_outlet, on_console, nullptr);
-    rig_layout_main();
-    ext_main(nullptr);
-}
-
 std::string run_program(const uint8_t *data, size_t size, std::string *transcript) {
-    register_classes();
+    standin_set_listener(on_outlet, on_console, nullptr);
     Reader in(data, size);
     Run run(transcript);
     return run.execute(in);

@@ -15,11 +15,13 @@
 
 namespace fuzz {
 
-// Registers both classes with the stand-in host; call once per process
-// before run_program (later calls do nothing).
+// Registers both classes with the stand-in host from the routines linked
+// into the program (static_classes.cpp); call once per process before
+// run_program, unless the classes come from the plug-in files
+// (standin_load). Later calls do nothing.
 void register_classes();
 
-// Runs the program encoded in `data`. Returns "" when every invariant held,
+// Runs the program encoded in `data`; both classes must be registered. Returns "" when every invariant held,
 // else a description of the first violation. When `transcript` is given it
 // receives the program as readable message lines, one per operation.
 std::string run_program(const uint8_t *data, size_t size, std::string *transcript = nullptr);

@@ -4,6 +4,7 @@
 // built-in seed programs, and the example and test scripts, all run through
 // the checks of both objects' promises.
 #include <dirent.h>
+#include <stdio.h>
 
 #include <algorithm>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "standin.h"
 
 namespace {
 
@@ -73,8 +75,20 @@ TEST(FuzzRegression, ScriptsKeepEveryPromise) {
 
 } // namespace
 
+// Built with FUZZ_PLUGIN_FILES the classes come from the real plug-in files,
+// loaded as the host loads them; otherwise from the linked routines.
 int main(int argc, char **argv) {
+#ifdef FUZZ_PLUGIN_FILES
+    for (const char *path : {RIG_LAYOUT_PLUGIN, PATHPOINT_PLUGIN}) {
+        char reason[512];
+        if (standin_load(path, reason, sizeof reason) != 1) {
+            fprintf(stderr, "%s\n", reason);
+            return 1;
+        }
+    }
+#else
     fuzz::register_classes();
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
