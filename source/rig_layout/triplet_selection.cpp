@@ -59,7 +59,10 @@ struct selection {
     float len[SPEAKER_CAPACITY];
     // Pair (i, j) with i < j is entry pair_base[i] + j of the pair tables.
     int pair_base[SPEAKER_CAPACITY];
-    vec3 normal[PAIR_CAPACITY]; // unit(v_i × v_j)
+    // unit(v_i × v_j), one array per component for the crossing loop.
+    float normal_x[PAIR_CAPACITY];
+    float normal_y[PAIR_CAPACITY];
+    float normal_z[PAIR_CAPACITY];
     float arc[PAIR_CAPACITY];   // arc_angle(v_i, v_j)
     // link[a] bit b: a and b are connected (the connection matrix, symmetric).
     speaker_set link[SPEAKER_CAPACITY];
@@ -74,6 +77,8 @@ struct selection {
 
     int pair(int i, int j) const { return pair_base[i] + j; }
 
+    vec3 normal(int p) const { return {normal_x[p], normal_y[p], normal_z[p]}; }
+
     // arc_angle of two different loudspeakers, in either order.
     float arc_of(int i, int j) const { return i < j ? arc[pair(i, j)] : arc[pair(j, i)]; }
 
@@ -86,7 +91,7 @@ struct selection {
 
     // triplet_spread(i, j, k) > SPREAD_THRESHOLD, for i < j < k.
     bool candidate(int i, int j, int k) const {
-        const float spread = spread_of(normal[pair(i, j)], dir[k], arc[pair(i, k)], arc[pair(i, j)],
+        const float spread = spread_of(normal(pair(i, j)), dir[k], arc[pair(i, k)], arc[pair(i, j)],
                                        arc[pair(j, k)]);
         return static_cast<double>(spread) > SPREAD_THRESHOLD;
     }
@@ -107,7 +112,10 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         for (int j = i + 1; j < w.n; ++j) {
             const int p = w.pair(i, j);
             const vec3 c = cross(w.dir[i], w.dir[j]);
-            w.normal[p] = unit(c);
+            const vec3 n = unit(c);
+            w.normal_x[p] = n.x;
+            w.normal_y[p] = n.y;
+            w.normal_z[p] = n.z;
             w.arc[p] = arc_from_cosine(arc_cosine(w.dir[i], w.dir[j], w.len[i], w.len[j]));
             const float cross_length = length(c);
             if (cross_length >= STEADY_CROSS) {
@@ -210,8 +218,8 @@ inline bool end_on_plane(float h_first, float h_second, bool steady) {
 // <= (beta + 0.01) / 2; every computed angle is within 1.5e-3 of the true
 // one, and the true angle between those two ends is at most the sum of their
 // true angles to P. So one of the four end-to-end angles is at most
-// (alpha + beta) / 2 + 0.0145; when all four exceed that by 0.02 instead, the
-// arcs cannot cross (a margin of 0.0055).
+// (alpha + beta) / 2 + 0.0145; when all four exceed (alpha + beta) / 2 + 0.02
+// instead, the arcs cannot cross (a margin of 0.0055).
 inline bool far_apart(const selection &w, int a, int b, int k, int l) {
     const float reach = 0.5f * (w.arc_of(a, b) + w.arc_of(k, l)) + 0.02f;
     return w.arc_of(a, k) > reach && w.arc_of(a, l) > reach && w.arc_of(b, k) > reach && w.arc_of(b, l) > reach;
@@ -263,10 +271,10 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 //   X and Y to within 2e-5: all eight end angles exceed 0.01.
 // - Same point (w_ab · w_kl > 0, its sign clear since P_ab and P_kl are
 //   within 2.1e-3 of each other or of each other's opposite): it lies
-//   inside both arcs, and both sums match alpha and beta within 2.2e-3: 1.
+//   inside both arcs, and both sums match alpha and beta within 2.5e-3: 1.
 //   Opposite points: one arc holds X, the other Y, and for each point the
 //   sums of the arc that does not hold it exceed its length by 2 pi - 2 beta
-//   (or 2 pi - 2 alpha) >= 0.1, less 2.2e-3: 0.
+//   (or 2 pi - 2 alpha) >= 0.1, less 2.5e-3: 0.
 //
 // End on the other's plane (end_on_plane) and arcs far apart (far_apart):
 // see there. All other pairs take the full test.
@@ -276,7 +284,7 @@ void remove_crossings(selection &w) {
         const int b = w.rows[t].second;
         if (!w.connected(a, b)) continue;
         const int p = w.pair(a, b);
-        const vec3 n_ab = w.normal[p];
+        const vec3 n_ab = w.normal(p);
         float h[SPEAKER_CAPACITY];
         speaker_set over = 0;
         speaker_set under = 0;
@@ -315,10 +323,13 @@ void remove_crossings(selection &w) {
             // pairs it does not rule out.
             int survivors[SPEAKER_CAPACITY];
             int survivor_count = 0;
+            const float *const nx = w.normal_x + w.pair_base[k];
+            const float *const ny = w.normal_y + w.pair_base[k];
+            const float *const nz = w.normal_z + w.pair_base[k];
             while (others) {
                 const int l = lowest(others);
                 others &= others - 1;
-                const vec3 n_kl = w.normal[w.pair(k, l)];
+                const vec3 n_kl = {nx[l], ny[l], nz[l]};
                 const float ha = dot(n_kl, w.dir[a]);
                 const float hb = dot(n_kl, w.dir[b]);
                 const bool one_side = ((ha > SIDE_MARGIN) & (hb > SIDE_MARGIN)) | ((ha < -SIDE_MARGIN) & (hb < -SIDE_MARGIN));
@@ -328,7 +339,7 @@ void remove_crossings(selection &w) {
             for (int v = 0; v < survivor_count; ++v) {
                 const int l = survivors[v];
                 const int q = w.pair(k, l);
-                const vec3 n_kl = w.normal[q];
+                const vec3 n_kl = w.normal(q);
                 const float ha = dot(n_kl, w.dir[a]);
                 const float hb = dot(n_kl, w.dir[b]);
                 bool crosses;

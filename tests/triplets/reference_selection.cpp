@@ -48,6 +48,8 @@ float triplet_spread(int i, int j, int k, const t_speaker *sp) {
     return 0.0f;
 }
 
+} // namespace
+
 int arcs_cross(int i, int j, int k, int l, const t_speaker *sp) {
     v3 vi = at(sp, i), vj = at(sp, j), vk = at(sp, k), vl = at(sp, l);
     v3 n_ij = unit(cross(vi, vj));
@@ -72,6 +74,8 @@ int arcs_cross(int i, int j, int k, int l, const t_speaker *sp) {
     }
     return 0;
 }
+
+namespace {
 
 int speaker_inside(int i, int j, int k, const t_speaker *sp, int count) {
     v3 vi = at(sp, i), vj = at(sp, j), vk = at(sp, k);

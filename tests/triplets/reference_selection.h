@@ -25,6 +25,9 @@ using triplet = std::array<int, 3>;
 // pairs still connected (clearing a cleared cell changes nothing).
 std::vector<triplet> select_triplets(const t_speaker *speakers, int n, bool quick = false);
 
+// The crossing test of two arcs, every angle taken as written.
+int arcs_cross(int i, int j, int k, int l, const t_speaker *speakers);
+
 // One atom of the message, as the panner receives it.
 struct atom {
     short type;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "layouts.h"
+#include "reference_selection.h"
 #include "sphere_geometry.h"
 
 namespace {
@@ -57,6 +58,38 @@ TEST(ArcsCross, CasesAndSymmetry) {
         EXPECT_EQ(arcs_cross(2, 3, 0, 1, sp.data()), c.crosses) << c.what << ", arcs swapped";
         EXPECT_EQ(arcs_cross(1, 0, 3, 2, sp.data()), c.crosses) << c.what << ", ends swapped";
     }
+}
+
+// The test takes angles only as its comparisons need them; on arcs whose
+// ends lie near the other arc, near its ends or near opposite directions, it
+// must still answer as every angle taken in order does.
+TEST(ArcsCross, AgreesWithTheWrittenStepsNearTheirTolerances) {
+    layout_random random(0xA4C5);
+    int crossings = 0;
+    for (int trial = 0; trial < 40000; ++trial) {
+        const direction i = {static_cast<float>(random.uniform(-180, 180)), static_cast<float>(random.uniform(-90, 90))};
+        const double length = random.below(8) == 0 ? random.uniform(179.0, 180.0) : random.uniform(0.1, 120.0);
+        const direction j = {static_cast<float>(i.azimuth + length), i.elevation};
+        // The second arc passes near a point of the first (or of its circle),
+        // possibly near an end, at a random slant.
+        const double t = random.uniform(-0.05, 1.05);
+        const direction mid = {static_cast<float>(i.azimuth + t * length + random.uniform(-1.5, 1.5)),
+                               static_cast<float>(i.elevation + random.uniform(-1.5, 1.5))};
+        const double reach = random.uniform(0.2, 60.0);
+        const double slant = random.uniform(-3.0, 3.0);
+        const direction k = {static_cast<float>(mid.azimuth + slant * reach * random.uniform(0.0, 1.0)),
+                             static_cast<float>(mid.elevation + reach)};
+        const direction l = {static_cast<float>(mid.azimuth - slant * reach * random.uniform(0.0, 1.0)),
+                             static_cast<float>(mid.elevation - reach * random.uniform(0.0, 1.2))};
+        const std::vector<t_speaker> sp = at({i, j, k, l});
+        const int expected = reference::arcs_cross(0, 1, 2, 3, sp.data());
+        crossings += expected;
+        ASSERT_EQ(arcs_cross(0, 1, 2, 3, sp.data()), expected) << "trial " << trial;
+        ASSERT_EQ(arcs_cross(2, 3, 0, 1, sp.data()), expected) << "trial " << trial << ", arcs swapped";
+    }
+    // Both answers occur often enough for the comparison to mean something.
+    EXPECT_GT(crossings, 4000);
+    EXPECT_LT(crossings, 36000);
 }
 
 TEST(SpeakerInside, GainsDecide) {
