@@ -71,6 +71,7 @@ int show(int count, char **files) {
 } // namespace
 
 int main(int argc, char **argv) {
+    fuzz::register_classes();
     if (argc >= 3 && strcmp(argv[1], "seeds") == 0)
         return seeds(argv[2], argc - 3, argv + 3);
     if (argc >= 3 && strcmp(argv[1], "show") == 0)
