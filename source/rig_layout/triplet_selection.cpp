@@ -323,13 +323,15 @@ void remove_crossings(selection &w) {
             // pairs it does not rule out.
             int survivors[SPEAKER_CAPACITY];
             int survivor_count = 0;
-            const float *const nx = w.normal_x + w.pair_base[k];
-            const float *const ny = w.normal_y + w.pair_base[k];
-            const float *const nz = w.normal_z + w.pair_base[k];
+            // The row's entries start at pair_base[k] + l (l > k); pair_base[0]
+            // is -1, so the index is formed whole, never a pointer before
+            // the table.
+            const int row = w.pair_base[k];
             while (others) {
                 const int l = lowest(others);
                 others &= others - 1;
-                const vec3 n_kl = {nx[l], ny[l], nz[l]};
+                const int kl = row + l;
+                const vec3 n_kl = {w.normal_x[kl], w.normal_y[kl], w.normal_z[kl]};
                 const float ha = dot(n_kl, w.dir[a]);
                 const float hb = dot(n_kl, w.dir[b]);
                 const bool one_side = ((ha > SIDE_MARGIN) & (hb > SIDE_MARGIN)) | ((ha < -SIDE_MARGIN) & (hb < -SIDE_MARGIN));
