@@ -128,11 +128,18 @@ int main(int argc, char **argv) {
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto bang = reporter.seconds.find("BM_bang_fibonacci_sphere_55");
-    const auto plain = reporter.seconds.find("BM_plain_transcription_fibonacci_sphere_55");
-    if (bang != reporter.seconds.end() && plain != reporter.seconds.end() && bang->second > 0) {
-        std::printf("\n55-point sphere: bang %.1f us, plain transcription %.1f ms: %.0f times faster\n",
-                    bang->second * 1e6, plain->second * 1e3, plain->second / bang->second);
+    // Names may carry arguments such as "/min_time:2.000".
+    const auto seconds_of = [&](const std::string &prefix) {
+        for (const auto &entry : reporter.seconds) {
+            if (entry.first.compare(0, prefix.size(), prefix) == 0) return entry.second;
+        }
+        return 0.0;
+    };
+    const double bang = seconds_of("BM_bang_fibonacci_sphere_55");
+    const double plain = seconds_of("BM_plain_transcription_fibonacci_sphere_55");
+    if (bang > 0 && plain > 0) {
+        std::printf("\n55-point sphere: bang %.1f us, plain transcription %.1f ms: %.0f times faster\n", bang * 1e6,
+                    plain * 1e3, plain / bang);
     }
     return 0;
 }
