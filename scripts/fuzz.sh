@@ -40,7 +40,9 @@ if ! { cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_CO
     exit 2
 fi
 
-# Seeds: the built-in programs, the examples and the tests' message scripts.
+# Seeds: the built-in programs, the examples and the tests' message scripts;
+# the programs kept in tests/fuzz/cases are replayed first as well (some
+# faults show only under clang's checks).
 rm -rf "$build/seeds"
 mkdir -p "$build/seeds" "$build/corpus" "$build/findings"
 "$build/bin/fuzz_tool" seeds "$build/seeds" "$root"/examples/*.txt \
@@ -52,6 +54,7 @@ echo "fuzz: $seconds s, $jobs process(es), corpus $build/corpus"
 status=0
 (cd "$build" && ./bin/rig_fuzz $fork -max_total_time="$seconds" -max_len=16384 -timeout=10 \
     -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/" corpus seeds \
+    "$root/tests/fuzz/cases" \
     >fuzz.log 2>&1) || status=1
 grep -E '^(stat::|Done)|#[0-9]+.*DONE' "$build/fuzz.log" || true
 if [ "$status" -ne 0 ]; then
