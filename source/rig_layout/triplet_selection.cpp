@@ -10,8 +10,8 @@
 //   the links are known;
 // - values computed once per loudspeaker or per pair (lengths, unit normals,
 //   arc lengths) are the same bits as when each call computes them;
-// - the crossing removal tests only pairs still connected, and rejects most
-//   of them with a cheap test that never rejects a crossing (see
+// - the crossing removal tests only pairs that can still change, and answers
+//   most tests with cheap ones that provably give the full test's answer (see
 //   remove_crossings).
 // All working tables are fixed-size locals; the only heap use is one node per
 // kept triplet.
@@ -36,12 +36,14 @@ constexpr speaker_set above(int s) { return ~((bit(s) << 1) - 1); }
 // Index of the lowest loudspeaker of a non-empty set.
 inline int lowest(speaker_set set) { return __builtin_ctzll(set); }
 
-// One row of the pair table.
+// One row of the pair table (loudspeaker indices fit 8 bits: the table stays
+// small on the caller's stack).
 struct pair_row {
     float distance;
-    int first;
-    int second;
+    uint8_t first;
+    uint8_t second;
 };
+static_assert(SPEAKER_CAPACITY <= 256, "pair_row holds loudspeaker indices in 8 bits");
 
 // The shortcuts of the crossing removal (see remove_crossings): distances
 // from a plane through the listener beyond which a loudspeaker counts as on
@@ -97,6 +99,8 @@ struct selection {
     }
 };
 
+// Fills the tables of the first w.n loudspeakers and of their pairs, and
+// clears the connections; w.n is 0 to SPEAKER_CAPACITY.
 void measure_pairs(selection &w, const t_speaker *speakers) {
     w.everyone = bit(w.n) - 1;
     for (int s = 0; s < w.n; ++s) {
@@ -174,7 +178,9 @@ void sort_pairs(selection &w) {
     int count = 0;
     for (int i = w.n - 1; i >= 0; --i) {
         for (int j = w.n - 1; j > i; --j) {
-            if (w.connected(i, j)) w.rows[count++] = {w.arc[w.pair(i, j)], i, j};
+            if (w.connected(i, j)) {
+                w.rows[count++] = {w.arc[w.pair(i, j)], static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
+            }
         }
     }
     w.row_count = count;
@@ -197,8 +203,9 @@ void sort_pairs(selection &w) {
     }
 }
 
-// An end of one arc lies so near the other arc's plane that it is within
-// 0.01 of X or Y: the answer is 0. Given the heights of the ends of arc k–l
+// Crossing removal shortcut (see remove_crossings): an end of one arc lies so
+// near the other arc's plane that it is within 0.01 of X or Y: the answer is
+// 0. Given the heights of the ends of arc k–l
 // above the plane of n_ab (or of a–b above that of n_kl), with |v_k × v_l| >=
 // 0.01 (steady): if the higher end lies at least 0.05 off the plane and the
 // lower at most 1/256 of that, the planes meet at an angle phi with sin(phi)
@@ -213,7 +220,7 @@ inline bool end_on_plane(float h_first, float h_second, bool steady) {
     return steady && high >= 0.05f && low * 256.0f <= high;
 }
 
-// Arcs too far apart to cross: the answer is 0. If arcs_cross accepts a point
+// Crossing removal shortcut: arcs too far apart to cross, the answer is 0. If arcs_cross accepts a point
 // P, the computed sums give min(aP, bP) <= (alpha + 0.01) / 2 and min(kP, lP)
 // <= (beta + 0.01) / 2; every computed angle is within 1.5e-3 of the true
 // one, and the true angle between those two ends is at most the sum of their
@@ -230,9 +237,9 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // tested: removing a connection that is gone already changes nothing. Nor
 // are rows kept earlier: such a row would have removed this one had they
 // crossed, and the test gives the same answer with its arcs swapped (the
-// cross product of the normals, and so X and Y, only swap). Two
-// shortcuts answer most tests without an angle; each gives the answer of
-// arcs_cross itself. Below, h_s is n_ab · v_s and h'_s is n_kl · v_s.
+// cross product of the normals, and so X and Y, only swap). Four shortcuts
+// answer most tests without an angle; each gives the answer of arcs_cross
+// itself. Below, h_s is n_ab · v_s and h'_s is n_kl · v_s.
 //
 // The numbers they rest on: a cosine of two float directions errs by under
 // 1e-6, so an angle of 0.008 or more errs by under 1e-4 (near 0 by up to
@@ -372,8 +379,9 @@ void remove_crossings(selection &w) {
 }
 
 // Phase 4: builds, in ascending lexicographic order, one node for each
-// candidate whose three sides survived and that holds no other loudspeaker.
-// Returns 1, or 0 after reporting an allocation failure.
+// candidate whose three sides survived and that holds no other loudspeaker,
+// behind the nodes already in the list (none, by select_triplets'
+// precondition). Returns 1, or 0 after reporting an allocation failure.
 int build_triplets(selection &w, t_rig_layout *x) {
     t_triplet **tail = &x->triplets;
     while (*tail) tail = &(*tail)->next;
