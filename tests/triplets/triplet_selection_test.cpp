@@ -76,6 +76,19 @@ TEST_F(Selection, FailedNodeAllocationLeavesNothing) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// "bang" takes from the host one block per kept triplet and the message
+// buffer, nothing else: with the allocation after those made to fail, the
+// whole answer still arrives.
+TEST_F(Selection, HeapUseIsTheNodesAndOneBuffer) {
+    t_rig_layout *x = make("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
+    standin_fail_allocation(8 + 1 + 1);
+    send(x, "bang");
+    standin_fail_allocation(0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(triplet_indices(x).size(), 8u);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 // The plug-in file through hostrun, as a user tries a layout.
 TEST(SelectionHostrun, OctahedronFacesInOrder) {
     const std::string command = std::string(HOSTRUN) +
