@@ -105,15 +105,18 @@ BENCHMARK(BM_bang_layout_22)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_bang_ring_55)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_plain_transcription_fibonacci_sphere_55)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The console report, keeping each benchmark's real time per iteration.
+// The console report, keeping each benchmark's real time per iteration in
+// seconds (the median when repetitions are asked for).
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
 
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const bool single = run.run_type == Run::RT_Iteration;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((single || median) && run.iterations > 0) {
+                seconds[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             }
         }
         ConsoleReporter::ReportRuns(runs);
