@@ -240,7 +240,12 @@ void rig_layout_bang(t_rig_layout *x) {
             return;
         }
         if (x->dimension == 3) {
-            if (x->triplets_ready == 0) select_triplets(x);
+            if (x->triplets_ready == 0) {
+                select_triplets(x);
+                // A selection that ran out of memory has reported it and
+                // left no triangulation: there is nothing to send.
+                if (x->triplets_ready == 0) return;
+            }
             emit_triplet_matrices(x);
             return;
         }

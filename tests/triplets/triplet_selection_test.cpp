@@ -76,6 +76,21 @@ TEST_F(Selection, FailedNodeAllocationLeavesNothing) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// A "bang" whose selection runs out of memory reports that alone and sends
+// nothing; the next "bang" selects again.
+TEST_F(Selection, BangAfterFailedSelectionReportsOnlyTheFailure) {
+    t_rig_layout *x = make("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
+    standin_fail_allocation(3);
+    send(x, "bang");
+    standin_fail_allocation(0);
+    EXPECT_EQ(errors, std::vector<std::string>{"rig-layout: Out of memory!"});
+    EXPECT_TRUE(messages.empty());
+    clear();
+    send(x, "bang");
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 // "bang" takes from the host one block per kept triplet and the message
 // buffer, nothing else: with the allocation after those made to fail, the
 // whole answer still arrives.
