@@ -62,7 +62,7 @@ package: build-windows build-macos
 	scripts/package.sh
 
 bench: build
-	build/bench/bang_bench
+	build/bench/bang_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build build-asan build-win build-mac dist
