@@ -6,7 +6,7 @@ SHELL := /bin/sh
 HOSTRUN := build/bin/hostrun
 
 .PHONY: demo test deps deps-linux build build-asan test-linux test-asan bench clean \
-	build-windows test-windows build-macos test-macos package
+	build-windows test-windows build-macos test-macos package fuzz test-memcheck
 
 deps-linux:
 	@scripts/install-deps.sh linux
@@ -51,11 +51,29 @@ build-macos: deps
 test-macos: build-macos
 	ctest --preset macos
 
+# libFuzzer over both objects (clang, ASan/UBSan) for FUZZ_SECONDS seconds;
+# the corpus grows in build-fuzz/corpus, findings land in build-fuzz/findings.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
+
+# The whole suite under valgrind memcheck: a memory error or a definite or
+# indirect leak fails the test (the stand-in host's lifelong tables are only
+# "still reachable" and not counted).
+MEMCHECK_OPTIONS = --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect \
+	--errors-for-leak-kinds=definite,indirect --trace-children=yes
+test-memcheck: build
+	ctest --test-dir build -j8 --output-on-failure -T memcheck \
+	  --overwrite MemoryCheckCommand=$$(command -v valgrind) \
+	  --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)"
+
 test: deps
 	$(MAKE) test-linux
 	$(MAKE) test-asan
+	$(MAKE) test-memcheck
 	$(MAKE) test-windows
 	$(MAKE) test-macos
+	$(MAKE) fuzz FUZZ_SECONDS=60
 
 # dist/rig-tools/ in the host's package layout, and dist/rig-tools.zip.
 package: build-windows build-macos
@@ -65,4 +83,4 @@ bench: build
 	build/bench/bang_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf build build-asan build-win build-mac dist
+	rm -rf build build-asan build-win build-mac build-fuzz dist

@@ -738,17 +738,12 @@ std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oo
         }
     }
     bool sent = false;
-    bool selection_failed = false;
     if (oom) {
-        // A failed selection leaves an empty list (then NOT_VALID); a failed
-        // message buffer ends the answer.
+        // A failed selection or a failed message buffer: the failure line
+        // ends the answer.
         if (i >= events.size() || events[i].outlet || events[i].text != OUT_OF_MEMORY)
             return "out-of-memory answer of unexpected form";
         ++i;
-        if (i < events.size() && !events[i].outlet && events[i].text == NOT_VALID) {
-            ++i;
-            selection_failed = true;
-        }
     } else if (i < events.size() && events[i].outlet) {
         const Event &e = events[i++];
         fault = check_header(x, e, 21);
@@ -779,15 +774,9 @@ std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oo
         return "unexpected output after the 3-D answer";
     if (oom) {
         x.have_last = false;
-        if (selection_failed) {
-            if (x.triangulation == Triangulation::GIVEN || x.triangulation == Triangulation::AUTO)
-                return "out of memory reported for a current triangulation, as if selecting";
-            if (!degenerate.empty())
-                return "degenerate lines before a failed selection";
-            x.triangulation = Triangulation::NOT_READY;
-            x.nodes = 0;
-        } else if (x.triangulation != Triangulation::GIVEN) {
-            // Selected, but the buffer failed: the list stays, its length unseen.
+        if (x.triangulation != Triangulation::GIVEN) {
+            // A failed selection (nothing current, the next "bang" selects
+            // again) or a failed buffer (the list stays): which is unseen.
             x.triangulation = Triangulation::UNKNOWN;
             x.nodes = -1;
         }
