@@ -68,8 +68,11 @@ typedef struct t_atom {
     t_word a_w;
 } t_atom;
 
+// The first type code is declared int, not short: it is the last named
+// parameter before the type list, and a short there would make reading the
+// list undefined. It travels in the same register either way.
 MAXAPI_FUNC t_class *class_new(const char *name, method mnew, method mfree,
-                               long size, method mmenu, short type, ...);
+                               long size, method mmenu, int type, ...);
 MAXAPI_FUNC void class_addmethod(t_class *c, method m, const char *name, ...);
 MAXAPI_FUNC void class_register(t_symbol *name_space, t_class *c);
 MAXAPI_FUNC t_symbol *gensym(const char *text);

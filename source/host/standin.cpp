@@ -200,7 +200,7 @@ const char *class_name_of(const t_object *x) {
 
 // Makes a class; `mnew` is called through the signature its type list
 // describes. Null only for a null name.
-t_class *class_new(const char *name, method mnew, method mfree, long size, method, short type, ...) {
+t_class *class_new(const char *name, method mnew, method mfree, long size, method, int type, ...) {
     if (!name) return nullptr;
     auto c = std::make_unique<t_class>();
     c->name = gensym(name);
