@@ -135,23 +135,31 @@ void parse_direction_list(t_rig_layout *x, long argc, t_atom *argv) {
     x->triplets = nullptr;
 }
 
-// Appends a node with the 0-based indices at the tail of the list. Returns
-// 1, or 0 after reporting an allocation failure; the list is then unchanged.
-int append_triplet(int first, int second, int third, t_rig_layout *x) {
-    t_triplet **link = &x->triplets;
-    while (*link) link = &(*link)->next;
+// Links a node with the 0-based indices at `tail`, the null link that ends
+// the list of `x`: a builder that keeps its tail appends without walking
+// the list. Returns the node's `next` link, or null after reporting an
+// allocation failure; the list is then unchanged.
+t_triplet **link_triplet(t_triplet **tail, int first, int second, int third, t_rig_layout *x) {
     void *const block = sysmem_newptr(static_cast<long>(sizeof(t_triplet)));
     if (!block) {
         object_error(&x->header, "rig-layout: Out of memory!");
-        return 0;
+        return nullptr;
     }
     t_triplet *const node = static_cast<t_triplet *>(block);
     node->next = nullptr;
     node->indices[0] = first;
     node->indices[1] = second;
     node->indices[2] = third;
-    *link = node;
-    return 1;
+    *tail = node;
+    return &node->next;
+}
+
+// Appends a node with the 0-based indices at the tail of the list. Returns
+// 1, or 0 after reporting an allocation failure; the list is then unchanged.
+int append_triplet(int first, int second, int third, t_rig_layout *x) {
+    t_triplet **link = &x->triplets;
+    while (*link) link = &(*link)->next;
+    return link_triplet(link, first, second, third, x) ? 1 : 0;
 }
 
 // Releases every node of the list and leaves it empty.

@@ -49,6 +49,10 @@ void parse_direction_list(t_rig_layout *x, long argc, t_atom *argv);
 // Appends one node (0-based indices) at the tail of the list. Returns 1, or
 // 0 after reporting an allocation failure (the list is then unchanged).
 int append_triplet(int first, int second, int third, t_rig_layout *x);
+// Links one new node (0-based indices) at `tail`, the null link that ends
+// the list. Returns the node's `next` link, or null after reporting an
+// allocation failure (the list is then unchanged).
+t_triplet **link_triplet(t_triplet **tail, int first, int second, int third, t_rig_layout *x);
 // Releases every node of the list and empties it.
 void release_triplets(t_rig_layout *x);
 

@@ -395,18 +395,8 @@ int build_triplets(selection &w, t_rig_layout *x) {
                 const int k = lowest(thirds);
                 thirds &= thirds - 1;
                 if (!w.candidate(i, j, k) || speaker_inside(i, j, k, x->speakers, w.n) == 1) continue;
-                void *const block = sysmem_newptr(static_cast<long>(sizeof(t_triplet)));
-                if (!block) {
-                    object_error(&x->header, "rig-layout: Out of memory!");
-                    return 0;
-                }
-                t_triplet *const node = static_cast<t_triplet *>(block);
-                node->indices[0] = i;
-                node->indices[1] = j;
-                node->indices[2] = k;
-                node->next = nullptr;
-                *tail = node;
-                tail = &node->next;
+                tail = link_triplet(tail, i, j, k, x);
+                if (!tail) return 0;
             }
         }
     }
