@@ -5,6 +5,7 @@
 #ifndef RIG_TOOLS_LAYOUT_VIEW_H
 #define RIG_TOOLS_LAYOUT_VIEW_H
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "max_api.h"
 
 namespace layout_view {
+
+constexpr double PI = 3.14159265358979323846;
 
 struct Direction {
     double x, y, z;
@@ -37,6 +40,10 @@ struct MatricesView {
 // selector). Returns an empty string on success, else why the atoms are not
 // such a message (wrong header, wrong atom types, a partial record).
 std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view);
+
+// One direction per loudspeaker number that some region carries (the
+// first record's, should two records disagree), by ascending number.
+std::map<long long, Direction> loudspeakers_of(const MatricesView &view);
 
 // Tolerances of the gain test: a region covers a direction when every gain
 // is at least COVER_TOLERANCE, and holds it inside when every gain is above
@@ -69,6 +76,10 @@ Coverage compute_coverage(const MatricesView &view);
 // part / whole with 4 decimals, trailing zeros dropped; a fraction that is
 // neither 0 nor 1 never prints as either (0.0001 to 0.9999).
 std::string format_fraction(long part, long whole);
+
+// `v` with one decimal; a zero prints without a sign, since "-0.0" would
+// read as a different angle or place.
+std::string one_decimal(double v);
 
 // "AZ,EL" in degrees, one decimal each, azimuth in (-180, 180].
 std::string format_direction(const Direction &d);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <set>
 
 #include "layout_view.h"
@@ -12,7 +11,6 @@ namespace layout_view {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr long SPHERE_TESTS = 20000;
 constexpr long CIRCLE_TESTS = 3600;
 
@@ -68,17 +66,6 @@ std::string decode_record(int dimension, const t_atom *atoms, Region &r) {
     return "";
 }
 
-// One direction per loudspeaker number that some region carries (the
-// first record's, should two records disagree).
-std::vector<Direction> known_loudspeakers(const MatricesView &view) {
-    std::map<long long, Direction> by_number;
-    for (const Region &r : view.regions)
-        for (int k = 0; k < r.size; ++k) by_number.emplace(r.numbers[k], r.direction[k]);
-    std::vector<Direction> out;
-    for (const auto &entry : by_number) out.push_back(entry.second);
-    return out;
-}
-
 double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 } // namespace
@@ -102,6 +89,13 @@ std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view) {
         view.regions.push_back(r);
     }
     return "";
+}
+
+std::map<long long, Direction> loudspeakers_of(const MatricesView &view) {
+    std::map<long long, Direction> out;
+    for (const Region &r : view.regions)
+        for (int k = 0; k < r.size; ++k) out.emplace(r.numbers[k], r.direction[k]);
+    return out;
 }
 
 std::vector<Direction> test_directions(int dimension) {
@@ -137,7 +131,7 @@ Cover classify(const MatricesView &view, const Direction &d) {
 
 Coverage compute_coverage(const MatricesView &view) {
     const std::vector<Direction> tests = test_directions(view.dimension);
-    const std::vector<Direction> speakers = known_loudspeakers(view);
+    const std::map<long long, Direction> speakers = loudspeakers_of(view);
     Coverage out{static_cast<long>(tests.size()), 0, 0, 0, false, {0.0, 0.0, 0.0}};
     // The hole is the uncovered direction whose nearest loudspeaker is
     // farthest away, that is whose largest dot product is smallest.
@@ -150,7 +144,7 @@ Coverage compute_coverage(const MatricesView &view) {
             continue;
         }
         double nearest = -1.0;
-        for (const Direction &s : speakers) nearest = std::max(nearest, dot(d, s));
+        for (const auto &s : speakers) nearest = std::max(nearest, dot(d, s.second));
         if (!out.has_hole || nearest < best_nearest) {
             out.has_hole = true;
             out.hole = d;
@@ -178,20 +172,18 @@ std::string format_fraction(long part, long whole) {
     return s;
 }
 
+std::string one_decimal(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    const std::string s = text;
+    return s == "-0.0" ? std::string("0.0") : s;
+}
+
 std::string format_direction(const Direction &d) {
-    double az = std::atan2(d.y, d.x) * 180.0 / PI;
+    const double az = std::atan2(d.y, d.x) * 180.0 / PI;
     const double el = std::asin(std::min(std::max(d.z, -1.0), 1.0)) * 180.0 / PI;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", az);
-    if (std::string(text) == "-180.0") az = 180.0;
-    // Print zeros without a sign: "-0.0" would read as a different angle.
-    auto tidy = [](double v) {
-        char t[32];
-        std::snprintf(t, sizeof t, "%.1f", v);
-        std::string s = t;
-        return s == "-0.0" ? std::string("0.0") : s;
-    };
-    return tidy(az) + "," + tidy(el);
+    const std::string az_text = one_decimal(az);
+    return (az_text == "-180.0" ? one_decimal(180.0) : az_text) + "," + one_decimal(el);
 }
 
 std::string report_line(const MatricesView *view) {

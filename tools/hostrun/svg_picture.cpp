@@ -6,8 +6,6 @@
 // great-circle arcs, the loudspeakers as numbered dots.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -17,17 +15,12 @@ namespace layout_view {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double RADIUS = 200.0; // disc radius in pixels
 constexpr double CELL = 3.0;     // size of a shading cell in pixels
 constexpr double TOP = 70.0;     // top of the discs
 
-std::string num(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", v);
-    std::string s = text;
-    return s == "-0.0" ? std::string("0.0") : s;
-}
+// SVG coordinates and lengths: one decimal.
+std::string num(double v) { return one_decimal(v); }
 
 Direction normalized(const Direction &d) {
     const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -167,13 +160,6 @@ std::vector<std::pair<Direction, Direction>> region_sides(const MatricesView &vi
             if (!seen.insert(key).second) continue;
             out.push_back({r.direction[k], r.direction[j]});
         }
-    return out;
-}
-
-std::map<long long, Direction> loudspeakers_of(const MatricesView &view) {
-    std::map<long long, Direction> out;
-    for (const Region &r : view.regions)
-        for (int k = 0; k < r.size; ++k) out.emplace(r.numbers[k], r.direction[k]);
     return out;
 }
 
