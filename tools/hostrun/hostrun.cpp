@@ -90,11 +90,11 @@ std::string parse_command_line(int argc, char **argv, Options &options) {
             options.help = true;
             return "";
         }
-        // Options that take a value.
         if (arg == "--report") {
             options.report = true;
             continue;
         }
+        // Options that take a value.
         if (arg == "-e" || arg == "-f" || arg == "--path" || arg == "--layout" || arg == "--svg") {
             if (i + 1 >= argc) return "option " + arg + " needs a value";
             std::string value = argv[++i];
