@@ -5,6 +5,7 @@
 #ifndef RIG_TOOLS_MAX_API_H
 #define RIG_TOOLS_MAX_API_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -26,6 +27,9 @@ extern "C" {
 typedef int64_t t_atom_long;
 typedef double t_atom_float;
 
+// The host's error code: a pointer-sized integer. The objects ignore it.
+typedef intptr_t t_max_err;
+
 // A registered routine of any signature; the host casts it back to the
 // signature its argument type codes describe before calling it.
 typedef void (*method)(void);
@@ -33,17 +37,21 @@ typedef void (*method)(void);
 typedef struct t_class t_class;
 typedef struct t_outlet t_outlet;
 
-// Every instance record starts with this header. The host fills it in;
-// the object never reads or writes it.
+// Every instance record starts with this header: four pointer-sized words
+// (message list, magic number, inlets, outlets) that the host fills in and
+// owns. The object never reads or writes it.
 typedef struct t_object {
-    t_class *o_class;
-    t_outlet *o_outlets;
-    void *o_host;
+    void *o_messlist;
+    intptr_t o_magic;
+    void *o_inlet;
+    void *o_outlet;
 } t_object;
 
-// One unique symbol per text (from gensym); compare by pointer.
+// One unique symbol per text (from gensym); compare by pointer. The second
+// word is the host's; the objects only read the name.
 typedef struct t_symbol {
     const char *s_name;
+    void *s_thing;
 } t_symbol;
 
 // Argument type codes of class_new / class_addmethod and atom types.
@@ -73,15 +81,15 @@ typedef struct t_atom {
 // list undefined. It travels in the same register either way.
 MAXAPI_FUNC t_class *class_new(const char *name, method mnew, method mfree,
                                long size, method mmenu, int type, ...);
-MAXAPI_FUNC void class_addmethod(t_class *c, method m, const char *name, ...);
-MAXAPI_FUNC void class_register(t_symbol *name_space, t_class *c);
+MAXAPI_FUNC t_max_err class_addmethod(t_class *c, method m, const char *name, ...);
+MAXAPI_FUNC t_max_err class_register(t_symbol *name_space, t_class *c);
 MAXAPI_FUNC t_symbol *gensym(const char *text);
 MAXAPI_FUNC void *object_alloc(t_class *c);
 MAXAPI_FUNC void *outlet_new(void *x, const char *type);
 MAXAPI_FUNC void *outlet_anything(void *o, t_symbol *s, short argc, t_atom *argv);
 MAXAPI_FUNC void *outlet_list(void *o, t_symbol *s, short argc, t_atom *argv);
-MAXAPI_FUNC void atom_setlong(t_atom *a, t_atom_long value);
-MAXAPI_FUNC void atom_setfloat(t_atom *a, double value);
+MAXAPI_FUNC t_max_err atom_setlong(t_atom *a, t_atom_long value);
+MAXAPI_FUNC t_max_err atom_setfloat(t_atom *a, double value);
 MAXAPI_FUNC void object_error(t_object *x, const char *format, ...);
 MAXAPI_FUNC void object_post(t_object *x, const char *format, ...);
 MAXAPI_FUNC char *sysmem_newptr(long size);
@@ -89,6 +97,13 @@ MAXAPI_FUNC void sysmem_freeptr(void *block);
 
 #ifdef __cplusplus
 } // extern "C"
+
+// The host's binary layout on every 64-bit target we build for.
+static_assert(sizeof(t_object) == 32 && alignof(t_object) == 8, "object header: four 8-byte words");
+static_assert(sizeof(t_symbol) == 16, "symbol: name and binding");
+static_assert(sizeof(t_atom) == 16 && offsetof(t_atom, a_w) == 8, "atom: type code, value at offset 8");
+static_assert(sizeof(t_atom_long) == 8 && sizeof(t_atom_float) == 8, "atom integer and float: 64 bits");
+static_assert(sizeof(t_max_err) == sizeof(void *), "error code: pointer-sized");
 
 // Registration helper: any routine becomes a `method` for class_new and
 // class_addmethod; the host calls it back through its real signature.

@@ -68,12 +68,24 @@ namespace {
 // Code that relies on cleared memory reads this pattern and fails loudly.
 constexpr unsigned char FILL_BYTE = 0xA5;
 
+// The number the real host keeps in the second header word of every live
+// object; an object whose word differs is no longer valid there.
+constexpr intptr_t OBJECT_MAGIC = 1758379419;
+
+// The host's bookkeeping of one instance, kept apart from the record: the
+// header words as the host last wrote them, to find an object that wrote
+// into its header.
+struct Instance {
+    t_class *cls;
+    t_object header;
+};
+
 struct HostState {
     std::unordered_map<std::string, std::unique_ptr<t_symbol>> symbols;
     std::vector<std::unique_ptr<t_class>> classes;
     std::unordered_map<t_symbol *, t_class *> registered;
     std::unordered_set<void *> sysmem_blocks;
-    std::unordered_set<t_object *> instances;
+    std::unordered_map<t_object *, Instance> instances;
     long live_outlets = 0;
     long fail_countdown = 0;
     standin_outlet_fn on_outlet = nullptr;
@@ -189,8 +201,36 @@ bool numeric_argument(long argc, const t_atom *argv, t_atom_long *as_long, doubl
     }
 }
 
-const char *class_name_of(const t_object *x) {
-    return x->o_class && x->o_class->name ? x->o_class->name->s_name : "";
+const char *class_name_of(const t_class *c) {
+    return c && c->name ? c->name->s_name : "";
+}
+
+// Stops the host when the object wrote into the header it owns: one line
+// naming the class and the first changed word, then exit status 3. Output
+// already written is flushed; nothing is delivered after it.
+void check_header(const t_object *x, const Instance &instance) {
+    static const char *const WORDS[4] = {"message list", "magic number", "inlet list", "outlet list"};
+    const void *found[4] = {x->o_messlist, reinterpret_cast<const void *>(x->o_magic), x->o_inlet, x->o_outlet};
+    const void *kept[4] = {instance.header.o_messlist, reinterpret_cast<const void *>(instance.header.o_magic),
+                           instance.header.o_inlet, instance.header.o_outlet};
+    for (int w = 0; w < 4; ++w) {
+        if (found[w] == kept[w]) continue;
+        std::fflush(nullptr);
+        std::fprintf(stderr, "stand-in host: %s wrote into its object header, word %d of 4 (%s); stopped\n",
+                     class_name_of(instance.cls), w + 1, WORDS[w]);
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+}
+
+// The live instance `x` with its header checked; a pointer that is no live
+// instance stops the process (`what` names the call).
+Instance &live_instance(t_object *x, const char *what) {
+    HostState &h = host();
+    auto found = h.instances.find(x);
+    if (found == h.instances.end()) host_fault(what, x);
+    check_header(x, found->second);
+    return found->second;
 }
 
 } // namespace
@@ -218,20 +258,22 @@ t_class *class_new(const char *name, method mnew, method mfree, long size, metho
 
 // Adds (or replaces) the routine for one selector; its type list follows
 // the selector and ends with 0.
-void class_addmethod(t_class *c, method m, const char *name, ...) {
-    if (!c || !name) return;
+t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
+    if (!c || !name) return 1;
     va_list codes;
     va_start(codes, name);
     int first = va_arg(codes, int);
     TypeList types = read_type_list(first, codes);
     va_end(codes);
     c->methods[gensym(name)] = Method{m, types};
+    return 0;
 }
 
 // Makes the class creatable by name; a later class of the same name wins.
-void class_register(t_symbol *, t_class *c) {
-    if (!c) return;
+t_max_err class_register(t_symbol *, t_class *c) {
+    if (!c) return 1;
     host().registered[c->name] = c;
+    return 0;
 }
 
 // The one symbol for a text (null reads as the empty text); never freed.
@@ -247,8 +289,9 @@ t_symbol *gensym(const char *text) {
     return inserted->second.get();
 }
 
-// A new instance record of the class's size with its header set and the
-// rest filled with the pattern; null when the allocation fails.
+// A new instance record of the class's size with its header set as the real
+// host sets it (message list, magic number, no inlets, no outlets yet) and
+// the rest filled with the pattern; null when the allocation fails.
 void *object_alloc(t_class *c) {
     if (!c || allocation_fails()) return nullptr;
     size_t size = sizeof(t_object);
@@ -257,25 +300,30 @@ void *object_alloc(t_class *c) {
     if (!record) return nullptr;
     std::memset(record, FILL_BYTE, size);
     auto *x = reinterpret_cast<t_object *>(record);
-    x->o_class = c;
-    x->o_outlets = nullptr;
-    x->o_host = nullptr;
-    host().instances.insert(x);
+    x->o_messlist = &c->methods;
+    x->o_magic = OBJECT_MAGIC;
+    x->o_inlet = nullptr;
+    x->o_outlet = nullptr;
+    host().instances[x] = Instance{c, *x};
     return x;
 }
 
-// A new outlet of instance `x`, after its earlier ones; null when the
-// allocation fails or `x` is null.
+// A new outlet of instance `x`, after its earlier ones, linked into the
+// header's outlet list as the real host does; null when the allocation
+// fails or `x` is null. The host reads the header here, so it checks it.
 void *outlet_new(void *x, const char *) {
-    if (!x || allocation_fails()) return nullptr;
+    if (!x) return nullptr;
     auto *owner = static_cast<t_object *>(x);
+    Instance &instance = live_instance(owner, "outlet_new on something that is not a live instance");
+    if (allocation_fails()) return nullptr;
     auto *o = static_cast<t_outlet *>(std::malloc(sizeof(t_outlet)));
     if (!o) return nullptr;
     o->owner = owner;
     o->next = nullptr;
-    t_outlet **end = &owner->o_outlets;
+    auto **end = reinterpret_cast<t_outlet **>(&owner->o_outlet);
     while (*end) end = &(*end)->next;
     *end = o;
+    instance.header = *owner;
     ++host().live_outlets;
     return o;
 }
@@ -296,14 +344,18 @@ void *outlet_list(void *o, t_symbol *, short argc, t_atom *argv) {
     return outlet_anything(o, gensym("list"), argc, argv);
 }
 
-void atom_setlong(t_atom *a, t_atom_long value) {
+t_max_err atom_setlong(t_atom *a, t_atom_long value) {
+    if (!a) return 1;
     a->a_type = A_LONG;
     a->a_w.w_long = value;
+    return 0;
 }
 
-void atom_setfloat(t_atom *a, double value) {
+t_max_err atom_setfloat(t_atom *a, double value) {
+    if (!a) return 1;
     a->a_type = A_FLOAT;
     a->a_w.w_float = value;
+    return 0;
 }
 
 // printf-style error line from `x` (which may be null).
@@ -458,16 +510,17 @@ t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
 }
 
 // Delivers one message to the live instance `x` as the host does (see
-// standin.h); a stale or foreign pointer stops the process.
+// standin.h); a stale or foreign pointer stops the process, and so does a
+// header the object wrote into (exit status 3).
 void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
     if (!x || !selector) return;
-    if (host().instances.count(x) == 0) host_fault("standin_send to something that is not a live instance", x);
+    t_class *c = live_instance(x, "standin_send to something that is not a live instance").cls;
     if (argc < 0 || !argv) argc = 0;
-    const auto &methods = x->o_class->methods;
+    const auto &methods = c->methods;
     auto found = methods.find(selector);
     Shape shape = found == methods.end() ? Shape::Cant : shape_of(found->second.types);
     if (shape == Shape::Cant) {
-        console_print(x, 1, "%s: doesn't understand \"%s\"", class_name_of(x), selector->s_name);
+        console_print(x, 1, "%s: doesn't understand \"%s\"", class_name_of(c), selector->s_name);
         return;
     }
     method m = found->second.routine;
@@ -484,7 +537,7 @@ void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
     case Shape::Long:
     case Shape::Float:
         if (!numeric_argument(argc, argv, &as_long, &as_float)) {
-            console_print(x, 1, "%s: bad arguments for message \"%s\"", class_name_of(x), selector->s_name);
+            console_print(x, 1, "%s: bad arguments for message \"%s\"", class_name_of(c), selector->s_name);
             return;
         }
         if (shape == Shape::Long) {
@@ -499,13 +552,16 @@ void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
 }
 
 // Destroys a live instance: its free routine, its outlets, its record.
-// Null is ignored; anything else than a live instance stops the process.
+// Null is ignored; anything else than a live instance stops the process, and
+// so does a header the object wrote into (exit status 3), before the free
+// routine and again before the host reads its outlet list.
 void standin_free(t_object *x) {
     if (!x) return;
     HostState &h = host();
-    if (h.instances.count(x) == 0) host_fault("standin_free of something that is not a live instance", x);
-    if (x->o_class && x->o_class->destroy) reinterpret_cast<void (*)(t_object *)>(x->o_class->destroy)(x);
-    for (t_outlet *o = x->o_outlets; o;) {
+    Instance &instance = live_instance(x, "standin_free of something that is not a live instance");
+    if (instance.cls->destroy) reinterpret_cast<void (*)(t_object *)>(instance.cls->destroy)(x);
+    check_header(x, instance);
+    for (auto *o = static_cast<t_outlet *>(x->o_outlet); o;) {
         t_outlet *next = o->next;
         std::free(o);
         --h.live_outlets;

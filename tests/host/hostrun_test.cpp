@@ -100,6 +100,15 @@ TEST_F(Hostrun, RefusesWhatCannotBeLoadedOrCreated) {
     expect_refused(probe("probe fail"), "cannot create probe");
 }
 
+// A plug-in that writes into the host's object header is stopped at the
+// first delivery: status 3, one line naming it, nothing delivered after.
+TEST_F(Hostrun, StopsAnObjectThatWritesIntoItsHeader) {
+    Result r = probe("-e bang -e bang short_header");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "stand-in host: short_header wrote into its object header, word 4 of 4 (outlet list); stopped\n");
+}
+
 TEST_F(Hostrun, FindsPluginsBesideItself) {
     Result r = run("-e 'list 0 0 0 1 1 1 2 2 2 3 3 3' -e 0.5 -e 1 -e assist pathpointQX");
     EXPECT_EQ(r.status, 0) << r.err;

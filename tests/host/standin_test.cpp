@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -227,8 +229,11 @@ TEST_F(Host, CreatesRegisteredClassesOnlyWithTheirNameAsSelector) {
     t_object *x = make({"1", "2"});
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(calls, "new tester 2;");
-    EXPECT_EQ(x->o_class, tester_class);
-    EXPECT_NE(x->o_outlets, nullptr);
+    // The header as the real host lays it out: its outlet list in word 4.
+    EXPECT_NE(x->o_messlist, nullptr);
+    EXPECT_EQ(x->o_magic, 1758379419);
+    EXPECT_EQ(x->o_inlet, nullptr);
+    EXPECT_EQ(x->o_outlet, reinterpret_cast<t_tester *>(x)->outlet);
     standin_free(x);
 
     EXPECT_EQ(standin_new("no_such_class", 0, nullptr), nullptr);
@@ -326,12 +331,42 @@ TEST_F(Host, InstancesAndOutletsCountAsAllocations) {
     t_object *x = make();
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(reinterpret_cast<t_tester *>(x)->outlet, nullptr);
-    EXPECT_EQ(x->o_outlets, nullptr);
+    EXPECT_EQ(x->o_outlet, nullptr);
     EXPECT_EQ(standin_live_blocks(), baseline + 1);
     outlet_anything(nullptr, gensym("dropped"), 0, nullptr);
     EXPECT_TRUE(events.lines.empty());
     standin_free(x);
     EXPECT_EQ(standin_live_blocks(), baseline);
+}
+
+// Any header word the object changes stops the host with status 3 before
+// the next delivery or the free routine, naming the class and the word.
+TEST(HostDeath, AnObjectThatWritesIntoItsHeaderIsStopped) {
+    register_tester();
+    struct Case {
+        int word;
+        const char *name;
+        bool at_free;
+    };
+    for (const Case &c : {Case{1, "message list", false}, Case{2, "magic number", false},
+                          Case{3, "inlet list", true}, Case{4, "outlet list", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string expected = "tester wrote into its object header, word " + std::to_string(c.word) +
+                                     " of 4 \\(" + c.name + "\\); stopped";
+        EXPECT_EXIT(
+            {
+                t_object *x = standin_new("tester", 0, nullptr);
+                reinterpret_cast<intptr_t *>(x)[c.word - 1] ^= 8;
+                if (c.at_free) {
+                    standin_free(x);
+                } else {
+                    standin_send(x, gensym("bang"), 0, nullptr);
+                }
+                std::fprintf(stderr, "delivered\n");
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(3), expected);
+    }
 }
 
 TEST(HostDeath, FreeingWhatItDidNotHandOutStops) {

@@ -151,7 +151,7 @@ TEST(MatricesDecode, RefusesWhatIsNotSuchAMessage) {
     float_number[2] = float_atom(1);
     cases.push_back({"float loudspeaker number", float_number});
     std::vector<t_atom> symbol_entry = good.atoms;
-    static t_symbol sym{"x"};
+    static t_symbol sym{"x", nullptr};
     symbol_entry[7].a_type = A_SYM;
     symbol_entry[7].a_w.w_sym = &sym;
     cases.push_back({"symbol entry", symbol_entry});
