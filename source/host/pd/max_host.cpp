@@ -1,0 +1,439 @@
+// The objects' host operations (max_api.h) on top of the Pd side of the
+// binding (bridge.h). This half knows the objects' records, symbols, atoms
+// and routine signatures; it never sees a Pd type. Built into each external
+// beside the object code, with its operation names kept inside the file the
+// external links into (see CMakeLists.txt), since Pd exports the same names.
+#include "max_api.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "bridge.h"
+
+// Outlets are Pd's own; the objects hold the Pd outlet pointer as theirs.
+struct t_outlet;
+
+namespace {
+
+// How the objects' routines are called; read from their type lists.
+enum class Shape { None, Long, Float, Gimme, Cant };
+
+// Enough for the longest type list a registration could sensibly give.
+constexpr int MAX_TYPE_CODES = 8;
+
+// Reads a 0-terminated list of type codes (passed as int) into the shape
+// the host calls it with: a list no message can fill is the host's own.
+Shape read_shape(int first, va_list codes) {
+    int list[MAX_TYPE_CODES];
+    int count = 0;
+    for (int code = first; code != A_NOTHING && count < MAX_TYPE_CODES; code = va_arg(codes, int)) {
+        list[count++] = code;
+    }
+    if (count == 0) return Shape::None;
+    if (count > 1) return Shape::Cant;
+    switch (list[0]) {
+    case A_LONG: return Shape::Long;
+    case A_FLOAT: return Shape::Float;
+    case A_GIMME: return Shape::Gimme;
+    default: return Shape::Cant;
+    }
+}
+
+struct Method {
+    t_symbol *selector;
+    method routine;
+    Shape shape;
+};
+
+} // namespace
+
+struct t_class {
+    t_symbol *name;
+    method create;
+    method destroy;
+    long size;
+    Shape creation;
+    rigpd_class *pd; // made when the class is registered
+    Method methods[RIGPD_SLOTS];
+    int method_count;
+};
+
+namespace {
+
+// Every block handed out (records, sysmem blocks, symbols) starts with this
+// header: Pd's allocator needs the size back, and a record carries its
+// class and its Pd instance here, out of the objects' sight.
+struct alignas(16) BlockHeader {
+    size_t size; // of the whole block, header included
+    t_class *cls;
+    void *instance;
+};
+
+void *block_new(size_t payload) {
+    const size_t size = sizeof(BlockHeader) + payload;
+    auto *header = static_cast<BlockHeader *>(rigpd_getbytes(size));
+    if (!header) return nullptr;
+    header->size = size;
+    header->cls = nullptr;
+    header->instance = nullptr;
+    return header + 1;
+}
+
+// Precondition: `payload` came from block_new.
+BlockHeader *header_of(void *payload) { return static_cast<BlockHeader *>(payload) - 1; }
+
+void block_free(void *payload) {
+    BlockHeader *const header = header_of(payload);
+    rigpd_freebytes(header, header->size);
+}
+
+// A small array on the stack, on the heap when it is larger.
+template <typename T, int INLINE_COUNT = 64>
+class Scratch {
+public:
+    explicit Scratch(long count) : count_(count > 0 ? count : 0) {
+        if (count_ > INLINE_COUNT) data_ = static_cast<T *>(block_new(static_cast<size_t>(count_) * sizeof(T)));
+    }
+    ~Scratch() {
+        if (data_ != inline_) block_free(data_);
+    }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    // Null when the heap had no room.
+    T *data() { return data_; }
+
+private:
+    long count_;
+    T inline_[INLINE_COUNT];
+    T *data_ = inline_;
+};
+
+// ---- symbols: one per text, never released -----------------------------
+
+struct SymbolEntry {
+    t_symbol symbol;
+    SymbolEntry *next;
+};
+
+constexpr unsigned SYMBOL_BUCKETS = 1024;
+SymbolEntry *symbol_table[SYMBOL_BUCKETS];
+
+unsigned text_hash(const char *text) {
+    unsigned h = 2166136261u;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
+        h = (h ^ *p) * 16777619u;
+    }
+    return h % SYMBOL_BUCKETS;
+}
+
+// ---- the instance being created ----------------------------------------
+
+// Set by rigmax_create while the creation routine runs: object_alloc links
+// the record it makes to this Pd instance.
+void *creating_instance = nullptr;
+
+// The Pd instance of a record of object_alloc; null for null.
+void *instance_of(void *record) { return record ? header_of(record)->instance : nullptr; }
+
+// ---- console -----------------------------------------------------------
+
+// Formats a printf-style text and hands it to `write`.
+void console_vprint(void *instance, bool is_error, const char *format, va_list args) {
+    if (!format) format = "";
+    char small[512];
+    va_list measure;
+    va_copy(measure, args);
+    const int length = vsnprintf(small, sizeof small, format, measure);
+    va_end(measure);
+    const char *text = small;
+    char *large = nullptr;
+    if (length >= static_cast<int>(sizeof small)) {
+        large = static_cast<char *>(block_new(static_cast<size_t>(length) + 1));
+        if (large) {
+            vsnprintf(large, static_cast<size_t>(length) + 1, format, args);
+            text = large;
+        }
+    }
+    if (length < 0) text = "";
+    if (is_error) {
+        rigpd_error(instance, text);
+    } else {
+        rigpd_post(text);
+    }
+    if (large) block_free(large);
+}
+
+// ---- atoms -------------------------------------------------------------
+
+// Float to integer as a host converts a message argument: toward zero,
+// saturated to the 64-bit range, NaN as 0.
+t_atom_long saturate_to_long(double v) {
+    if (v != v) return 0;
+    constexpr double LIMIT = 9223372036854775808.0; // 2^63
+    if (v >= LIMIT) return INT64_MAX;
+    if (v <= -LIMIT) return INT64_MIN;
+    return static_cast<t_atom_long>(v);
+}
+
+// Every number arrives as a float atom: Pd has no other.
+void to_atoms(int argc, const rigpd_value *values, t_atom *atoms) {
+    for (int i = 0; i < argc; ++i) {
+        if (values[i].name) {
+            atoms[i].a_type = A_SYM;
+            atoms[i].a_w.w_sym = gensym(values[i].name);
+        } else {
+            atom_setfloat(&atoms[i], values[i].number);
+        }
+    }
+}
+
+// Integers and floats leave as numbers, symbols as their text; an atom of
+// any other type leaves as 0.
+void to_values(int argc, const t_atom *atoms, rigpd_value *values) {
+    for (int i = 0; i < argc; ++i) {
+        values[i].name = nullptr;
+        values[i].number = 0.0;
+        switch (atoms[i].a_type) {
+        case A_LONG: values[i].number = static_cast<double>(atoms[i].a_w.w_long); break;
+        case A_FLOAT: values[i].number = atoms[i].a_w.w_float; break;
+        case A_SYM: {
+            const t_symbol *s = atoms[i].a_w.w_sym;
+            values[i].name = s && s->s_name ? s->s_name : "";
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+// The number a routine of one integer or float argument gets: the first
+// argument, 0 without one.
+double first_number(int argc, const rigpd_value *values) {
+    return argc > 0 && !values[0].name ? values[0].number : 0.0;
+}
+
+void add_to_pd(t_class *c, int slot) {
+    const Method &m = c->methods[slot];
+    const int shape = m.shape == Shape::None    ? RIGPD_PLAIN
+                      : m.shape == Shape::Gimme ? RIGPD_GIMME
+                                                : RIGPD_NUMBER;
+    rigpd_class_add(c->pd, m.selector->s_name, shape, slot);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The host operations.
+
+// A class whose creation routine is called through the signature its type
+// list describes; Pd gets it when it is registered. Null for a null name or
+// when there is no memory.
+t_class *class_new(const char *name, method mnew, method mfree, long size, method, int type, ...) {
+    if (!name) return nullptr;
+    auto *c = static_cast<t_class *>(block_new(sizeof(t_class)));
+    if (!c) return nullptr;
+    c->name = gensym(name);
+    c->create = mnew;
+    c->destroy = mfree;
+    c->size = size;
+    va_list codes;
+    va_start(codes, type);
+    c->creation = read_shape(type, codes);
+    va_end(codes);
+    c->pd = nullptr;
+    c->method_count = 0;
+    return c;
+}
+
+// Adds the routine for one selector, or replaces the one it had; routines
+// for the host's own calls (A_CANT) are kept but no Pd message reaches them.
+void class_addmethod(t_class *c, method m, const char *name, ...) {
+    if (!c || !name) return;
+    va_list codes;
+    va_start(codes, name);
+    const int first = va_arg(codes, int);
+    const Shape shape = read_shape(first, codes);
+    va_end(codes);
+    t_symbol *const selector = gensym(name);
+    int slot = 0;
+    while (slot < c->method_count && c->methods[slot].selector != selector) ++slot;
+    if (slot == RIGPD_SLOTS) {
+        rigpd_error(nullptr, "class_addmethod: too many methods");
+        return;
+    }
+    const bool is_new = slot == c->method_count;
+    c->methods[slot] = Method{selector, m, shape};
+    if (is_new) ++c->method_count;
+    if (is_new && c->pd && shape != Shape::Cant) add_to_pd(c, slot);
+}
+
+// Makes the class creatable in Pd under its name, with the routines it has
+// so far; those added later are passed on as they come.
+void class_register(t_symbol *, t_class *c) {
+    if (!c || c->pd) return;
+    c->pd = rigpd_class_new(c->name->s_name, c);
+    if (!c->pd) return;
+    for (int slot = 0; slot < c->method_count; ++slot) {
+        if (c->methods[slot].shape != Shape::Cant) add_to_pd(c, slot);
+    }
+}
+
+// The one symbol for a text (null reads as the empty text).
+t_symbol *gensym(const char *text) {
+    if (!text) text = "";
+    SymbolEntry **bucket = &symbol_table[text_hash(text)];
+    for (SymbolEntry *e = *bucket; e; e = e->next) {
+        if (strcmp(e->symbol.s_name, text) == 0) return &e->symbol;
+    }
+    const size_t length = strlen(text) + 1;
+    auto *e = static_cast<SymbolEntry *>(block_new(sizeof(SymbolEntry) + length));
+    if (!e) return nullptr;
+    char *copy = reinterpret_cast<char *>(e + 1);
+    memcpy(copy, text, length);
+    e->symbol = t_symbol{};
+    e->symbol.s_name = copy;
+    e->next = *bucket;
+    *bucket = e;
+    return &e->symbol;
+}
+
+// A cleared record of the class's size, linked to the Pd instance being
+// created; null when there is no memory.
+void *object_alloc(t_class *c) {
+    if (!c) return nullptr;
+    size_t size = sizeof(t_object);
+    if (c->size > 0 && static_cast<size_t>(c->size) > size) size = static_cast<size_t>(c->size);
+    void *const record = block_new(size);
+    if (!record) return nullptr;
+    header_of(record)->cls = c;
+    header_of(record)->instance = creating_instance;
+    creating_instance = nullptr;
+    return record;
+}
+
+// A new outlet of the record's Pd instance, after its earlier ones; null
+// for a record that is not an instance's.
+void *outlet_new(void *x, const char *) {
+    void *const instance = instance_of(x);
+    return instance ? rigpd_outlet_new(instance) : nullptr;
+}
+
+// Sends the message through the Pd outlet; it is delivered on return.
+void *outlet_anything(void *o, t_symbol *s, short argc, t_atom *argv) {
+    if (!o) return nullptr;
+    const int count = argc > 0 && argv ? argc : 0;
+    Scratch<rigpd_value> values(count);
+    if (!values.data()) {
+        rigpd_error(nullptr, "outlet: out of memory");
+        return nullptr;
+    }
+    to_values(count, argv, values.data());
+    rigpd_outlet_send(o, s && s->s_name ? s->s_name : nullptr, count, values.data());
+    return nullptr;
+}
+
+// As outlet_anything, as a list whatever `s` is.
+void *outlet_list(void *o, t_symbol *, short argc, t_atom *argv) { return outlet_anything(o, nullptr, argc, argv); }
+
+void atom_setlong(t_atom *a, t_atom_long value) {
+    a->a_type = A_LONG;
+    a->a_w.w_long = value;
+}
+
+void atom_setfloat(t_atom *a, double value) {
+    a->a_type = A_FLOAT;
+    a->a_w.w_float = value;
+}
+
+// printf-style error line, tied to the Pd instance of `x` (which may be null).
+void object_error(t_object *x, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    console_vprint(instance_of(x), true, format, args);
+    va_end(args);
+}
+
+// printf-style notice from `x` (which may be null).
+void object_post(t_object *x, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    console_vprint(instance_of(x), false, format, args);
+    va_end(args);
+}
+
+// A block of `size` bytes from Pd's allocator; null for a negative size or
+// when there is no memory.
+char *sysmem_newptr(long size) {
+    if (size < 0) return nullptr;
+    return static_cast<char *>(block_new(static_cast<size_t>(size)));
+}
+
+// Releases a block of sysmem_newptr; null is ignored.
+void sysmem_freeptr(void *block) {
+    if (block) block_free(block);
+}
+
+// ---------------------------------------------------------------------------
+// Calls from the Pd side.
+
+void *rigmax_create(void *max_class, void *instance, int argc, const rigpd_value *values) {
+    auto *c = static_cast<t_class *>(max_class);
+    if (!c || !c->create) return nullptr;
+    creating_instance = instance;
+    void *x = nullptr;
+    switch (c->creation) {
+    case Shape::Gimme: {
+        Scratch<t_atom> atoms(argc);
+        if (!atoms.data()) break;
+        to_atoms(argc, values, atoms.data());
+        x = reinterpret_cast<void *(*)(t_symbol *, long, t_atom *)>(c->create)(c->name, argc, atoms.data());
+        break;
+    }
+    case Shape::None: x = reinterpret_cast<void *(*)(void)>(c->create)(); break;
+    case Shape::Long:
+        x = reinterpret_cast<void *(*)(t_atom_long)>(c->create)(saturate_to_long(first_number(argc, values)));
+        break;
+    case Shape::Float: x = reinterpret_cast<void *(*)(double)>(c->create)(first_number(argc, values)); break;
+    case Shape::Cant: break;
+    }
+    creating_instance = nullptr;
+    return x;
+}
+
+void rigmax_deliver(void *record, int slot, const char *selector, int argc, const rigpd_value *values) {
+    if (!record) return;
+    const t_class *c = header_of(record)->cls;
+    if (!c || slot < 0 || slot >= c->method_count) return;
+    const Method &m = c->methods[slot];
+    if (!m.routine) return;
+    auto *x = static_cast<t_object *>(record);
+    switch (m.shape) {
+    case Shape::None: reinterpret_cast<void (*)(t_object *)>(m.routine)(x); break;
+    case Shape::Long:
+        reinterpret_cast<void (*)(t_object *, t_atom_long)>(m.routine)(x, saturate_to_long(first_number(argc, values)));
+        break;
+    case Shape::Float:
+        reinterpret_cast<void (*)(t_object *, double)>(m.routine)(x, first_number(argc, values));
+        break;
+    case Shape::Gimme: {
+        Scratch<t_atom> atoms(argc);
+        if (!atoms.data()) {
+            rigpd_error(instance_of(record), "out of memory");
+            return;
+        }
+        to_atoms(argc, values, atoms.data());
+        reinterpret_cast<void (*)(t_object *, t_symbol *, long, t_atom *)>(m.routine)(
+            x, gensym(selector ? selector : m.selector->s_name), argc, atoms.data());
+        break;
+    }
+    case Shape::Cant: break;
+    }
+}
+
+void rigmax_destroy(void *record) {
+    if (!record) return;
+    const t_class *c = header_of(record)->cls;
+    if (c && c->destroy) reinterpret_cast<void (*)(t_object *)>(c->destroy)(static_cast<t_object *>(record));
+    block_free(record);
+}
