@@ -16,6 +16,10 @@ struct t_outlet;
 
 namespace {
 
+// The error codes the host operations return; the objects ignore them.
+constexpr t_max_err MAX_ERR_NONE = 0;
+constexpr t_max_err MAX_ERR_GENERIC = -1;
+
 // How the objects' routines are called; read from their type lists.
 enum class Shape { None, Long, Float, Gimme, Cant };
 
@@ -138,7 +142,8 @@ void *instance_of(void *record) { return record ? header_of(record)->instance : 
 
 // ---- console -----------------------------------------------------------
 
-// Formats a printf-style text and hands it to `write`.
+// Formats a printf-style text and writes it to Pd's console, as an error
+// tied to `instance` or as a notice.
 void console_vprint(void *instance, bool is_error, const char *format, va_list args) {
     if (!format) format = "";
     char small[512];
@@ -146,7 +151,7 @@ void console_vprint(void *instance, bool is_error, const char *format, va_list a
     va_copy(measure, args);
     const int length = vsnprintf(small, sizeof small, format, measure);
     va_end(measure);
-    const char *text = small;
+    char *text = small;
     char *large = nullptr;
     if (length >= static_cast<int>(sizeof small)) {
         large = static_cast<char *>(block_new(static_cast<size_t>(length) + 1));
@@ -155,7 +160,11 @@ void console_vprint(void *instance, bool is_error, const char *format, va_list a
             text = large;
         }
     }
-    if (length < 0) text = "";
+    if (length < 0) text[0] = '\0';
+    // Pd ends every console line itself: a text's own final line feed
+    // would leave an empty line behind it.
+    const size_t end = strlen(text);
+    if (end > 0 && text[end - 1] == '\n') text[end - 1] = '\0';
     if (is_error) {
         rigpd_error(instance, text);
     } else {
@@ -248,8 +257,8 @@ t_class *class_new(const char *name, method mnew, method mfree, long size, metho
 
 // Adds the routine for one selector, or replaces the one it had; routines
 // for the host's own calls (A_CANT) are kept but no Pd message reaches them.
-void class_addmethod(t_class *c, method m, const char *name, ...) {
-    if (!c || !name) return;
+t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
+    if (!c || !name) return MAX_ERR_GENERIC;
     va_list codes;
     va_start(codes, name);
     const int first = va_arg(codes, int);
@@ -260,23 +269,25 @@ void class_addmethod(t_class *c, method m, const char *name, ...) {
     while (slot < c->method_count && c->methods[slot].selector != selector) ++slot;
     if (slot == RIGPD_SLOTS) {
         rigpd_error(nullptr, "class_addmethod: too many methods");
-        return;
+        return MAX_ERR_GENERIC;
     }
     const bool is_new = slot == c->method_count;
     c->methods[slot] = Method{selector, m, shape};
     if (is_new) ++c->method_count;
     if (is_new && c->pd && shape != Shape::Cant) add_to_pd(c, slot);
+    return MAX_ERR_NONE;
 }
 
 // Makes the class creatable in Pd under its name, with the routines it has
 // so far; those added later are passed on as they come.
-void class_register(t_symbol *, t_class *c) {
-    if (!c || c->pd) return;
+t_max_err class_register(t_symbol *, t_class *c) {
+    if (!c || c->pd) return MAX_ERR_GENERIC;
     c->pd = rigpd_class_new(c->name->s_name, c);
-    if (!c->pd) return;
+    if (!c->pd) return MAX_ERR_GENERIC;
     for (int slot = 0; slot < c->method_count; ++slot) {
         if (c->methods[slot].shape != Shape::Cant) add_to_pd(c, slot);
     }
+    return MAX_ERR_NONE;
 }
 
 // The one symbol for a text (null reads as the empty text).
@@ -299,7 +310,7 @@ t_symbol *gensym(const char *text) {
 }
 
 // A cleared record of the class's size, linked to the Pd instance being
-// created; null when there is no memory.
+// created, its header naming the class; null when there is no memory.
 void *object_alloc(t_class *c) {
     if (!c) return nullptr;
     size_t size = sizeof(t_object);
@@ -309,6 +320,7 @@ void *object_alloc(t_class *c) {
     header_of(record)->cls = c;
     header_of(record)->instance = creating_instance;
     creating_instance = nullptr;
+    static_cast<t_object *>(record)->o_messlist = c;
     return record;
 }
 
@@ -336,14 +348,16 @@ void *outlet_anything(void *o, t_symbol *s, short argc, t_atom *argv) {
 // As outlet_anything, as a list whatever `s` is.
 void *outlet_list(void *o, t_symbol *, short argc, t_atom *argv) { return outlet_anything(o, nullptr, argc, argv); }
 
-void atom_setlong(t_atom *a, t_atom_long value) {
+t_max_err atom_setlong(t_atom *a, t_atom_long value) {
     a->a_type = A_LONG;
     a->a_w.w_long = value;
+    return MAX_ERR_NONE;
 }
 
-void atom_setfloat(t_atom *a, double value) {
+t_max_err atom_setfloat(t_atom *a, double value) {
     a->a_type = A_FLOAT;
     a->a_w.w_float = value;
+    return MAX_ERR_NONE;
 }
 
 // printf-style error line, tied to the Pd instance of `x` (which may be null).
