@@ -57,6 +57,7 @@ HELPS = {
         ],
         "notes": "Drag the number box to move along the curve. assist and dblclick are called "
                  "by the host itself and do nothing.",
+        "pd_notes": "Drag the number box to move along the curve.",
         "number_box": True,
     },
 }

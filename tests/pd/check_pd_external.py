@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Checks how a Pd external links:
+
+  check_pd_external.py --nm NM --readelf READELF --pd PD EXTERNAL...
+
+Each EXTERNAL (NAME.pd_linux) must export its Pd set-up entry NAME_setup and
+nothing else, need no library but the C and math libraries, and leave open
+only functions that Pd itself exports or that come versioned from the C
+library: the objects' host operations are inside the file, Pd's functions
+are taken from the Pd process.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cross"))
+from outcome import report  # noqa: E402
+
+
+def symbols(nm, path, *flags):
+    out = subprocess.run([nm, "-D", *flags, path], capture_output=True, text=True, check=True).stdout
+    result = []
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) >= 2:
+            result.append((parts[-2], parts[-1]))
+    return result
+
+
+def check(path, args, pd_exports):
+    name = os.path.basename(path).split(".")[0]
+    problems = []
+    exported = [s for kind, s in symbols(args.nm, path, "--defined-only")]
+    if exported != [f"{name}_setup"]:
+        problems.append(f"exports {exported}, not only {name}_setup")
+    for kind, s in symbols(args.nm, path, "--undefined-only"):
+        if kind in ("w", "v") or "@" in s:
+            continue
+        if s not in pd_exports:
+            problems.append(f"needs {s}, which Pd does not export")
+    dynamic = subprocess.run([args.readelf, "-d", path], capture_output=True, text=True, check=True).stdout
+    needed = sorted(line.split("[")[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line)
+    if any(not lib.startswith(("libc.so", "libm.so")) for lib in needed):
+        problems.append(f"needs the libraries {needed}")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--nm", required=True)
+    parser.add_argument("--readelf", required=True)
+    parser.add_argument("--pd", required=True)
+    parser.add_argument("externals", nargs="+")
+    args = parser.parse_args()
+    pd = os.path.realpath(shutil.which(args.pd) or args.pd)
+    pd_exports = {s for kind, s in symbols(args.nm, pd, "--defined-only")}
+    return report(args.externals, lambda path: check(path, args, pd_exports))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
