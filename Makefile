@@ -76,6 +76,7 @@ test: deps
 	$(MAKE) fuzz FUZZ_SECONDS=60
 
 # dist/rig-tools/ in the host's package layout, and dist/rig-tools.zip.
+# dist/rig-tools-pd/ (the Pd externals and help patches), and dist/rig-tools-pd.zip.
 package: build-windows build-macos
 	scripts/package.sh
 
