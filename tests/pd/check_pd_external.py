@@ -8,6 +8,10 @@ nothing else, need no library but the C and math libraries, and leave open
 only functions that Pd itself exports or that come versioned from the C
 library: the objects' host operations are inside the file, Pd's functions
 are taken from the Pd process.
+
+Under valgrind (the suite's memcheck run, which follows child processes)
+the check is skipped with status 77: it reads files with the binary tools,
+whose own memory is no concern of ours.
 """
 import argparse
 import os
@@ -54,6 +58,9 @@ def main():
     parser.add_argument("--pd", required=True)
     parser.add_argument("externals", nargs="+")
     args = parser.parse_args()
+    if "vgpreload" in os.environ.get("LD_PRELOAD", ""):
+        print("skipped under valgrind")
+        return 77
     pd = os.path.realpath(shutil.which(args.pd) or args.pd)
     pd_exports = {s for kind, s in symbols(args.nm, pd, "--defined-only")}
     return report(args.externals, lambda path: check(path, args, pd_exports))

@@ -3,14 +3,16 @@
 hostrun, and compares the two outputs:
 
   compare_pd.py --pd PD --externals DIR --hostrun HOSTRUN [--work DIR]
-                [--valgrind VALGRIND] [--class CLASS] SCRIPT...
+                [--valgrind VALGRIND] [--class CLASS] [--by-folder] SCRIPT...
 
 A script is a hostrun message file. Its first line may be "# hostrun: ARGS"
 (hostrun's options, the class and the creation arguments; options are left
 out here); without it the class is --class. For each script a patch is
 written that holds, in a subpatch, a message box with the script's messages,
 the object and a [print]; the main patch sends the messages, deletes the
-subpatch's contents and quits Pd.
+subpatch's contents and quits Pd. With --by-folder the object box names
+the class with the externals' folder (FOLDER/CLASS) and Pd's path is the
+folder above, as a patch names an external of a package it does not declare.
 
 The outputs must have the same lines in the same order. Outlet messages and
 the objects' console lines match when the texts are the same, each number
@@ -22,7 +24,9 @@ get Pd's own complaint ("no method for", "bad arguments for message").
 With --valgrind, Pd runs under valgrind memcheck: any memory error, or a
 block definitely or indirectly lost, fails the script. When this script
 itself already runs under valgrind (the suite's memcheck run, which follows
-child processes), Pd is started plainly and that valgrind checks it.
+child processes), that valgrind checks every Pd run of the other
+invocations, and a --valgrind invocation stops at once with status 77
+(skipped).
 """
 import argparse
 import os
@@ -60,7 +64,9 @@ def pd_word(word):
     return re.sub(r"([,;$\\])", r"\\\1", word)
 
 
-def write_patch(path, cls, creation, messages):
+def write_patch(path, cls, creation, messages, folder):
+    if folder:
+        cls = f"{folder}/{cls}"
     box = " \\, ".join(" ".join(pd_word(w) for w in m) for m in messages)
     text = "\n".join([
         "#N canvas 0 0 600 400 12;",
@@ -86,9 +92,10 @@ def under_valgrind():
 
 
 def run_pd(args, patch, log):
-    command = [args.pd, "-nogui", "-batch", "-noprefs", "-noaudio", "-nomidi", "-path", args.externals,
+    path = os.path.dirname(os.path.abspath(args.externals)) if args.by_folder else args.externals
+    command = [args.pd, "-nogui", "-batch", "-noprefs", "-noaudio", "-nomidi", "-path", path,
                "-open", patch]
-    if args.valgrind and not under_valgrind():
+    if args.valgrind:
         command = [args.valgrind, "--leak-check=full", "--show-leak-kinds=definite,indirect",
                    "--errors-for-leak-kinds=definite,indirect", "--error-exitcode=99",
                    f"--log-file={log}"] + command
@@ -121,7 +128,8 @@ def compare(script, args):
     name = os.path.splitext(os.path.basename(script))[0]
     patch = os.path.join(args.work, f"{name}.pd")
     log = os.path.join(args.work, f"{name}.valgrind.log")
-    write_patch(patch, cls, creation, messages)
+    folder = os.path.basename(os.path.abspath(args.externals)) if args.by_folder else None
+    write_patch(patch, cls, creation, messages, folder)
     host = subprocess.run([args.hostrun, "-f", script, "--", cls] + creation, stdin=subprocess.DEVNULL,
                           capture_output=True, timeout=300)
     wanted = host.stdout.decode("utf-8", "replace").splitlines()
@@ -150,8 +158,12 @@ def main():
     parser.add_argument("--work", default=".")
     parser.add_argument("--valgrind")
     parser.add_argument("--class", dest="default_class", default="rig_layout")
+    parser.add_argument("--by-folder", action="store_true")
     parser.add_argument("scripts", nargs="+")
     args = parser.parse_args()
+    if args.valgrind and under_valgrind():
+        print("skipped: valgrind already checks every Pd run")
+        return 77
     os.makedirs(args.work, exist_ok=True)
     return report(args.scripts, lambda script: compare(script, args))
 

@@ -4,6 +4,8 @@
 // for the host operations. This half knows only Pd's interface.
 #include <m_pd.h>
 
+#include <string.h>
+
 #include <utility>
 
 #include "bridge.h"
@@ -114,12 +116,22 @@ MethodTable make_table(std::integer_sequence<int, SLOTS...>) {
 
 const MethodTable methods = make_table(std::make_integer_sequence<int, RIGPD_SLOTS>{});
 
+// The class an object box names: by the class name, or by its folder and
+// the class name ("rig-tools-pd/rig_layout"), which Pd also creates by.
+rigpd_class *class_named(t_symbol *s) {
+    const char *slash = strrchr(s->s_name, '/');
+    const char *base = slash ? slash + 1 : s->s_name;
+    for (rigpd_class *c = classes; c; c = c->next) {
+        if (c->name == s || strcmp(c->name->s_name, base) == 0) return c;
+    }
+    return nullptr;
+}
+
 // Pd's creation entry of every class here: finds the class by the name the
 // object box gave, makes the Pd instance and has the objects' creation
 // routine make its record. Null, and no instance, when that fails.
 void *create(t_symbol *s, int argc, t_atom *argv) {
-    rigpd_class *c = classes;
-    while (c && c->name != s) c = c->next;
+    rigpd_class *const c = class_named(s);
     if (!c) return nullptr;
     const Values values(argc, argv);
     if (!values.data()) return nullptr;
