@@ -431,11 +431,23 @@ void split_faces(hull_work &w) {
             if (w.side(k, w.p[apex]) == 0) group[root(other)] = root(k);
         }
     }
+    int members[FACE_CAPACITY] = {};
+    for (int k = 0; k < w.face_count; ++k) {
+        if (w.f[k].alive) ++members[root(k)];
+    }
     bool done[FACE_CAPACITY] = {};
     for (int k = 0; k < w.face_count; ++k) {
         if (!w.f[k].alive || done[root(k)]) continue;
         const int g = root(k);
         done[g] = true;
+        if (members[g] == 1) {
+            // A triangle face: its three vertices are its corners.
+            const face &alone = w.f[k];
+            if (!faces_listener(w.p[alone.v[0]], w.p[alone.v[1]], w.p[alone.v[2]])) continue;
+            for (const int v : alone.v) w.corner[v] = true;
+            w.add_triangle(alone.v[0], alone.v[1], alone.v[2]);
+            continue;
+        }
         // The boundary of the group: edges to faces of other groups, chained
         // by their start vertex into one counter-clockwise cycle.
         int next_of[SPEAKER_CAPACITY];
