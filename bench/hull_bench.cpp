@@ -1,14 +1,12 @@
 // "bang" with the hull triangulation against the greedy selection, on the
-// same layouts, through the stand-in host and the real plug-in file; prints
-// the ratio on the 55-point sphere at the end.
+// same layouts, through the stand-in host and the real plug-in file, each
+// pair side by side.
 //
 //   make bench        (or build/bench/hull_bench)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "layouts.h"
@@ -45,12 +43,7 @@ t_object *instance_with(const char *method) {
 // "ls-directions" is not timed.
 void bang_with(benchmark::State &state, const char *method, const layout &directions) {
     t_object *x = instance_with(method);
-    std::vector<t_atom> args(1 + 2 * directions.size());
-    atom_setlong(&args[0], 3);
-    for (size_t s = 0; s < directions.size(); ++s) {
-        atom_setfloat(&args[1 + 2 * s], directions[s].azimuth);
-        atom_setfloat(&args[2 + 2 * s], directions[s].elevation);
-    }
+    std::vector<t_atom> args = directions_arguments(directions);
     t_symbol *const set = gensym("ls-directions");
     t_symbol *const bang = gensym("bang");
     const long before = sent;
@@ -76,37 +69,6 @@ BENCHMARK(BM_hull_random_half_dome_55)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_greedy_random_half_dome_55)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_hull_layout_22)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's real time per iteration in seconds (the median
-// when repetitions are asked for).
-class timing_reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            const bool kept = run.run_type == Run::RT_Iteration ||
-                              (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median");
-            if (kept && run.iterations > 0) {
-                seconds[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    timing_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double hull = reporter.seconds["BM_hull_fibonacci_sphere_55"];
-    const double greedy = reporter.seconds["BM_greedy_fibonacci_sphere_55"];
-    if (hull > 0 && greedy > 0) {
-        std::printf("\n55-point sphere: hull bang %.1f us, greedy bang %.1f us: the hull takes %.2f of the greedy time\n",
-                    hull * 1e6, greedy * 1e6, hull / greedy);
-    }
-    return 0;
-}
+BENCHMARK_MAIN();

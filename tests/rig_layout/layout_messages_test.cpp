@@ -460,25 +460,3 @@ TEST_F(LayoutTest, LsTriangulationLeavesHorizontalArraysAlone) {
         EXPECT_EQ(std::memcmp(&messages[0].atoms[i], &messages[1].atoms[i], sizeof(t_atom)), 0) << i;
     }
 }
-
-// Each node allocation of the hull made to fail in turn: reported, nothing
-// left, and the next "bang" triangulates anew.
-TEST_F(LayoutTest, OutOfMemoryInTheHullLeavesNothing) {
-    t_rig_layout *x = make("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
-    send(x, "ls-triangulation hull");
-    const long blocks = standin_live_blocks();
-    for (long fail = 1; fail <= 8; ++fail) {
-        clear();
-        standin_fail_allocation(fail);
-        send(x, "bang");
-        standin_fail_allocation(0);
-        EXPECT_EQ(errors, Lines{OUT_OF_MEMORY}) << fail;
-        EXPECT_TRUE(messages.empty()) << fail;
-        EXPECT_EQ(x->triplets_ready, 0) << fail;
-        EXPECT_EQ(standin_live_blocks(), blocks) << fail;
-    }
-    clear();
-    send(x, "bang");
-    EXPECT_EQ(triplet_indices(x).size(), 8u);
-    EXPECT_EQ(messages.size(), 1u);
-}

@@ -122,13 +122,8 @@ protected:
 
     // Sends the layout and "bang"; the chosen triplets.
     triplets triangulate(const layout &directions) {
-        std::vector<t_atom> args = {long_atom(3)};
-        for (const direction &d : directions) {
-            args.push_back(float_atom(d.azimuth));
-            args.push_back(float_atom(d.elevation));
-        }
         clear();
-        send_with(x, "ls-directions", args);
+        send_with(x, "ls-directions", directions_arguments(directions));
         send(x, "bang");
         return triplet_indices(x);
     }
@@ -259,11 +254,7 @@ TEST_F(Hull, StandardLayoutsKeepEveryPromise) {
                        }()});
     for (const named_layout &l : layouts) {
         EXPECT_TRUE(keeps_promises(l.directions, l.name));
-        for (float turn : {17.0f, -90.0f, 180.0f}) {
-            layout rotated = l.directions;
-            for (direction &d : rotated) d.azimuth += turn;
-            EXPECT_TRUE(keeps_promises(rotated, l.name + " turned"));
-        }
+        for (float turn : {17.0f, -90.0f, 180.0f}) EXPECT_TRUE(keeps_promises(turned(l.directions, turn), l.name + " turned"));
     }
 }
 
