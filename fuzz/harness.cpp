@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <tuple>
 
 #include "standin.h"
 
@@ -720,12 +721,42 @@ std::string event_senders(const Instance &x, const std::vector<Event> &events) {
     return "";
 }
 
-// Exactly the same way: equal, or parallel with the same sense (the
-// products of two floats are exact in double).
+// The same direction but for rounding: less than 1e-6 rad apart.
 bool same_direction(const Instance &x, long i, long j) {
     const double ax = x.vx[i], ay = x.vy[i], az = x.vz[i];
     const double bx = x.vx[j], by = x.vy[j], bz = x.vz[j];
-    return ay * bz == az * by && az * bx == ax * bz && ax * by == ay * bx && ax * bx + ay * by + az * bz > 0;
+    const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+    return ax * bx + ay * by + az * bz > 0 &&
+           cx * cx + cy * cy + cz * cz <= 1e-12 * (ax * ax + ay * ay + az * az) * (bx * bx + by * by + bz * bz);
+}
+
+// For each loudspeaker, whether it stands for its direction: of those that
+// point the same way (joined through any of them), the one whose vector
+// comes first in (x, y, z) order, the lowest numbered among equal vectors.
+std::vector<bool> standing_for_their_direction(const Instance &x) {
+    const size_t n = static_cast<size_t>(x.count);
+    std::vector<long> order;
+    for (long s = 0; s < x.count; ++s)
+        order.push_back(s);
+    std::stable_sort(order.begin(), order.end(), [&x](long a, long b) {
+        return std::make_tuple(x.vx[a], x.vy[a], x.vz[a]) < std::make_tuple(x.vx[b], x.vy[b], x.vz[b]);
+    });
+    std::vector<size_t> first(n);
+    for (size_t k = 0; k < n; ++k)
+        first[k] = k;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = 0; k < n; ++k)
+            for (size_t l = 0; l < n; ++l)
+                if (first[l] < first[k] && same_direction(x, order[k], order[l])) {
+                    first[k] = first[l];
+                    changed = true;
+                }
+    }
+    std::vector<bool> out(n, false);
+    for (size_t k = 0; k < n; ++k)
+        out[static_cast<size_t>(order[k])] = first[k] == k;
+    return out;
 }
 
 // Whether the single-precision inverse of a triplet's direction matrix has
@@ -762,7 +793,7 @@ long double det3(const Instance &x, long i, long j, long k) {
 
 // The promises of a hull triangulation (sent and degenerate triplets
 // together): unless it is empty, every loudspeaker is in a triplet unless it
-// repeats a lower one's direction, which is in none; an edge joins at most two triplets,
+// repeats the direction of one that stands for it, and then in none; an edge joins at most two triplets,
 // which lie on opposite sides of it; the solid angles add up to at most
 // the sphere, and to the whole sphere when every edge joins two.
 std::string check_hull(const Instance &x, const std::vector<Triplet> &triplets) {
@@ -774,10 +805,9 @@ std::string check_hull(const Instance &x, const std::vector<Triplet> &triplets) 
     for (const Triplet &t : triplets)
         for (long n : t)
             ++uses[static_cast<size_t>(n - 1)];
+    const std::vector<bool> standing = standing_for_their_direction(x);
     for (long s = 0; s < x.count; ++s) {
-        bool repeated = false;
-        for (long r = 0; r < s && !repeated; ++r)
-            repeated = same_direction(x, r, s);
+        const bool repeated = !standing[static_cast<size_t>(s)];
         if (repeated && uses[static_cast<size_t>(s)] > 0)
             return "hull uses loudspeaker " + std::to_string(s + 1) + ", which repeats a direction";
         if (!repeated && uses[static_cast<size_t>(s)] == 0)

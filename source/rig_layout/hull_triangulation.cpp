@@ -11,9 +11,11 @@
 // order in which they were listed.
 //
 // Steps:
-// 1. Directions: a loudspeaker whose vector points exactly the same way as
-//    a lower-numbered one's (equal, or parallel with the same sense) is left
-//    out; the others are sorted by (x, y, z).
+// 1. Directions: loudspeakers that point the same way but for rounding
+//    (less than SAME_DIRECTION apart, joined through any member) count once:
+//    the one whose vector comes first in (x, y, z) order stays, the lowest
+//    numbered among equal vectors. The others are left out; what stays is
+//    sorted by (x, y, z).
 // 2. The hull, incrementally in that order.
 // 3. Adjacent hull faces in one plane are merged into one polygon. A
 //    polygon is kept when the listener (the origin) lies strictly on its
@@ -52,6 +54,11 @@ constexpr double CHORD_STEP = 1048576.0;
 // off by a rounding (cos 90 degrees is -4.4e-8 in single precision) must not
 // turn three loudspeakers on one great circle into a face.
 constexpr double PLANE_DISTANCE_MIN = 1e-6;
+
+// Loudspeakers less than this angle apart (radians) point the same way but
+// for rounding: the tops of several azimuths at elevation 90 lie 6e-8
+// apart, and no single-precision inverse separates them.
+constexpr double SAME_DIRECTION = 1e-6;
 
 constexpr int FACE_CAPACITY = 2 * SPEAKER_CAPACITY + 4;
 constexpr int TRIANGLE_CAPACITY = 2 * SPEAKER_CAPACITY;
@@ -328,12 +335,16 @@ bool before(const point &a, const point &b) {
     return a.z < b.z;
 }
 
-// Whether two float vectors point exactly the same way: every component of
-// their cross product is 0 (each product of two floats is exact in double)
-// and they do not point apart.
+// Whether two float vectors point the same way but for rounding: less than
+// SAME_DIRECTION apart (exactly equal vectors always are).
 bool same_direction(const point &a, const point &b) {
-    return a.y * b.z == a.z * b.y && a.z * b.x == a.x * b.z && a.x * b.y == a.y * b.x &&
-           (a.x * b.x + a.y * b.y) + a.z * b.z > 0.0;
+    const double cx = a.y * b.z - a.z * b.y;
+    const double cy = a.z * b.x - a.x * b.z;
+    const double cz = a.x * b.y - a.y * b.x;
+    const double d = (a.x * b.x + a.y * b.y) + a.z * b.z;
+    const double aa = (a.x * a.x + a.y * a.y) + a.z * a.z;
+    const double bb = (b.x * b.x + b.y * b.y) + b.z * b.z;
+    return d > 0.0 && (cx * cx + cy * cy) + cz * cz <= SAME_DIRECTION * SAME_DIRECTION * aa * bb;
 }
 
 // Triangulates the convex polygon of `count` corners (indices into w.p,
@@ -530,7 +541,7 @@ void insert_into_cones(hull_work &w, int q) {
             w.add_triangle(c, a, q);
             return;
         }
-        if (zeros > 1) return; // the direction of a corner: cannot happen after step 1
+        if (zeros > 1) return; // the direction of a corner: not after step 1
         // On the edge (u, v) of this triangle: split it and the triangle on
         // the other side of that edge, if there is one.
         const int e = s[0] == 0 ? 0 : (s[1] == 0 ? 1 : 2);
@@ -555,21 +566,45 @@ void insert_into_cones(hull_work &w, int q) {
 
 // Steps 1 to 5 on the first n loudspeakers (0 to SPEAKER_CAPACITY).
 void triangulate(hull_work &w, const t_speaker *speakers, int n) {
+    // Every loudspeaker with a direction, in the order of (coordinates,
+    // index).
+    point all[SPEAKER_CAPACITY];
+    int index[SPEAKER_CAPACITY];
+    int count = 0;
     for (int s = 0; s < n; ++s) {
         const point q = {speakers[s].x, speakers[s].y, speakers[s].z};
         if (q.x == 0.0 && q.y == 0.0 && q.z == 0.0) continue; // no direction at all
-        bool repeated = false;
-        for (int k = 0; k < w.m && !repeated; ++k) repeated = same_direction(w.p[k], q);
-        if (repeated) continue;
-        // Insertion into coordinate order.
-        int at = w.m++;
-        while (at > 0 && before(q, w.p[at - 1])) {
-            w.p[at] = w.p[at - 1];
-            w.label[at] = w.label[at - 1];
+        int at = count++;
+        while (at > 0 && before(q, all[at - 1])) {
+            all[at] = all[at - 1];
+            index[at] = index[at - 1];
             --at;
         }
-        w.p[at] = q;
-        w.label[at] = s;
+        all[at] = q;
+        index[at] = s;
+    }
+    // Groups of the same direction (joined through any member); the first
+    // of each group in that order stands for it.
+    int group[SPEAKER_CAPACITY];
+    for (int k = 0; k < count; ++k) group[k] = k;
+    const auto root = [&group](int k) {
+        while (group[k] != k) k = group[k] = group[group[k]];
+        return k;
+    };
+    for (int k = 0; k < count; ++k) {
+        for (int l = k + 1; l < count; ++l) {
+            if (same_direction(all[k], all[l])) {
+                const int a = root(k);
+                const int b = root(l);
+                group[a > b ? a : b] = a < b ? a : b;
+            }
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        if (root(k) != k) continue;
+        w.p[w.m] = all[k];
+        w.label[w.m] = index[k];
+        ++w.m;
     }
     for (int k = 0; k < w.m; ++k) w.corner[k] = false;
     if (w.m < 3) return;

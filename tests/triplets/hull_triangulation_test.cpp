@@ -25,10 +25,38 @@ vector3 vector_of(const t_speaker &s) { return {s.x, s.y, s.z}; }
 
 double dot(const vector3 &a, const vector3 &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// Exactly the same way: equal, or parallel with the same sense (products of
-// two floats are exact in double).
+// The same direction but for rounding: less than 1e-6 rad apart.
 bool same_direction(const vector3 &a, const vector3 &b) {
-    return a[1] * b[2] == a[2] * b[1] && a[2] * b[0] == a[0] * b[2] && a[0] * b[1] == a[1] * b[0] && dot(a, b) > 0;
+    const vector3 c = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    return dot(a, b) > 0 && dot(c, c) <= 1e-12 * dot(a, a) * dot(b, b);
+}
+
+// For each loudspeaker, whether it stands for its direction: of those that
+// point the same way (joined through any of them), the one whose vector
+// comes first in (x, y, z) order, the lowest numbered among equal vectors.
+std::vector<bool> standing_for_their_direction(const std::vector<vector3> &v) {
+    const size_t n = v.size();
+    std::vector<size_t> order(n);
+    for (size_t s = 0; s < n; ++s) order[s] = s;
+    std::stable_sort(order.begin(), order.end(), [&v](size_t a, size_t b) { return v[a] < v[b]; });
+    std::vector<size_t> first(n);
+    for (size_t k = 0; k < n; ++k) first[k] = k;
+    // Joining until nothing changes: each position takes the least first
+    // position of any position of the same direction.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = 0; k < n; ++k) {
+            for (size_t l = 0; l < n; ++l) {
+                if (first[l] < first[k] && same_direction(v[order[k]], v[order[l]])) {
+                    first[k] = first[l];
+                    changed = true;
+                }
+            }
+        }
+    }
+    std::vector<bool> out(n, false);
+    for (size_t k = 0; k < n; ++k) out[order[k]] = first[k] == k;
+    return out;
 }
 
 // One facet of qhull's hull: its points (indices into the input), its
@@ -147,12 +175,13 @@ protected:
         const int n = x->speaker_count;
         std::vector<vector3> v;
         for (int s = 0; s < n; ++s) v.push_back(vector_of(x->speakers[s]));
-        // The first loudspeaker of each direction.
+        // One loudspeaker for each direction.
+        const std::vector<bool> standing = standing_for_their_direction(v);
         std::vector<bool> repeated(static_cast<size_t>(n), false);
         std::vector<int> distinct;
         for (int s = 0; s < n; ++s) {
-            for (int r : distinct) repeated[static_cast<size_t>(s)] = repeated[static_cast<size_t>(s)] || same_direction(v[static_cast<size_t>(r)], v[static_cast<size_t>(s)]);
-            if (!repeated[static_cast<size_t>(s)]) distinct.push_back(s);
+            repeated[static_cast<size_t>(s)] = !standing[static_cast<size_t>(s)];
+            if (standing[static_cast<size_t>(s)]) distinct.push_back(s);
         }
         bool ok = true;
         const auto fail = [&](const std::string &why) {
@@ -246,6 +275,14 @@ TEST_F(Hull, StandardLayoutsKeepEveryPromise) {
                                               {105.499977f, -48.5000267f}, {105.500084f, -48.5000343f},
                                               {105.499191f, -48.4999847f}}});
     layouts.push_back({"repeated", {{0, 0}, {90, 0}, {0, 0}, {180, 0}, {-90, 0}, {90, 0}, {0, 90}, {0, -90}, {0, 90}}});
+    // The top and the bottom at many azimuths, and a grid: rounding apart.
+    layouts.push_back({"tops and grid", [] {
+                           layout grid;
+                           for (int s = 0; s < 12; ++s) grid.push_back({static_cast<float>(30 * s - 180), 90});
+                           for (int s = 0; s < 6; ++s) grid.push_back({static_cast<float>(60 * s), -90});
+                           for (int s = 0; s < 24; ++s) grid.push_back({static_cast<float>(15 * s), s % 2 ? 30.0f : -45.0f});
+                           return grid;
+                       }()});
     layouts.push_back({"ring of 16 without top", [] {
                            layout ring;
                            for (int s = 0; s < 16; ++s) ring.push_back({static_cast<float>(22.5 * s), 0});
@@ -321,6 +358,10 @@ TEST_F(Hull, WorkedLayouts) {
          {{0, 1, 2}, {0, 1, 4}, {0, 2, 3}, {0, 3, 4}, {1, 2, 4}, {2, 3, 4}}},
         // The same direction twice: the lower number stays.
         {"repeated direction", "3 0 0 120 0 60 60 0 0", {{0, 1, 2}}},
+        // The top at two azimuths: 6e-8 apart, the same direction but for
+        // rounding; the one first in coordinate order (x = -4.4e-8 at
+        // azimuth 0 against 1.9e-15 at 90) stays.
+        {"two tops", "3 0 0 120 0 -120 0 90 90 0 90", {{0, 1, 4}, {0, 2, 4}, {1, 2, 4}}},
         // Three loudspeakers on one great circle form no triplet.
         {"left, right and top", "3 90 0 -90 0 0 90", {}},
         {"all on the horizon", "3 0 0 60 0 130 0 200 0 290 0", {}},
