@@ -17,6 +17,9 @@ namespace {
 t_class *rig_layout_class = nullptr;
 // Made when the module is loaded, before the host calls the entry.
 t_symbol *const box_symbol = gensym("box");
+// The two arguments of "ls-triangulation", made at load too.
+t_symbol *const greedy_symbol = gensym("greedy");
+t_symbol *const hull_symbol = gensym("hull");
 // Set by "enabletrace", for all instances; nothing reads it.
 bool trace_enabled = false;
 
@@ -247,8 +250,8 @@ void rig_layout_triplets(t_rig_layout *x, t_symbol *, long argc, t_atom *argv) {
 void rig_layout_triangulation(t_rig_layout *x, t_symbol *, long argc, t_atom *argv) {
     int chosen = -1;
     if (argc == 1 && argv[0].a_type == A_SYM) {
-        if (argv[0].a_w.w_sym == gensym("greedy")) chosen = TRIANGULATION_GREEDY;
-        if (argv[0].a_w.w_sym == gensym("hull")) chosen = TRIANGULATION_HULL;
+        if (argv[0].a_w.w_sym == greedy_symbol) chosen = TRIANGULATION_GREEDY;
+        if (argv[0].a_w.w_sym == hull_symbol) chosen = TRIANGULATION_HULL;
     }
     if (chosen < 0) {
         object_error(&x->header, "rig-layout: Triangulation has to be greedy or hull!");
