@@ -1476,10 +1476,15 @@ std::vector<uint8_t> encode_script_text(const std::string &text) {
     const std::string header = "# hostrun: ";
     if (!lines.empty() && lines[0].compare(0, header.size(), header) == 0) {
         const std::vector<std::string> w = words(lines[0].substr(header.size()));
+        // The runner's options come before the class; those that take a
+        // value take the next word with them.
+        size_t at = 0;
+        while (at < w.size() && w[at].compare(0, 1, "-") == 0)
+            at += w[at] == "--report" ? 1 : 2;
         std::string creation;
-        for (size_t i = 1; i < w.size(); ++i)
+        for (size_t i = at + 1; i < w.size(); ++i)
             creation += w[i] + " ";
-        return encode_script(!w.empty() && w[0] == "pathpointQX", creation, lines);
+        return encode_script(at < w.size() && w[at] == "pathpointQX", creation, lines);
     }
     return encode_script(text.find("ls-") == std::string::npos, "", lines);
 }

@@ -95,16 +95,20 @@ TEST_F(Selection, BangAfterFailedSelectionReportsOnlyTheFailure) {
 }
 
 // "bang" takes from the host one block per kept triplet and the message
-// buffer, nothing else: with the allocation after those made to fail, the
-// whole answer still arrives.
+// buffer, nothing else, with either triangulation: with the allocation
+// after those made to fail, the whole answer still arrives.
 TEST_F(Selection, HeapUseIsTheNodesAndOneBuffer) {
-    t_rig_layout *x = make("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
-    standin_fail_allocation(8 + 1 + 1);
-    send(x, "bang");
-    standin_fail_allocation(0);
-    EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(triplet_indices(x).size(), 8u);
-    EXPECT_EQ(messages.size(), 1u);
+    for (const char *method : {"greedy", "hull"}) {
+        clear();
+        t_rig_layout *x = make("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
+        send(x, std::string("ls-triangulation ") + method);
+        standin_fail_allocation(8 + 1 + 1);
+        send(x, "bang");
+        standin_fail_allocation(0);
+        EXPECT_TRUE(errors.empty()) << method;
+        EXPECT_EQ(triplet_indices(x).size(), 8u) << method;
+        EXPECT_EQ(messages.size(), 1u) << method;
+    }
 }
 
 // The plug-in file through hostrun, as a user tries a layout.
