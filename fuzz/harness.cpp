@@ -12,8 +12,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <tuple>
 
 #include "standin.h"
 
@@ -58,7 +60,7 @@ const char *const NATIVE_PATH[] = {"list", "int", "float", "bang"};
 const char *const ALL_SELECTORS[] = {
     "bang", "ls-directions", "ls-triplets", "enabletrace", "int", "float", "list",
     "assist", "dblclick", "loudspeaker-matrices", "foo", "", "%s%n%d", "Bang",
-    "ls-directions ", "free", "anything", "signal"};
+    "ls-directions ", "free", "anything", "signal", "ls-triangulation"};
 constexpr int ALL_SELECTOR_COUNT = sizeof ALL_SELECTORS / sizeof ALL_SELECTORS[0];
 
 const std::string LONG_SYMBOL(300, 'a');
@@ -523,6 +525,7 @@ struct Instance {
     int count = 0;
     float vx[SPEAKER_LIMIT] = {}, vy[SPEAKER_LIMIT] = {}, vz[SPEAKER_LIMIT] = {};
     Triangulation triangulation = Triangulation::NOT_READY;
+    bool hull = false; // "ls-triangulation hull" chose the hull
     std::vector<Triplet> given;
     bool have_last = false; // last 3-D answer, for the repeat check
     std::vector<Event> last;
@@ -532,6 +535,7 @@ struct Instance {
 };
 
 constexpr const char *OUT_OF_MEMORY = "rig-layout: Out of memory!";
+constexpr const char *TRIANGULATION_REFUSED = "rig-layout: Triangulation has to be greedy or hull!";
 constexpr const char *NOT_VALID = "rig-layout: Not valid 3-D configuration\n";
 
 // ---------------------------------------------------------------- checks
@@ -717,6 +721,156 @@ std::string event_senders(const Instance &x, const std::vector<Event> &events) {
     return "";
 }
 
+// The same direction but for rounding: less than 1e-6 rad apart.
+bool same_direction(const Instance &x, long i, long j) {
+    const double ax = x.vx[i], ay = x.vy[i], az = x.vz[i];
+    const double bx = x.vx[j], by = x.vy[j], bz = x.vz[j];
+    const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+    return ax * bx + ay * by + az * bz > 0 &&
+           cx * cx + cy * cy + cz * cz <= 1e-12 * (ax * ax + ay * ay + az * az) * (bx * bx + by * by + bz * bz);
+}
+
+// For each loudspeaker, whether it stands for its direction: of those that
+// point the same way (joined through any of them), the one whose vector
+// comes first in (x, y, z) order, the lowest numbered among equal vectors.
+std::vector<bool> standing_for_their_direction(const Instance &x) {
+    const size_t n = static_cast<size_t>(x.count);
+    std::vector<long> order;
+    for (long s = 0; s < x.count; ++s)
+        order.push_back(s);
+    std::stable_sort(order.begin(), order.end(), [&x](long a, long b) {
+        return std::make_tuple(x.vx[a], x.vy[a], x.vz[a]) < std::make_tuple(x.vx[b], x.vy[b], x.vz[b]);
+    });
+    std::vector<size_t> first(n);
+    for (size_t k = 0; k < n; ++k)
+        first[k] = k;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = 0; k < n; ++k)
+            for (size_t l = 0; l < n; ++l)
+                if (first[l] < first[k] && same_direction(x, order[k], order[l])) {
+                    first[k] = first[l];
+                    changed = true;
+                }
+    }
+    std::vector<bool> out(n, false);
+    for (size_t k = 0; k < n; ++k)
+        out[static_cast<size_t>(order[k])] = first[k] == k;
+    return out;
+}
+
+// Whether the single-precision inverse of a triplet's direction matrix has
+// an entry that is not finite, computed as the matrices are.
+bool inverse_not_finite(const Instance &x, const Triplet &t) {
+    const long a = t[0] - 1, b = t[1] - 1, c = t[2] - 1;
+    const float m1 = x.vy[b] * x.vz[c] - x.vz[b] * x.vy[c];
+    const float m2 = x.vx[b] * x.vz[c] - x.vx[c] * x.vz[b];
+    const float m3 = x.vx[b] * x.vy[c] - x.vx[c] * x.vy[b];
+    const float d = (x.vx[a] * m1 - x.vy[a] * m2) + x.vz[a] * m3;
+    const float r = static_cast<float>(1.0 / static_cast<double>(d));
+    const float entries[9] = {m1 * r,
+                              (x.vz[b] * x.vx[c] - x.vx[b] * x.vz[c]) * r,
+                              (x.vx[b] * x.vy[c] - x.vy[b] * x.vx[c]) * r,
+                              (x.vy[c] * x.vz[a] - x.vz[c] * x.vy[a]) * r,
+                              (x.vz[c] * x.vx[a] - x.vx[c] * x.vz[a]) * r,
+                              (x.vx[c] * x.vy[a] - x.vy[c] * x.vx[a]) * r,
+                              (x.vy[a] * x.vz[b] - x.vz[a] * x.vy[b]) * r,
+                              (x.vz[a] * x.vx[b] - x.vx[a] * x.vz[b]) * r,
+                              (x.vx[a] * x.vy[b] - x.vy[a] * x.vx[b]) * r};
+    for (const float e : entries)
+        if (!isfinite(e))
+            return true;
+    return false;
+}
+
+// det(v_i, v_j, v_k) in extended precision.
+long double det3(const Instance &x, long i, long j, long k) {
+    const long double ax = x.vx[i], ay = x.vy[i], az = x.vz[i];
+    const long double bx = x.vx[j], by = x.vy[j], bz = x.vz[j];
+    const long double cx = x.vx[k], cy = x.vy[k], cz = x.vz[k];
+    return ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
+}
+
+// The promises of a hull triangulation (sent and degenerate triplets
+// together): unless it is empty, every loudspeaker is in a triplet unless it
+// repeats the direction of one that stands for it, and then in none; an edge joins at most two triplets,
+// which lie on opposite sides of it; the solid angles add up to at most
+// the sphere, and to the whole sphere when every edge joins two.
+std::string check_hull(const Instance &x, const std::vector<Triplet> &triplets) {
+    // No face towards the listener (all loudspeakers on one great circle,
+    // say): nothing is used.
+    if (triplets.empty())
+        return "";
+    std::vector<int> uses(static_cast<size_t>(x.count), 0);
+    for (const Triplet &t : triplets)
+        for (long n : t)
+            ++uses[static_cast<size_t>(n - 1)];
+    const std::vector<bool> standing = standing_for_their_direction(x);
+    for (long s = 0; s < x.count; ++s) {
+        const bool repeated = !standing[static_cast<size_t>(s)];
+        if (repeated && uses[static_cast<size_t>(s)] > 0)
+            return "hull uses loudspeaker " + std::to_string(s + 1) + ", which repeats a direction";
+        if (!repeated && uses[static_cast<size_t>(s)] == 0)
+            return "hull leaves out loudspeaker " + std::to_string(s + 1);
+    }
+    // Edges by their two loudspeakers: the third loudspeakers beside them.
+    std::vector<std::array<long, 4>> edges; // low, high, third, second third (0: none)
+    for (const Triplet &t : triplets) {
+        for (int e = 0; e < 3; ++e) {
+            const long u = t[static_cast<size_t>(e)], v = t[static_cast<size_t>((e + 1) % 3)];
+            const long w = t[static_cast<size_t>((e + 2) % 3)];
+            bool found = false;
+            for (std::array<long, 4> &edge : edges) {
+                if (edge[0] != std::min(u, v) || edge[1] != std::max(u, v))
+                    continue;
+                if (edge[3] != 0)
+                    return "hull edge shared by three triplets";
+                edge[3] = w;
+                found = true;
+            }
+            if (!found)
+                edges.push_back({std::min(u, v), std::max(u, v), w, 0});
+        }
+    }
+    bool closed = true;
+    for (const std::array<long, 4> &edge : edges) {
+        if (edge[3] == 0) {
+            closed = false;
+            continue;
+        }
+        const long double first = det3(x, edge[0] - 1, edge[1] - 1, edge[2] - 1);
+        const long double second = det3(x, edge[0] - 1, edge[1] - 1, edge[3] - 1);
+        // Too thin to tell in extended precision: not judged.
+        if (fabsl(first) < 1e-12L || fabsl(second) < 1e-12L)
+            continue;
+        if ((first > 0) == (second > 0))
+            return "hull triplets on one side of their shared edge";
+    }
+    double total = 0.0;
+    for (const Triplet &t : triplets) {
+        double v[3][3];
+        for (int k = 0; k < 3; ++k) {
+            const long i = t[static_cast<size_t>(k)] - 1;
+            const double len = sqrt(double(x.vx[i]) * x.vx[i] + double(x.vy[i]) * x.vy[i] + double(x.vz[i]) * x.vz[i]);
+            v[k][0] = x.vx[i] / len;
+            v[k][1] = x.vy[i] / len;
+            v[k][2] = x.vz[i] / len;
+        }
+        const double triple = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) +
+                              v[0][1] * (v[1][2] * v[2][0] - v[1][0] * v[2][2]) +
+                              v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
+        const auto dot = [](const double *p, const double *q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; };
+        const double denominator = 1.0 + dot(v[0], v[1]) + dot(v[1], v[2]) + dot(v[2], v[0]);
+        total += 2.0 * fabs(atan2(fabs(triple), denominator));
+    }
+    const double sphere = 4.0 * 3.14159265358979323846;
+    if (total > sphere * (1.0 + 1e-9))
+        return "hull triplets cover more than the sphere";
+    if (closed && !triplets.empty() && total < sphere * (1.0 - 1e-9))
+        return "closed hull covers less than the sphere";
+    return "";
+}
+
 // "bang" on a 3-D array: degenerate lines, then the message or NOT_VALID.
 std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oom_armed) {
     std::string fault = event_senders(x, events);
@@ -805,11 +959,26 @@ std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oo
             if (r > 0 && !(records[r - 1] < t))
                 return "chosen triplets not in ascending order";
         }
-        if (!degenerate.empty() && x.triangulation == Triangulation::NOT_READY)
-            return "a chosen triplet reported degenerate";
+        if (!degenerate.empty() && x.triangulation == Triangulation::NOT_READY) {
+            // The hull admits a triplet too small for a single-precision
+            // inverse (loudspeakers a denormal apart), the greedy one none.
+            if (!x.hull)
+                return "a chosen triplet reported degenerate";
+            for (const Triplet &t : degenerate)
+                if (!inverse_not_finite(x, t))
+                    return "a hull triplet with a finite inverse reported degenerate";
+        }
+        if (x.triangulation == Triangulation::NOT_READY && x.hull) {
+            std::vector<Triplet> all = records;
+            all.insert(all.end(), degenerate.begin(), degenerate.end());
+            std::sort(all.begin(), all.end());
+            fault = check_hull(x, all);
+            if (!fault.empty())
+                return fault;
+        }
         if (x.triangulation == Triangulation::NOT_READY) {
             x.triangulation = Triangulation::AUTO;
-            x.nodes = static_cast<long>(records.size());
+            x.nodes = static_cast<long>(records.size() + degenerate.size());
         } else if (x.triangulation == Triangulation::UNKNOWN) {
             // The list is whatever the failed selection left (maybe none).
             x.triangulation = Triangulation::AUTO;
@@ -880,6 +1049,21 @@ std::string check_rig_send(Instance &x, const std::string &selector, const std::
         x.triangulation = Triangulation::GIVEN;
         x.nodes = static_cast<long>(given.size());
         x.have_last = false;
+        return check.lines({});
+    }
+    if (selector == "ls-triangulation") {
+        const bool valid = args.size() == 1 && args[0].a_type == A_SYM &&
+                           (args[0].a_w.w_sym == gensym("greedy") || args[0].a_w.w_sym == gensym("hull"));
+        if (!valid)
+            return check.lines({TRIANGULATION_REFUSED});
+        x.hull = args[0].a_w.w_sym == gensym("hull");
+        if (x.ok) {
+            // The triangulation is dropped; the next "bang" makes one.
+            x.triangulation = Triangulation::NOT_READY;
+            x.given.clear();
+            x.have_last = false;
+            x.nodes = 0;
+        }
         return check.lines({});
     }
     if (selector == "bang") {
@@ -983,8 +1167,12 @@ public:
         for (int step = 0; step < MAX_OPS && !in.done(); ++step) {
             const uint8_t op = in.byte() % 8;
             std::string fault;
-            if (op == OP_NEW)
-                fault = create((in.byte() & 1) != 0, read_args(in));
+            if (op == OP_NEW) {
+                // Two statements: the class byte comes before the arguments
+                // whatever order a compiler gives to function arguments.
+                const bool pathpoint = (in.byte() & 1) != 0;
+                fault = create(pathpoint, read_args(in));
+            }
             else if (op == OP_FREE)
                 fault = destroy(in.byte());
             else if (op == OP_FAIL)
@@ -1121,7 +1309,17 @@ private:
         const uint8_t s = in.byte();
         const char *selector = s < 0x80 ? (x.pathpoint ? NATIVE_PATH : NATIVE_RIG)[s % 4]
                                         : ALL_SELECTORS[(s - 0x80) % ALL_SELECTOR_COUNT];
-        std::vector<t_atom> args = read_args(in);
+        std::vector<t_atom> args;
+        if (strcmp(selector, "ls-triangulation") == 0) {
+            // Mostly one of the two methods, else any arguments.
+            const uint8_t choice = in.byte();
+            if (choice < 0xC0)
+                args.push_back(symbol_atom(choice & 1 ? "hull" : "greedy"));
+            else
+                args = read_args(in);
+        } else {
+            args = read_args(in);
+        }
         last_ = "#" + std::to_string(i) + " " + selector + " " + atoms_text(args);
         note(last_);
         const bool armed = begin();
@@ -1253,6 +1451,13 @@ std::vector<uint8_t> encode_script(bool pathpoint, const std::string &creation,
         out.push_back(OP_SEND);
         out.push_back(0);
         out.push_back(static_cast<uint8_t>(0x80 + index));
+        if (selector == "ls-triangulation") {
+            const bool method = args.size() == 1 && args[0].a_type == A_SYM &&
+                                (w[1] == "greedy" || w[1] == "hull");
+            out.push_back(method ? (w[1] == "hull" ? 1 : 0) : 0xFF);
+            if (method)
+                continue;
+        }
         put_args(out, args);
     }
     return out;
@@ -1271,10 +1476,15 @@ std::vector<uint8_t> encode_script_text(const std::string &text) {
     const std::string header = "# hostrun: ";
     if (!lines.empty() && lines[0].compare(0, header.size(), header) == 0) {
         const std::vector<std::string> w = words(lines[0].substr(header.size()));
+        // The runner's options come before the class; those that take a
+        // value take the next word with them.
+        size_t at = 0;
+        while (at < w.size() && w[at].compare(0, 1, "-") == 0)
+            at += w[at] == "--report" ? 1 : 2;
         std::string creation;
-        for (size_t i = 1; i < w.size(); ++i)
+        for (size_t i = at + 1; i < w.size(); ++i)
             creation += w[i] + " ";
-        return encode_script(!w.empty() && w[0] == "pathpointQX", creation, lines);
+        return encode_script(at < w.size() && w[at] == "pathpointQX", creation, lines);
     }
     return encode_script(text.find("ls-") == std::string::npos, "", lines);
 }
@@ -1306,6 +1516,10 @@ std::vector<std::vector<uint8_t>> builtin_seeds() {
         dome += " " + std::to_string(i * 45 - 180) + " 40";
     dome += " 0 90 0 -60";
     rig(dome, {"bang", "bang"});
+    rig(dome, {"ls-triangulation hull", "bang", "bang", "ls-triangulation greedy", "bang", "ls-triangulation x",
+               "ls-triangulation", "ls-triplets 1 2 3", "ls-triangulation hull", "bang"});
+    rig("3 -45 -30 45 -30 45 30 -45 30", {"ls-triangulation hull", "bang", "ls-directions 3 90 0 -90 0 0 90", "bang",
+                                          "ls-directions 3 0 0 90 0 0 0 180 0 -90 0 0 90 0 -90 0 90", "bang"});
     std::string ring = "2";
     for (int i = 0; i < 55; ++i)
         ring += " " + std::to_string(i * 360.0 / 55);

@@ -6,7 +6,7 @@
 set -eu
 scope=${1:-all}
 
-packages="cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev libxml2-utils python3 zip file"
+packages="cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev libqhull-dev libxml2-utils python3 zip file"
 # Pd and its headers: the Pd externals and their tests in the real Pd.
 packages="$packages puredata-core puredata-dev"
 if [ "$scope" = all ]; then

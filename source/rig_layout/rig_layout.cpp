@@ -1,4 +1,4 @@
-// rig_layout: class set-up, creation, the four messages, the direction
+// rig_layout: class set-up, creation, the five messages, the direction
 // parser and the triplet list. The computations live in the other files of
 // this folder; this file only checks the state and hands the instance over.
 #include "rig_layout.h"
@@ -17,6 +17,9 @@ namespace {
 t_class *rig_layout_class = nullptr;
 // Made when the module is loaded, before the host calls the entry.
 t_symbol *const box_symbol = gensym("box");
+// The two arguments of "ls-triangulation", made at load too.
+t_symbol *const greedy_symbol = gensym("greedy");
+t_symbol *const hull_symbol = gensym("hull");
 // Set by "enabletrace", for all instances; nothing reads it.
 bool trace_enabled = false;
 
@@ -181,6 +184,7 @@ void *rig_layout_new(t_symbol *, long argc, t_atom *argv) {
     x->triplets = nullptr;
     x->speaker_count = 0;
     x->dimension = 0;
+    x->triangulation = TRIANGULATION_GREEDY;
     x->outlet = outlet_new(x, nullptr);
     if (argc > 0) parse_direction_list(x, argc, argv);
     return x;
@@ -239,6 +243,28 @@ void rig_layout_triplets(t_rig_layout *x, t_symbol *, long argc, t_atom *argv) {
     x->triplets_ready = 1;
 }
 
+// "ls-triangulation": chooses how "bang" triangulates a three-dimensional
+// layout, "greedy" or "hull", and drops the current triangulation (chosen
+// or given with "ls-triplets") so that the next "bang" triangulates anew.
+// Anything but one of the two symbols is refused and changes nothing.
+void rig_layout_triangulation(t_rig_layout *x, t_symbol *, long argc, t_atom *argv) {
+    int chosen = -1;
+    if (argc == 1 && argv[0].a_type == A_SYM) {
+        if (argv[0].a_w.w_sym == greedy_symbol) chosen = TRIANGULATION_GREEDY;
+        if (argv[0].a_w.w_sym == hull_symbol) chosen = TRIANGULATION_HULL;
+    }
+    if (chosen < 0) {
+        object_error(&x->header, "rig-layout: Triangulation has to be greedy or hull!");
+        return;
+    }
+    x->triangulation = chosen;
+    // Without a parsed layout the list is empty already.
+    if (x->directions_ok == 1) {
+        release_triplets(x);
+        x->triplets_ready = 0;
+    }
+}
+
 // "bang": checks the state and hands a complete layout to the computation
 // of its dimension, which sends the matrices message.
 void rig_layout_bang(t_rig_layout *x) {
@@ -249,7 +275,11 @@ void rig_layout_bang(t_rig_layout *x) {
         }
         if (x->dimension == 3) {
             if (x->triplets_ready == 0) {
-                select_triplets(x);
+                if (x->triangulation == TRIANGULATION_HULL) {
+                    hull_triplets(x);
+                } else {
+                    select_triplets(x);
+                }
                 // A selection that ran out of memory has reported it and
                 // left no triangulation: there is nothing to send.
                 if (x->triplets_ready == 0) return;
@@ -284,6 +314,7 @@ extern "C" PLUGIN_ENTRY int RIG_LAYOUT_ENTRY(void) {
     class_addmethod(c, as_method(rig_layout_directions), "ls-directions", A_GIMME, 0);
     class_addmethod(c, as_method(rig_layout_triplets), "ls-triplets", A_GIMME, 0);
     class_addmethod(c, as_method(rig_layout_enabletrace), "enabletrace", A_LONG, 0);
+    class_addmethod(c, as_method(rig_layout_triangulation), "ls-triangulation", A_GIMME, 0);
     class_register(box_symbol, c);
     rig_layout_class = c;
     return 0;

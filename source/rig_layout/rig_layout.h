@@ -15,6 +15,10 @@ constexpr int TRIPLET_CAPACITY = 1560;
 constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float RAD_TO_DEG = 57.29578f;
 
+// How "bang" triangulates a three-dimensional layout.
+constexpr int TRIANGULATION_GREEDY = 0; // the greedy selection (the default)
+constexpr int TRIANGULATION_HULL = 1;   // the faces of the convex hull
+
 // One loudspeaker: unit direction vector and the angles in degrees.
 struct t_speaker {
     float x;
@@ -42,6 +46,7 @@ struct t_rig_layout {
     void *outlet;
     int speaker_count;
     int dimension; // 2, 3, or 0 after a dimension that was neither
+    int triangulation; // TRIANGULATION_GREEDY or TRIANGULATION_HULL ("ls-triangulation")
 };
 
 // Object and messages (rig_layout.cpp).
@@ -74,6 +79,9 @@ int pair_inverse(float azimuth_first, float azimuth_second, float *inverse, floa
 
 // Triplet selection (triplet_selection.cpp).
 void select_triplets(t_rig_layout *x);
+
+// Hull triangulation (hull_triangulation.cpp).
+void hull_triplets(t_rig_layout *x);
 
 // Triplet matrices (triplet_matrices.cpp).
 void emit_triplet_matrices(t_rig_layout *x);

@@ -386,3 +386,77 @@ TEST_F(LayoutTest, NoRecordWhenTheHostHasNone) {
     standin_fail_allocation(1);
     EXPECT_EQ(create("rig_layout", "2 10 20"), nullptr);
 }
+
+const std::string TRIANGULATION_REFUSED = "rig-layout: Triangulation has to be greedy or hull!";
+
+// Four loudspeakers of one plane: the greedy selection and the hull split
+// them by different diagonals.
+const char *const PATCH = "3 -45 -30 45 -30 45 30 -45 30";
+const Triplets PATCH_GREEDY = {{0, 1, 3}, {1, 2, 3}};
+const Triplets PATCH_HULL = {{0, 1, 2}, {0, 2, 3}};
+
+TEST_F(LayoutTest, LsTriangulationChoosesTheMethodOfTheNextBang) {
+    t_rig_layout *x = make(PATCH);
+    EXPECT_EQ(x->triangulation, TRIANGULATION_GREEDY);
+    send(x, "bang");
+    EXPECT_EQ(triplet_indices(x), PATCH_GREEDY);
+    const long with_list = standin_live_blocks();
+    send(x, "ls-triangulation hull");
+    EXPECT_EQ(standin_live_blocks(), with_list - 2);
+    EXPECT_EQ(x->triplets, nullptr);
+    EXPECT_EQ(x->triplets_ready, 0);
+    send(x, "bang");
+    EXPECT_EQ(triplet_indices(x), PATCH_HULL);
+    // A new direction list keeps the method.
+    send(x, std::string("ls-directions ") + PATCH);
+    send(x, "bang");
+    EXPECT_EQ(triplet_indices(x), PATCH_HULL);
+    // "ls-triplets" still replaces the list, and the method drops it again.
+    send(x, "ls-triplets 1 2 3");
+    send(x, "bang");
+    EXPECT_EQ(triplet_indices(x), (Triplets{{0, 1, 2}}));
+    send(x, "ls-triangulation greedy");
+    EXPECT_EQ(x->triplets_ready, 0);
+    send(x, "bang");
+    EXPECT_EQ(triplet_indices(x), PATCH_GREEDY);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(messages.size(), 5u);
+}
+
+TEST_F(LayoutTest, LsTriangulationRefusesAnythingElse) {
+    t_rig_layout *x = make(PATCH);
+    send(x, "ls-triangulation hull");
+    send(x, "bang");
+    std::vector<unsigned char> before(sizeof(t_rig_layout));
+    std::memcpy(before.data(), x, sizeof(t_rig_layout));
+    const long blocks = standin_live_blocks();
+    for (const char *message : {"ls-triangulation", "ls-triangulation foo", "ls-triangulation Hull",
+                                "ls-triangulation 1", "ls-triangulation hull greedy", "ls-triangulation greedy 0"}) {
+        SCOPED_TRACE(message);
+        clear();
+        send(x, message);
+        EXPECT_EQ(errors, Lines{TRIANGULATION_REFUSED});
+        EXPECT_EQ(std::memcmp(before.data(), x, sizeof(t_rig_layout)), 0);
+        EXPECT_EQ(standin_live_blocks(), blocks);
+    }
+    // Before any layout the method is set all the same.
+    t_rig_layout *y = make("");
+    send(y, "ls-triangulation hull");
+    EXPECT_EQ(y->triangulation, TRIANGULATION_HULL);
+    send(y, std::string("ls-directions ") + PATCH);
+    send(y, "bang");
+    EXPECT_EQ(triplet_indices(y), PATCH_HULL);
+}
+
+TEST_F(LayoutTest, LsTriangulationLeavesHorizontalArraysAlone) {
+    t_rig_layout *greedy = make("2 30 -30 110 -110");
+    t_rig_layout *hull = make("2 30 -30 110 -110");
+    send(hull, "ls-triangulation hull");
+    send(greedy, "bang");
+    send(hull, "bang");
+    ASSERT_EQ(messages.size(), 2u);
+    ASSERT_EQ(messages[0].atoms.size(), messages[1].atoms.size());
+    for (size_t i = 0; i < messages[0].atoms.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&messages[0].atoms[i], &messages[1].atoms[i], sizeof(t_atom)), 0) << i;
+    }
+}

@@ -22,13 +22,8 @@ protected:
     // with the transcription's. Returns false (with a failure) on the first
     // difference.
     bool agrees(const layout &directions, const std::string &what) {
-        std::vector<t_atom> args = {long_atom(3)};
-        for (const direction &d : directions) {
-            args.push_back(float_atom(d.azimuth));
-            args.push_back(float_atom(d.elevation));
-        }
         clear();
-        send_with(x, "ls-directions", args);
+        send_with(x, "ls-directions", directions_arguments(directions));
         send(x, "bang");
         const int n = x->speaker_count;
         EXPECT_EQ(n, static_cast<int>(directions.size())) << what;
@@ -70,11 +65,7 @@ TEST_F(Exactness, RegularSolidsAgree) {
     for (const named_layout &solid : regular_solids()) {
         EXPECT_TRUE(agrees(solid.directions, solid.name));
         // Rotated copies move the ties through other visiting orders.
-        for (float turn : {17.0f, -90.0f, 180.0f}) {
-            layout rotated = solid.directions;
-            for (direction &d : rotated) d.azimuth += turn;
-            EXPECT_TRUE(agrees(rotated, solid.name + " turned"));
-        }
+        for (float turn : {17.0f, -90.0f, 180.0f}) EXPECT_TRUE(agrees(turned(solid.directions, turn), solid.name + " turned"));
     }
 }
 

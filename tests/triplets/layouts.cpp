@@ -209,6 +209,22 @@ std::vector<named_layout> regular_solids() {
     return out;
 }
 
+layout turned(const layout &directions, float degrees) {
+    layout out = directions;
+    for (direction &d : out) d.azimuth += degrees;
+    return out;
+}
+
+std::vector<t_atom> directions_arguments(const layout &directions) {
+    std::vector<t_atom> args(1 + 2 * directions.size());
+    atom_setlong(&args[0], 3);
+    for (size_t s = 0; s < directions.size(); ++s) {
+        atom_setfloat(&args[1 + 2 * s], directions[s].azimuth);
+        atom_setfloat(&args[2 + 2 * s], directions[s].elevation);
+    }
+    return args;
+}
+
 std::string directions_message(const layout &directions) {
     std::string text = "ls-directions 3";
     char word[64];

@@ -55,6 +55,12 @@ struct named_layout {
 };
 std::vector<named_layout> regular_solids();
 
+// The layout turned about the vertical axis: every azimuth plus `degrees`.
+layout turned(const layout &directions, float degrees);
+
+// The arguments of the layout's 3-D "ls-directions" message, as atoms.
+std::vector<t_atom> directions_arguments(const layout &directions);
+
 // The "ls-directions" text of a layout, floats written exactly.
 std::string directions_message(const layout &directions);
 

@@ -54,26 +54,29 @@ TEST_F(Selection, NoLoudspeakersOnlyPostsANotice) {
     EXPECT_EQ(x->triplets_ready, 0);
 }
 
-// Each node allocation of the selection made to fail in turn: the failure
-// is reported, nothing is left allocated, the list is empty and the next
-// "bang" selects anew.
+// Each node allocation of either triangulation made to fail in turn: the
+// failure is reported, nothing is left allocated, the list is empty and the
+// next "bang" triangulates anew.
 TEST_F(Selection, FailedNodeAllocationLeavesNothing) {
-    t_rig_layout *x = make("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
-    const long blocks = standin_live_blocks();
-    for (long fail = 1; fail <= 8; ++fail) {
+    for (void (*triangulate)(t_rig_layout *) : {select_triplets, hull_triplets}) {
+        t_rig_layout *x = make("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
+        if (triangulate == hull_triplets) send(x, "ls-triangulation hull");
+        const long blocks = standin_live_blocks();
+        for (long fail = 1; fail <= 8; ++fail) {
+            clear();
+            standin_fail_allocation(fail);
+            triangulate(x);
+            standin_fail_allocation(0);
+            EXPECT_EQ(errors, std::vector<std::string>{"rig-layout: Out of memory!"}) << fail;
+            EXPECT_EQ(x->triplets, nullptr) << fail;
+            EXPECT_EQ(x->triplets_ready, 0) << fail;
+            EXPECT_EQ(standin_live_blocks(), blocks) << fail;
+        }
         clear();
-        standin_fail_allocation(fail);
-        select_triplets(x);
-        standin_fail_allocation(0);
-        EXPECT_EQ(errors, std::vector<std::string>{"rig-layout: Out of memory!"}) << fail;
-        EXPECT_EQ(x->triplets, nullptr) << fail;
-        EXPECT_EQ(x->triplets_ready, 0) << fail;
-        EXPECT_EQ(standin_live_blocks(), blocks) << fail;
+        send(x, "bang");
+        EXPECT_EQ(triplet_indices(x).size(), 8u);
+        EXPECT_EQ(messages.size(), 1u);
     }
-    clear();
-    send(x, "bang");
-    EXPECT_EQ(triplet_indices(x).size(), 8u);
-    EXPECT_EQ(messages.size(), 1u);
 }
 
 // A "bang" whose selection runs out of memory reports that alone and sends
@@ -92,16 +95,20 @@ TEST_F(Selection, BangAfterFailedSelectionReportsOnlyTheFailure) {
 }
 
 // "bang" takes from the host one block per kept triplet and the message
-// buffer, nothing else: with the allocation after those made to fail, the
-// whole answer still arrives.
+// buffer, nothing else, with either triangulation: with the allocation
+// after those made to fail, the whole answer still arrives.
 TEST_F(Selection, HeapUseIsTheNodesAndOneBuffer) {
-    t_rig_layout *x = make("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
-    standin_fail_allocation(8 + 1 + 1);
-    send(x, "bang");
-    standin_fail_allocation(0);
-    EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(triplet_indices(x).size(), 8u);
-    EXPECT_EQ(messages.size(), 1u);
+    for (const char *method : {"greedy", "hull"}) {
+        clear();
+        t_rig_layout *x = make("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
+        send(x, std::string("ls-triangulation ") + method);
+        standin_fail_allocation(8 + 1 + 1);
+        send(x, "bang");
+        standin_fail_allocation(0);
+        EXPECT_TRUE(errors.empty()) << method;
+        EXPECT_EQ(triplet_indices(x).size(), 8u) << method;
+        EXPECT_EQ(messages.size(), 1u) << method;
+    }
 }
 
 // The plug-in file through hostrun, as a user tries a layout.
