@@ -48,7 +48,7 @@ std::string write_output_file(const std::string &path, const std::string &text) 
     // Opened without blocking, so that a fifo without a reader fails (ENXIO)
     // instead of waiting; writes block again once it is open.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
-    if (fd < 0) return std::strerror(errno);
+    if (fd < 0) return errno == ENXIO ? "a fifo that nothing reads" : std::strerror(errno);
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     size_t done = 0;

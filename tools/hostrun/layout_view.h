@@ -38,7 +38,8 @@ struct MatricesView {
 
 // Reads the arguments of a "loudspeaker-matrices" message (without the
 // selector). Returns an empty string on success, else why the atoms are not
-// such a message (wrong header, wrong atom types, a partial record).
+// such a message (wrong header, wrong atom types, a partial record, an
+// entry that is not finite).
 std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view);
 
 // One direction per loudspeaker number that some region carries (the

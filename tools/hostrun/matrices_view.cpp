@@ -45,8 +45,11 @@ std::string decode_record(int dimension, const t_atom *atoms, Region &r) {
     }
     const t_atom *values = atoms + r.size;
     const int value_count = dimension == 2 ? 8 : 18;
-    for (int i = 0; i < value_count; ++i)
+    for (int i = 0; i < value_count; ++i) {
         if (!is_number(values[i])) return "a matrix entry is not a number";
+        // An infinity has no direction to draw nor a gain to compare.
+        if (!std::isfinite(number_of(values[i]))) return "a matrix entry is not finite";
+    }
     if (dimension == 2) {
         // Inverse row by row, then the directions loudspeaker by loudspeaker.
         r.inverse[0][0] = number_of(values[0]);

@@ -1,0 +1,24 @@
+// libFuzzer entry: every input is a JSON layout file (--layout) for hostrun's reader; a
+// broken promise aborts with its description, so that libFuzzer keeps the
+// input as a finding.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "harness.h"
+#include "reader_checks.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    fuzz::register_classes();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::string fault = fuzz::check_layout_file(std::string(reinterpret_cast<const char *>(data), size));
+    if (fault.empty())
+        return 0;
+    fprintf(stderr, "== broken promise\n%s\n", fault.c_str());
+    abort();
+}

@@ -1,0 +1,73 @@
+// hostrun's readers outside the fuzzer: the inputs kept from fuzzing them
+// (tests/fuzz/readers, each named after the fault it found), the hand-made
+// seeds and the shipped layout files and scripts, all through the checks of
+// what hostrun promises for any input.
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "reader_checks.h"
+
+namespace {
+
+// Files of `dir` whose name ends in `suffix` (any, when empty), sorted.
+std::vector<std::string> files_in(const std::string &dir, const std::string &suffix) {
+    std::vector<std::string> out;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name[0] != '.' && name.size() >= suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                out.push_back(dir + "/" + name);
+        }
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every file of the folders, through one check; the folders must not all
+// be empty (a wrong path would pass silently).
+void expect_all_kept(const std::vector<std::pair<std::string, std::string>> &folders,
+                     std::string (*check)(const std::string &)) {
+    size_t seen = 0;
+    for (const auto &folder : folders)
+        for (const std::string &path : files_in(RIG_SOURCE_DIR "/" + folder.first, folder.second)) {
+            ++seen;
+            EXPECT_EQ(check(read_file(path)), "") << path;
+        }
+    EXPECT_GT(seen, 0u);
+}
+
+TEST(ReaderRegression, LayoutFilesKeepEveryPromise) {
+    expect_all_kept({{"tests/fuzz/readers/layout", ""}, {"fuzz/seeds/layout", ""}, {"examples", ".json"}},
+                    fuzz::check_layout_file);
+}
+
+TEST(ReaderRegression, MessageScriptsKeepEveryPromise) {
+    expect_all_kept({{"tests/fuzz/readers/scripts", ""}, {"fuzz/seeds/scripts", ""}, {"examples", ".txt"},
+                     {"tests/cross/scripts", ".txt"}},
+                    fuzz::check_message_script);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    fuzz::register_classes();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
