@@ -155,6 +155,12 @@ TEST(MatricesDecode, RefusesWhatIsNotSuchAMessage) {
     symbol_entry[7].a_type = A_SYM;
     symbol_entry[7].a_w.w_sym = &sym;
     cases.push_back({"symbol entry", symbol_entry});
+    // An infinity in a direction would be drawn as no number at all.
+    for (const size_t at : {size_t{5}, size_t{14}}) {
+        std::vector<t_atom> infinite = good.atoms;
+        infinite[at].a_w.w_float = HUGE_VAL;
+        cases.push_back({"infinite entry", infinite});
+    }
     for (const Case &c : cases) {
         MatricesView v;
         EXPECT_NE(decode_matrices(static_cast<long>(c.atoms.size()), c.atoms.data(), v), "") << c.name;

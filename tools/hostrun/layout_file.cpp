@@ -144,6 +144,12 @@ std::string read_layout_text(const std::string &text, const std::string &name,
     message.dimension = 2;
     for (const Entry &e : entries)
         if (e.elevation != 0.0) message.dimension = 3;
+    // Sorted, equal channels sit side by side: one note per repeated one.
+    for (size_t k = 1; k < entries.size(); ++k)
+        if (entries[k].channel == entries[k - 1].channel &&
+            (k < 2 || entries[k - 2].channel != entries[k].channel))
+            message.notes.push_back(name + ": channel " + channel_text(entries[k].channel) +
+                                    " is given to more than one loudspeaker; they keep the file's order");
     std::string numbering;
     for (size_t k = 0; k < entries.size(); ++k) {
         message.angles.push_back(entries[k].azimuth);
