@@ -1,6 +1,7 @@
 // hostrun's readers under arbitrary bytes; see reader_checks.h.
 #include "reader_checks.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -61,7 +62,9 @@ void on_outlet(void *context, t_object *, t_symbol *selector, long argc, const t
 void on_console(void *, t_object *, int, const char *) {}
 
 // A word as hostrun reads it, formatted and read back: the same atom,
-// except an infinity, which prints as the symbol "inf".
+// except an infinity, which prints as the symbol "inf". A float that is
+// exactly a single-precision value prints as that float's shortest text,
+// so it reads back as the same float.
 std::string check_word(const std::string &word, const t_atom &a) {
     if (a.a_type == A_SYM) {
         if (word != a.a_w.w_sym->s_name) return "word \"" + word + "\" read as symbol \"" + a.a_w.w_sym->s_name + "\"";
@@ -76,9 +79,15 @@ std::string check_word(const std::string &word, const t_atom &a) {
     const size_t length = standin_format_atom(&a, text.data(), text.size());
     t_atom back;
     standin_read_atom(std::string(text.data(), length).c_str(), &back);
-    const bool same = back.a_type == a.a_type &&
-                      (a.a_type == A_LONG ? back.a_w.w_long == a.a_w.w_long
-                                          : std::memcmp(&back.a_w.w_float, &a.a_w.w_float, sizeof(double)) == 0);
+    bool same = back.a_type == a.a_type;
+    if (same && a.a_type == A_LONG) {
+        same = back.a_w.w_long == a.a_w.w_long;
+    } else if (same) {
+        const double v = a.a_w.w_float, w = back.a_w.w_float;
+        const bool float_exact = std::fabs(v) <= FLT_MAX && static_cast<double>(static_cast<float>(v)) == v;
+        same = std::signbit(v) == std::signbit(w) &&
+               (float_exact ? std::fabs(w) <= FLT_MAX && static_cast<float>(w) == static_cast<float>(v) : w == v);
+    }
     if (!same) return "word \"" + word + "\" does not read back from \"" + text.data() + "\"";
     return "";
 }
