@@ -209,18 +209,21 @@ int after_messages(const Options &options, const Listener &listener) {
             std::fprintf(stderr, "hostrun: the last loudspeaker-matrices message cannot be read: %s\n",
                          why.c_str());
     }
+    // The coverage figures are the costly part: computed once for both.
+    layout_view::Coverage coverage{};
+    if (have_view) coverage = layout_view::compute_coverage(view);
     if (!options.svg_file.empty()) {
         if (!have_view) {
             std::fprintf(stderr, "hostrun: no loudspeaker-matrices message to draw: %s not written\n",
                          options.svg_file.c_str());
         } else {
             std::ostringstream svg;
-            layout_view::write_svg(view, svg);
+            layout_view::write_svg(view, svg, &coverage);
             const std::string why = hostrun::write_output_file(options.svg_file, svg.str());
             if (!why.empty()) return fail("cannot write " + options.svg_file + ": " + why);
         }
     }
-    if (options.report) print_line(layout_view::report_line(have_view ? &view : nullptr));
+    if (options.report) print_line(layout_view::report_line(have_view ? &view : nullptr, &coverage));
     return 0;
 }
 

@@ -189,9 +189,9 @@ std::string format_direction(const Direction &d) {
     return (az_text == "-180.0" ? one_decimal(180.0) : az_text) + "," + one_decimal(el);
 }
 
-std::string report_line(const MatricesView *view) {
+std::string report_line(const MatricesView *view, const Coverage *coverage) {
     if (view == nullptr) return "report: none";
-    const Coverage c = compute_coverage(*view);
+    const Coverage c = coverage ? *coverage : compute_coverage(*view);
     return "report: dimension=" + std::to_string(view->dimension) +
            " loudspeakers=" + std::to_string(view->loudspeakers) +
            " regions=" + std::to_string(view->regions.size()) +
