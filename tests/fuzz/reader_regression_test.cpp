@@ -2,43 +2,17 @@
 // (tests/fuzz/readers, each named after the fault it found), the hand-made
 // seeds and the shipped layout files and scripts, all through the checks of
 // what hostrun promises for any input.
-#include <dirent.h>
-
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "harness.h"
 #include "reader_checks.h"
+#include "test_files.h"
 
 namespace {
-
-// Files of `dir` whose name ends in `suffix` (any, when empty), sorted.
-std::vector<std::string> files_in(const std::string &dir, const std::string &suffix) {
-    std::vector<std::string> out;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name[0] != '.' && name.size() >= suffix.size() &&
-                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                out.push_back(dir + "/" + name);
-        }
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Every file of the folders, through one check; the folders must not all
 // be empty (a wrong path would pass silently).
