@@ -71,6 +71,8 @@ fi
 
 # The readers: seeds are the shipped layout files and message scripts, the
 # hand-made ones of fuzz/seeds, and the kept findings of tests/fuzz/readers.
+# Every symbol read stays in the host's table for good, as in the host, so
+# memory grows slowly over a long run.
 for reader in layout_file message_script; do
     case $reader in
         layout_file) kind=layout; examples="$root/examples/*.json" ;;
@@ -86,7 +88,7 @@ for reader in layout_file message_script; do
     done
     echo "fuzz: $reader reader, $reader_seconds s, corpus $build/corpus-$reader"
     (cd "$build" && ./bin/"${reader}_fuzz" -max_total_time="$reader_seconds" -max_len=8192 -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/$reader-" \
+        -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/$reader-" \
         "corpus-$reader" "seeds-$reader" >"$reader.log" 2>&1) || status=1
     grep -E '^(stat::|Done)|#[0-9]+.*DONE' "$build/$reader.log" || true
     if [ "$status" -ne 0 ]; then
