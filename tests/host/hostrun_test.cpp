@@ -124,7 +124,7 @@ TEST_F(Hostrun, MessageTextOfAnyBytes) {
          "int 9223372036854775807\nfloat -inf\n", ""},
         {"a long word", "echo " + long_word, "echo " + long_word + "\n", ""},
         {"thirty thousand words", many_words + "\n", many_words + "\n", ""},
-        {"a line of the longest length", "#" + limit.substr(1) + "\necho end\n", "echo end\n", ""},
+        {"lines of the longest length", "#" + limit.substr(1) + "\n#" + limit.substr(1) + "\r\necho end\n", "echo end\n", ""},
         {"a longer line", "echo first\n#" + limit + "\n", "", "line 2: longer than 1048576 bytes"},
         {"a NUL byte", std::string("echo first\necho a\0b\n", 20), "", "line 2: a NUL byte at column 7 (not a text file)"},
         {"a NUL byte in a last line without line feed", std::string(1, '\0'), "", "line 1: a NUL byte at column 1"},

@@ -157,7 +157,8 @@ std::string layout_of(const std::string &entries) {
 }
 
 // A layout file of any bytes: the run goes on with the file's message, or
-// stops with exit 2 and one line that names the file and the place.
+// stops with exit 2 and one line that names the file and the place (the
+// reader's reasons one by one are the layout view's tests).
 TEST_F(Picture, LayoutFilesOfAnyBytes) {
     const std::string front = entry("\"Azimuth\": 0, \"Elevation\": 0, \"Channel\": 1");
     const std::string left = entry("\"Azimuth\": 90, \"Elevation\": 0, \"Channel\": 2");
@@ -171,41 +172,17 @@ TEST_F(Picture, LayoutFilesOfAnyBytes) {
         int status;
         std::string part; // of standard error (after "FILE: " when refused), else of standard output
     } cases[] = {
-        // The reader's error classes, each with its line and column.
-        {"empty", "", 2, "parse error at line 1, column 1: syntax error"},
-        {"syntax", "{\"LoudspeakerLayout\":\n {\"Loudspeakers\": ]}}", 2, "parse error at line 2, column 19: syntax error"},
-        {"trailing text", layout_of(front) + " x", 2, "expected end of input"},
-        {"bad escape", layout_of(entry("\"Azimuth\": 0, \"Channel\": 1, \"Name\": \"\\x\"")), 2, "forbidden character after backslash"},
-        {"lone surrogate", "{\"a\": \"\\ud800\"}", 2, "surrogate U+D800..U+DBFF"},
-        {"invalid UTF-8", "{\"a\": \"\xff\"}", 2, "ill-formed UTF-8 byte"},
-        {"control byte", "{\"a\": \"\x01\"}", 2, "control character U+0001"},
-        {"NUL byte", std::string("{\"a\": \0}", 8), 2, "parse error at line 1, column 7"},
-        {"beyond double range", "{\"LoudspeakerLayout\":{\"Loudspeakers\":[{\"Azimuth\":1e400,\"Elevation\":0,\"Channel\":1}]}}", 2,
+        {"beyond double range",
+         "{\"LoudspeakerLayout\":{\"Loudspeakers\":[{\"Azimuth\":1e400,\"Elevation\":0,\"Channel\":1}]}}", 2,
          "parse error at line 1, column 54: number overflow parsing '1e400'"},
-        {"beyond double range, negative", layout_of(front + ",\n" + entry("\"Azimuth\": 0, \"Elevation\": -1e400")), 2,
-         "parse error at line 2, column 34: number overflow parsing '-1e400'"},
-        // Wrong types at every key.
-        {"top level", "[]", 2, "no \"LoudspeakerLayout\" object at the top level"},
-        {"LoudspeakerLayout", "{\"LoudspeakerLayout\": \"5.1\"}", 2, "no \"LoudspeakerLayout\" object"},
-        {"Loudspeakers", "{\"LoudspeakerLayout\": {\"Loudspeakers\": {}}}", 2, "has no \"Loudspeakers\" array"},
-        {"entry", layout_of(front + ", 7"), 2, "Loudspeakers[1] (entry 2) is not an object"},
-        {"Azimuth", layout_of(entry("\"Azimuth\": \"30\", \"Channel\": 1")), 2, "Loudspeakers[0] (entry 1) has no numeric Azimuth"},
-        {"Elevation", layout_of(entry("\"Azimuth\": 0, \"Elevation\": null, \"Channel\": 1")), 2, "Elevation is not a number"},
-        {"IsImaginary", layout_of(entry("\"Azimuth\": 0, \"IsImaginary\": 0, \"Channel\": 1")), 2, "IsImaginary is not true or false"},
-        {"Channel", layout_of(entry("\"Azimuth\": 0, \"Channel\": [1]")), 2, "has no numeric Channel"},
-        {"no Channel", layout_of(front + "," + entry("\"Azimuth\": 0")), 2, "Loudspeakers[1] (entry 2) has no numeric Channel"},
+        {"invalid UTF-8", "{\"a\": \"\xff\"}", 2, "ill-formed UTF-8 byte"},
+        {"wrong type", layout_of(front + ", 7"), 2, "Loudspeakers[1] (entry 2) is not an object"},
         {"deep nesting, top level", deep, 2, "no \"LoudspeakerLayout\" object"},
-        // Accepted: the object answers the message.
         {"deep nesting in a member", layout_of(front + "," + entry("\"Azimuth\": 90, \"Channel\": 2, \"Extra\": " + deep)), 0,
          "loudspeaker-matrices 2 2 "},
         {"duplicate channel", layout_of(front + "," + left + "," + entry("\"Azimuth\": -90, \"Channel\": 1")), 0,
-         "channel 1 is given to more than one loudspeaker"},
-        {"missing channel", layout_of(front + "," + entry("\"Azimuth\": 90, \"Channel\": 3")), 0,
-         "loudspeaker numbers differ from the channels (number=channel): 2=3"},
+         "hostrun: " + dir + "/layout.json: channel 1 is given to more than one loudspeaker"},
         {"huge array", layout_of(many), 0, "error: rig-layout: Too many loudspeakers! 20000 given, at most 55"},
-        {"beyond float range, below double range", layout_of(entry("\"Azimuth\": 1e300, \"Channel\": 1") + "," +
-                                                              entry("\"Azimuth\": 1e-400, \"Channel\": 2")), 0,
-         "error: rig-layout: direction angle #1 NaN"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -238,8 +238,11 @@ std::string send_standard_input(t_object *x) {
         c = std::getchar();
         if (c != '\n' && c != EOF) {
             line += static_cast<char>(c);
-            // Stop at the limit rather than read an endless line whole.
-            if (line.size() <= hostrun::MAX_LINE_BYTES) continue;
+            // Stop past the limit (and a carriage return) rather than read an
+            // endless line whole.
+            if (line.size() <= hostrun::MAX_LINE_BYTES + 1) continue;
+        } else if (!line.empty() && line.back() == '\r') {
+            line.pop_back(); // as in a script
         }
         more = c != EOF;
         if (!more && line.empty()) break;
