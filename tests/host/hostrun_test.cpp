@@ -112,7 +112,7 @@ TEST_F(Hostrun, MessageTextOfAnyBytes) {
     const struct {
         const char *name;
         std::string text;
-        std::string out;  // between "created\n" and "post: freed\n"; unused when refused
+        std::string out;  // for an accepted text, its part between "created" and "post: freed"
         std::string refusal; // on standard error after "FILE: " or "standard input: "
     } cases[] = {
         {"invalid UTF-8 and control bytes", "echo \xff\xfe \xc3 a\x01b\n", "echo \xff\xfe \xc3 a\x01b\n", ""},
@@ -129,27 +129,34 @@ TEST_F(Hostrun, MessageTextOfAnyBytes) {
         {"a NUL byte", std::string("echo first\necho a\0b\n", 20), "", "line 2: a NUL byte at column 7 (not a text file)"},
         {"a NUL byte in a last line without line feed", std::string(1, '\0'), "", "line 1: a NUL byte at column 1"},
     };
+    // The accepted texts in one script, one after the other.
+    std::string accepted, accepted_out;
+    for (const auto &c : cases)
+        if (c.refusal.empty()) {
+            accepted += c.text + (c.text.back() == '\n' ? "" : "\n");
+            accepted_out += c.out;
+        }
+    const Result from_file = probe("-f '" + file("m.txt", accepted) + "' probe");
+    const Result from_input = probe("probe", accepted);
+    for (const Result *r : {&from_file, &from_input}) {
+        EXPECT_EQ(r->status, 0) << r->err;
+        EXPECT_EQ(r->out, "created\n" + accepted_out + "post: freed\n");
+        EXPECT_EQ(r->err, "");
+    }
     for (const auto &c : cases) {
+        if (c.refusal.empty()) continue;
         SCOPED_TRACE(c.name);
         const std::string script = file("m.txt", c.text);
-        const Result from_file = probe("-f '" + script + "' probe");
-        const Result from_input = probe("probe", c.text);
-        if (c.refusal.empty()) {
-            for (const Result *r : {&from_file, &from_input}) {
-                EXPECT_EQ(r->status, 0) << r->err;
-                EXPECT_EQ(r->out, "created\n" + c.out + "post: freed\n");
-                EXPECT_EQ(r->err, "");
-            }
-            continue;
-        }
+        const Result refused_file = probe("-f '" + script + "' probe");
+        const Result refused_input = probe("probe", c.text);
         // A script is refused before anything is created; standard input
         // at the bad line, after the lines before it.
-        expect_refused(from_file, script + ": " + c.refusal);
-        EXPECT_EQ(from_input.status, 2);
-        EXPECT_EQ(from_input.out.rfind("created\n", 0), 0u) << from_input.out;
-        EXPECT_EQ(from_input.out.find("echo a"), std::string::npos) << from_input.out;
-        EXPECT_NE(from_input.err.find("standard input: " + c.refusal), std::string::npos) << from_input.err;
-        EXPECT_EQ(from_input.err.find('\n'), from_input.err.size() - 1) << from_input.err;
+        expect_refused(refused_file, script + ": " + c.refusal);
+        EXPECT_EQ(refused_input.status, 2);
+        EXPECT_EQ(refused_input.out.rfind("created\n", 0), 0u) << refused_input.out;
+        EXPECT_EQ(refused_input.out.find("echo a"), std::string::npos) << refused_input.out;
+        EXPECT_NE(refused_input.err.find("standard input: " + c.refusal), std::string::npos) << refused_input.err;
+        EXPECT_EQ(refused_input.err.find('\n'), refused_input.err.size() - 1) << refused_input.err;
     }
 }
 
