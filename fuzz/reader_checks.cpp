@@ -131,11 +131,13 @@ std::string check_layout_file(const std::string &text) {
     Answer answer;
     standin_set_listener(on_outlet, on_console, &answer);
     t_object *x = standin_new("rig_layout", 0, nullptr);
-    if (!x) return "no rig_layout instance (classes not registered?)";
-    standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
-    standin_send(x, gensym("bang"), 0, nullptr);
-    standin_free(x);
+    if (x) {
+        standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
+        standin_send(x, gensym("bang"), 0, nullptr);
+        standin_free(x);
+    }
     standin_set_listener(nullptr, nullptr, nullptr);
+    if (!x) return "no rig_layout instance (classes not registered?)";
     if (!answer.fault.empty()) return answer.fault;
     if (!answer.have_matrices) return "";
 
