@@ -51,8 +51,10 @@ build-macos: deps
 test-macos: build-macos
 	ctest --preset macos
 
-# libFuzzer over both objects (clang, ASan/UBSan) for FUZZ_SECONDS seconds;
-# the corpus grows in build-fuzz/corpus, findings land in build-fuzz/findings.
+# libFuzzer over both objects (clang, ASan/UBSan) for FUZZ_SECONDS seconds,
+# then over hostrun's two readers for FUZZ_READER_SECONDS each (default a
+# third of FUZZ_SECONDS); the corpora grow in build-fuzz/corpus*, findings
+# land in build-fuzz/findings.
 FUZZ_SECONDS ?= 600
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh

@@ -1,14 +1,17 @@
 #!/bin/sh
 # Builds the libFuzzer target of fuzz/ with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer on the objects, the stand-in host and the
-# harness) and fuzzes both objects for a set time.
+# harness) and fuzzes both objects for a set time, then hostrun's two
+# readers (layout files, message scripts) for a shorter one each.
 #
 #   scripts/fuzz.sh
 #
-# FUZZ_SECONDS  how long to fuzz (default 600)
+# FUZZ_SECONDS  how long to fuzz the objects (default 600)
+# FUZZ_READER_SECONDS  how long to fuzz each reader (default a third of
+#               FUZZ_SECONDS)
 # FUZZ_BUILD    build folder (default build-fuzz); the corpus grows in
-#               FUZZ_BUILD/corpus from run to run, findings land in
-#               FUZZ_BUILD/findings
+#               FUZZ_BUILD/corpus (FUZZ_BUILD/corpus-READER for a reader)
+#               from run to run, findings land in FUZZ_BUILD/findings
 # FUZZ_JOBS     fuzzing processes (default 1)
 # FUZZ_CLANG    the clang++ to use (default clang++-14, else clang++)
 #
@@ -18,6 +21,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-600}
+reader_seconds=${FUZZ_READER_SECONDS:-$((seconds / 3))}
 build=${FUZZ_BUILD:-$root/build-fuzz}
 jobs=${FUZZ_JOBS:-1}
 cxx=${FUZZ_CLANG:-}
@@ -34,7 +38,7 @@ cc=$(echo "$cxx" | sed 's/clang++/clang/')
 
 mkdir -p "$build"
 if ! { cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" &&
-       cmake --build "$build" --target rig_fuzz fuzz_tool -j8; } >"$build/build.log" 2>&1; then
+       cmake --build "$build" --target rig_fuzz fuzz_tool layout_file_fuzz message_script_fuzz -j8; } >"$build/build.log" 2>&1; then
     tail -30 "$build/build.log" >&2
     echo "fuzz: the fuzzer does not build (log: $build/build.log)" >&2
     exit 2
@@ -64,4 +68,34 @@ if [ "$status" -ne 0 ]; then
     echo "and keep it as tests/fuzz/cases/<name>.bin once it is fixed" >&2
     exit 1
 fi
+
+# The readers: seeds are the shipped layout files and message scripts, the
+# hand-made ones of fuzz/seeds, and the kept findings of tests/fuzz/readers.
+# Every symbol read stays in the host's table for good, as in the host, so
+# memory grows slowly over a long run.
+for reader in layout_file message_script; do
+    case $reader in
+        layout_file) kind=layout; examples="$root/examples/*.json" ;;
+        *) kind=scripts; examples="$root/examples/*.txt $(find "$root/tests" -path '*/scripts/*.txt' | sort)" ;;
+    esac
+    rm -rf "$build/seeds-$reader"
+    mkdir -p "$build/seeds-$reader" "$build/corpus-$reader"
+    for seed in $examples "$root/fuzz/seeds/$kind"/* "$root/tests/fuzz/readers/$kind"/*; do
+        # Folder and name, since two folders hold scripts of one name.
+        if [ -f "$seed" ]; then
+            cp "$seed" "$build/seeds-$reader/$(basename "$(dirname "$seed")")-$(basename "$seed")"
+        fi
+    done
+    echo "fuzz: $reader reader, $reader_seconds s, corpus $build/corpus-$reader"
+    (cd "$build" && ./bin/"${reader}_fuzz" -max_total_time="$reader_seconds" -max_len=8192 -timeout=10 \
+        -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/$reader-" \
+        "corpus-$reader" "seeds-$reader" >"$reader.log" 2>&1) || status=1
+    grep -E '^(stat::|Done)|#[0-9]+.*DONE' "$build/$reader.log" || true
+    if [ "$status" -ne 0 ]; then
+        grep -vE '^ +#[0-9]+ 0x' "$build/$reader.log" | tail -40
+        echo "fuzz: finding in $build/findings ($reader-*); once it is fixed, keep it as" >&2
+        echo "  tests/fuzz/readers/$kind/<the fault>.<json or txt>" >&2
+        exit 1
+    fi
+done
 echo "fuzz: no finding"

@@ -3,12 +3,8 @@
 // program that reaches each console text and each kind of output), the
 // built-in seed programs, and the example and test scripts, all run through
 // the checks of both objects' promises.
-#include <dirent.h>
 #include <stdio.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,30 +12,9 @@
 
 #include "harness.h"
 #include "standin.h"
+#include "test_files.h"
 
 namespace {
-
-std::vector<std::string> files_in(const std::string &dir, const std::string &suffix) {
-    std::vector<std::string> out;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (const dirent *e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name[0] != '.' && name.size() >= suffix.size() &&
-                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                out.push_back(dir + "/" + name);
-        }
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs one program; on a broken promise the failure shows it as messages.
 void expect_kept(const std::vector<uint8_t> &program, const std::string &name) {

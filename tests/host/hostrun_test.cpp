@@ -3,6 +3,8 @@
 // probe plug-in, and a few runs of the real plug-ins beside hostrun.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "hostrun_process.h"
@@ -107,6 +109,81 @@ TEST_F(Hostrun, StopsAnObjectThatWritesIntoItsHeader) {
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "stand-in host: short_header wrote into its object header, word 4 of 4 (outlet list); stopped\n");
+}
+
+// Message text of every kind, from a script (-f) and from standard input:
+// delivered word by word, or refused with one line naming the place.
+TEST_F(Hostrun, MessageTextOfAnyBytes) {
+    const std::string limit(1 << 20, 'x');
+    const std::string long_word(200000, 'w');
+    std::string many_words = "echo";
+    for (int i = 0; i < 30000; ++i) many_words += " 7";
+    const struct {
+        const char *name;
+        std::string text;
+        std::string out;  // for an accepted text, its part between "created" and "post: freed"
+        std::string refusal; // on standard error after "FILE: " or "standard input: "
+    } cases[] = {
+        {"invalid UTF-8 and control bytes", "echo \xff\xfe \xc3 a\x01b\n", "echo \xff\xfe \xc3 a\x01b\n", ""},
+        {"CR LF, and a lone CR inside a line", "echo a\r\necho b\rc\r\n", "echo a\necho b\rc\n", ""},
+        {"numbers beyond every range",
+         "echo 99999999999999999999 -99999999999999999999 1e999 -1e999 1e-999 4e-320 +.5 1.2.3 0x10\n"
+         "99999999999999999999\n-1e999\n",
+         "echo 9223372036854775807 -9223372036854775808 inf -inf 0. 4e-320 0.5 1.2.3 0x10\n"
+         "int 9223372036854775807\nfloat -inf\n", ""},
+        {"a long word", "echo " + long_word, "echo " + long_word + "\n", ""},
+        {"thirty thousand words", many_words + "\n", many_words + "\n", ""},
+        {"lines of the longest length", "#" + limit.substr(1) + "\n#" + limit.substr(1) + "\r\necho end\n", "echo end\n", ""},
+        {"a longer line", "echo first\n#" + limit + "\n", "", "line 2: longer than 1048576 bytes"},
+        {"a NUL byte", std::string("echo first\necho a\0b\n", 20), "", "line 2: a NUL byte at column 7 (not a text file)"},
+        {"a NUL byte in a last line without line feed", std::string(1, '\0'), "", "line 1: a NUL byte at column 1"},
+    };
+    // The accepted texts in one script, one after the other.
+    std::string accepted, accepted_out;
+    for (const auto &c : cases)
+        if (c.refusal.empty()) {
+            accepted += c.text + (c.text.back() == '\n' ? "" : "\n");
+            accepted_out += c.out;
+        }
+    const Result from_file = probe("-f '" + file("m.txt", accepted) + "' probe");
+    const Result from_input = probe("probe", accepted);
+    for (const Result *r : {&from_file, &from_input}) {
+        EXPECT_EQ(r->status, 0) << r->err;
+        EXPECT_EQ(r->out, "created\n" + accepted_out + "post: freed\n");
+        EXPECT_EQ(r->err, "");
+    }
+    for (const auto &c : cases) {
+        if (c.refusal.empty()) continue;
+        SCOPED_TRACE(c.name);
+        const std::string script = file("m.txt", c.text);
+        const Result refused_file = probe("-f '" + script + "' probe");
+        const Result refused_input = probe("probe", c.text);
+        // A script is refused before anything is created; standard input
+        // at the bad line, after the lines before it.
+        expect_refused(refused_file, script + ": " + c.refusal);
+        EXPECT_EQ(refused_input.status, 2);
+        EXPECT_EQ(refused_input.out.rfind("created\n", 0), 0u) << refused_input.out;
+        EXPECT_EQ(refused_input.out.find("echo a"), std::string::npos) << refused_input.out;
+        EXPECT_NE(refused_input.err.find("standard input: " + c.refusal), std::string::npos) << refused_input.err;
+        EXPECT_EQ(refused_input.err.find('\n'), refused_input.err.size() - 1) << refused_input.err;
+    }
+}
+
+// -f reads regular files only: a folder, a fifo or a device could block or
+// never end.
+TEST_F(Hostrun, ScriptsAreRegularFiles) {
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char *reason;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {"/dev/null", "not a regular file"},
+    };
+    for (const auto &c : cases)
+        expect_refused(probe("-e bang -f '" + c.path + "' probe"), "cannot read " + c.path + ": " + c.reason);
 }
 
 TEST_F(Hostrun, FindsPluginsBesideItself) {

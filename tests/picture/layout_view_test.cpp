@@ -155,6 +155,12 @@ TEST(MatricesDecode, RefusesWhatIsNotSuchAMessage) {
     symbol_entry[7].a_type = A_SYM;
     symbol_entry[7].a_w.w_sym = &sym;
     cases.push_back({"symbol entry", symbol_entry});
+    // An infinity in a direction would be drawn as no number at all.
+    for (const size_t at : {size_t{5}, size_t{14}}) {
+        std::vector<t_atom> infinite = good.atoms;
+        infinite[at].a_w.w_float = HUGE_VAL;
+        cases.push_back({"infinite entry", infinite});
+    }
     for (const Case &c : cases) {
         MatricesView v;
         EXPECT_NE(decode_matrices(static_cast<long>(c.atoms.size()), c.atoms.data(), v), "") << c.name;
@@ -347,13 +353,54 @@ TEST(LayoutFile, RefusalsNameThePlace) {
         {"{\"Loudspeakers\": []}", "LoudspeakerLayout"},
         {"[1, 2]", "LoudspeakerLayout"},
         {"", "line 1"},
+        // Every error class of the JSON reader, with its line and column.
+        {layout_json(speaker(0, 0, 1)) + " x", "syntax error while parsing value - invalid literal; last read: '1.0}]}} x'; expected end of input"},
+        {"{\"a\": \"\\x\"}", "forbidden character after backslash"},
+        {"{\"a\": \"\\ud800\"}", "surrogate U+D800..U+DBFF"},
+        {"{\"a\": \"\xff\"}", "ill-formed UTF-8 byte"},
+        {"{\"a\": \"\x01\"}", "control character U+0001"},
+        {std::string("{\"a\": \0}", 8), "parse error at line 1, column 7"},
+        {layout_json(speaker(0, 0, 1) + ",\n{\"Azimuth\": 0, \"Elevation\": -1e400}"),
+         "parse error at line 2, column 34: number overflow parsing '-1e400'"},
+        {"{\"a\": 1E+999999999999999999999}", "number overflow parsing '1E+999999999999999999999'"},
+        // Wrong types at the keys not above.
+        {"{\"LoudspeakerLayout\": \"5.1\"}", "no \"LoudspeakerLayout\" object"},
+        {"{\"LoudspeakerLayout\": {\"Loudspeakers\": {}}}", "has no \"Loudspeakers\" array"},
+        {layout_json(speaker(30, 0, 1) + ", 7"), "Loudspeakers[1] (entry 2) is not an object"},
+        {layout_json("{\"Azimuth\": 0, \"IsImaginary\": 0, \"Channel\": 1}"), "IsImaginary is not true or false"},
+        {layout_json("{\"Azimuth\": 0, \"Channel\": [1]}"), "has no numeric Channel"},
+        {std::string(100000, '[') + std::string(100000, ']'), "no \"LoudspeakerLayout\" object"},
     };
     for (const auto &c : cases) {
         LayoutMessage m;
         const std::string why = read_layout_text(c.text, "bad.json", m);
         EXPECT_EQ(why.rfind("bad.json: ", 0), 0u) << why;
         EXPECT_NE(why.find(c.place), std::string::npos) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
     }
     LayoutMessage m;
     EXPECT_NE(read_layout_file("/nonexistent/layout.json", m).find("cannot be read"), std::string::npos);
+}
+
+// Files that are odd but readable give their message, with a note where a
+// channel does not become the loudspeaker's number.
+TEST(LayoutFile, OddFilesStillGiveTheirMessage) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    LayoutMessage m;
+    // Deep nesting in a member the layout does not use.
+    ASSERT_EQ(read_layout_text(layout_json(speaker(0, 0, 1) + ",{\"Azimuth\": 90, \"Channel\": 2, \"Extra\": " +
+                                           deep + "}"), "l.json", m), "");
+    EXPECT_EQ(m.angles, (std::vector<double>{0, 90}));
+    EXPECT_TRUE(m.notes.empty());
+    // Beyond the float range, below the double range: read as they are.
+    ASSERT_EQ(read_layout_text(layout_json("{\"Azimuth\": 1e300, \"Channel\": 1},{\"Azimuth\": 1e-400, \"Channel\": 2}"),
+                               "l.json", m), "");
+    EXPECT_EQ(m.angles, (std::vector<double>{1e300, 0}));
+    // A repeated channel keeps the file's order and is named once.
+    ASSERT_EQ(read_layout_text(layout_json(speaker(0, 0, 1) + "," + speaker(90, 0, 1) + "," + speaker(-90, 0, 1)),
+                               "l.json", m), "");
+    EXPECT_EQ(m.angles, (std::vector<double>{0, 90, -90}));
+    ASSERT_EQ(m.notes.size(), 2u);
+    EXPECT_EQ(m.notes[0], "l.json: channel 1 is given to more than one loudspeaker; they keep the file's order");
+    EXPECT_NE(m.notes[1].find("2=1 3=1"), std::string::npos) << m.notes[1];
 }

@@ -2,6 +2,8 @@
 // real layout plug-in and on the shipped examples.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +146,118 @@ TEST_F(Picture, RefusalsExitWithTwo) {
         const Result r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+// One loudspeaker entry of a layout file, with the given members.
+std::string entry(const std::string &members) { return "{" + members + "}"; }
+
+std::string layout_of(const std::string &entries) {
+    return "{\"LoudspeakerLayout\": {\"Loudspeakers\": [" + entries + "]}}";
+}
+
+// A layout file of any bytes: the run goes on with the file's message, or
+// stops with exit 2 and one line that names the file and the place (the
+// reader's reasons one by one are the layout view's tests).
+TEST_F(Picture, LayoutFilesOfAnyBytes) {
+    const std::string front = entry("\"Azimuth\": 0, \"Elevation\": 0, \"Channel\": 1");
+    const std::string left = entry("\"Azimuth\": 90, \"Elevation\": 0, \"Channel\": 2");
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += (i ? "," : "") + entry("\"Azimuth\": " + std::to_string(i % 360) + ", \"Channel\": " + std::to_string(i + 1));
+    const struct {
+        const char *name;
+        std::string text;
+        int status;
+        std::string part; // of standard error (after "FILE: " when refused), else of standard output
+    } cases[] = {
+        {"beyond double range",
+         "{\"LoudspeakerLayout\":{\"Loudspeakers\":[{\"Azimuth\":1e400,\"Elevation\":0,\"Channel\":1}]}}", 2,
+         "parse error at line 1, column 54: number overflow parsing '1e400'"},
+        {"invalid UTF-8", "{\"a\": \"\xff\"}", 2, "ill-formed UTF-8 byte"},
+        {"wrong type", layout_of(front + ", 7"), 2, "Loudspeakers[1] (entry 2) is not an object"},
+        {"deep nesting, top level", deep, 2, "no \"LoudspeakerLayout\" object"},
+        {"deep nesting in a member", layout_of(front + "," + entry("\"Azimuth\": 90, \"Channel\": 2, \"Extra\": " + deep)), 0,
+         "loudspeaker-matrices 2 2 "},
+        {"duplicate channel", layout_of(front + "," + left + "," + entry("\"Azimuth\": -90, \"Channel\": 1")), 0,
+         "hostrun: " + dir + "/layout.json: channel 1 is given to more than one loudspeaker"},
+        {"huge array", layout_of(many), 0, "error: rig-layout: Too many loudspeakers! 20000 given, at most 55"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file("layout.json", c.text);
+        const Result r = run("--layout '" + path + "' -e bang rig_layout");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind("hostrun: " + path + ": ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.part), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        } else {
+            EXPECT_NE((r.out + r.err).find(c.part), std::string::npos) << r.out << r.err;
+        }
+    }
+}
+
+// Neither the layout file nor the picture waits on a fifo or reads a device.
+TEST_F(Picture, FilesThatAreNotRegular) {
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string draw = std::string(" ") + OCTAHEDRON_BY_HAND + " rig_layout";
+    const struct {
+        std::string args;
+        std::string reason;
+    } cases[] = {
+        {"--layout '" + fifo + "' rig_layout", fifo + ": cannot be read: not a regular file"},
+        {"--layout /dev/zero rig_layout", "/dev/zero: cannot be read: not a regular file"},
+        {"--layout '" + dir + "' rig_layout", dir + ": cannot be read: a folder, not a file"},
+        {"--svg '" + fifo + "'" + draw, "cannot write " + fifo + ": a fifo that nothing reads"},
+        {"--svg /dev/full" + draw, "cannot write /dev/full: No space left on device"},
+        {"--svg '" + dir + "'" + draw, "cannot write " + dir + ": Is a directory"},
+    };
+    for (const auto &c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, "hostrun: " + c.reason + "\n") << c.args;
+    }
+}
+
+// Every kind of message the layout object sends is drawn and reported.
+TEST_F(Picture, EveryKindOfMatricesMessage) {
+    std::string most_triplets = "-e 'ls-triplets";
+    for (int i = 0; i < 1560; ++i) most_triplets += " 1 2 5";
+    most_triplets += "'";
+    const std::string octahedron = "-e 'ls-directions 3 0 0 90 0 180 0 -90 0 0 90 0 -90' ";
+    const struct {
+        const char *name;
+        std::string messages;
+        std::string report;
+        std::string output; // a part of the message
+    } cases[] = {
+        {"no pair", "-e 'ls-directions 2 0 180' -e bang",
+         "report: dimension=2 loudspeakers=2 regions=0 unused=2 coverage=0 overlap=0 hole=0.0,0.0",
+         "loudspeaker-matrices 2 2\n"},
+        {"a near-degenerate pair", "-e 'ls-directions 2 0 0.06 120 -120' -e bang",
+         "report: dimension=2 loudspeakers=4 regions=4 unused=0 coverage=1 overlap=0 hole=none", " -965.7755 "},
+        {"the most triplets one message holds", octahedron + most_triplets + " -e bang",
+         "report: dimension=3 loudspeakers=6 regions=1560 unused=3 coverage=0.125 overlap=0.1249 hole=", " 1 2 5 "},
+        {"loudspeakers in no triplet", octahedron + "-e 'ls-triplets 1 2 5' -e bang",
+         "report: dimension=3 loudspeakers=6 regions=1 unused=3 coverage=0.125 overlap=0 hole=", " 1 2 5 "},
+        // The third loudspeaker 1e-7 above the horizon: inverse entries near 1e7.
+        {"inverse entries near 1e7", "-e 'ls-directions 3 0 0 90 0 45 0.0000057' -e 'ls-triplets 1 2 3' -e bang",
+         "report: dimension=3 loudspeakers=3 regions=1 unused=0 coverage=0 overlap=0 hole=", " 10051891. "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = dir + "/kind.svg";
+        const Result r = run("--svg '" + svg + "' --report " + c.messages + " rig_layout");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(last_line(r.out).rfind(c.report, 0), 0u) << last_line(r.out);
+        EXPECT_NE(r.out.find(c.output), std::string::npos);
+        EXPECT_TRUE(xmllint_accepts(svg));
+        EXPECT_EQ(count_of(slurp(svg), "nan"), 0u);
     }
 }
 

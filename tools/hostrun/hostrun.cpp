@@ -5,11 +5,14 @@
 //   hostrun [options] CLASS [CREATION-ARG ...]
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "layout_view.h"
+#include "message_reader.h"
 #include "standin.h"
 
 #ifdef _WIN32
@@ -53,6 +56,7 @@ constexpr const char *USAGE =
 struct Source {
     bool is_file;
     std::string text; // the message, or the file name
+    std::string content; // a file's text, once read
 };
 
 struct Options {
@@ -105,7 +109,7 @@ std::string parse_command_line(int argc, char **argv, Options &options) {
             } else if (arg == "--svg") {
                 options.svg_file = value;
             } else {
-                options.sources.push_back(Source{arg == "-f", value});
+                options.sources.push_back(Source{arg == "-f", value, ""});
             }
             continue;
         }
@@ -116,72 +120,6 @@ std::string parse_command_line(int argc, char **argv, Options &options) {
     if (options.class_name.empty()) return "empty CLASS";
     for (; i < argc; ++i) options.creation_args.push_back(argv[i]);
     return "";
-}
-
-// Drops one trailing carriage return.
-void strip_cr(std::string &line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-}
-
-// Reads a whole file as lines (trailing CR dropped). False when unreadable.
-bool read_lines(const std::string &name, std::vector<std::string> &lines) {
-    std::FILE *file = std::fopen(name.c_str(), "rb");
-    if (!file) return false;
-    std::string content;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    if (!ok) return false;
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(start, end - start);
-        strip_cr(line);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return true;
-}
-
-// Splits a line at spaces and tabs (a trailing CR dropped) into atoms.
-std::vector<t_atom> read_words(std::string line) {
-    strip_cr(line);
-    std::vector<t_atom> atoms;
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        size_t end = line.find_first_of(" \t", i);
-        if (end == std::string::npos) end = line.size();
-        t_atom a;
-        standin_read_atom(line.substr(i, end - i).c_str(), &a);
-        atoms.push_back(a);
-        i = end;
-    }
-    return atoms;
-}
-
-// Turns one message line into a selector and arguments; false for a blank
-// line or a comment, which send nothing.
-bool read_message(const std::string &line, t_symbol *&selector, std::vector<t_atom> &args) {
-    args = read_words(line);
-    if (args.empty()) return false;
-    const t_atom &first = args.front();
-    if (first.a_type == A_SYM) {
-        if (first.a_w.w_sym->s_name[0] == '#') return false;
-        selector = first.a_w.w_sym;
-        args.erase(args.begin());
-    } else if (args.size() >= 2) {
-        selector = gensym("list");
-    } else {
-        selector = gensym(first.a_type == A_LONG ? "int" : "float");
-    }
-    return true;
 }
 
 std::string atom_text(const t_atom &a) {
@@ -243,7 +181,7 @@ std::string executable_dir(const char *argv0) {
 void send_line(t_object *x, const std::string &line) {
     t_symbol *selector = nullptr;
     std::vector<t_atom> args;
-    if (!read_message(line, selector, args)) return;
+    if (!hostrun::read_message(line, selector, args)) return;
     standin_send(x, selector, static_cast<long>(args.size()), args.data());
     std::fflush(stdout);
 }
@@ -271,28 +209,53 @@ int after_messages(const Options &options, const Listener &listener) {
             std::fprintf(stderr, "hostrun: the last loudspeaker-matrices message cannot be read: %s\n",
                          why.c_str());
     }
+    // The coverage figures are the costly part: computed once for both.
+    layout_view::Coverage coverage{};
+    if (have_view) coverage = layout_view::compute_coverage(view);
     if (!options.svg_file.empty()) {
         if (!have_view) {
             std::fprintf(stderr, "hostrun: no loudspeaker-matrices message to draw: %s not written\n",
                          options.svg_file.c_str());
         } else {
-            std::ofstream out(options.svg_file, std::ios::binary);
-            if (out) layout_view::write_svg(view, out);
-            out.close();
-            if (!out) return fail("cannot write " + options.svg_file);
+            std::ostringstream svg;
+            layout_view::write_svg(view, svg, &coverage);
+            const std::string why = hostrun::write_output_file(options.svg_file, svg.str());
+            if (!why.empty()) return fail("cannot write " + options.svg_file + ": " + why);
         }
     }
-    if (options.report) print_line(layout_view::report_line(have_view ? &view : nullptr));
+    if (options.report) print_line(layout_view::report_line(have_view ? &view : nullptr, &coverage));
     return 0;
 }
 
-} // namespace
+// Delivers the lines of standard input as they come. Returns an empty
+// string, or the fault of the line that stopped the reading.
+std::string send_standard_input(t_object *x) {
+    std::string line;
+    size_t number = 0;
+    int c;
+    bool more = true;
+    while (more) {
+        c = std::getchar();
+        if (c != '\n' && c != EOF) {
+            line += static_cast<char>(c);
+            // Stop past the limit (and a carriage return) rather than read an
+            // endless line whole.
+            if (line.size() <= hostrun::MAX_LINE_BYTES + 1) continue;
+        } else if (!line.empty() && line.back() == '\r') {
+            line.pop_back(); // as in a script
+        }
+        more = c != EOF;
+        if (!more && line.empty()) break;
+        ++number;
+        const std::string why = hostrun::line_fault(line);
+        if (!why.empty()) return "standard input: line " + std::to_string(number) + ": " + why;
+        send_line(x, line);
+        line.clear();
+    }
+    return "";
+}
 
-int main(int argc, char **argv) {
-#ifdef _WIN32
-    // The same bytes on every platform: no CR added before LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+int run(int argc, char **argv) {
     Options options;
     std::string usage_error = parse_command_line(argc, argv, options);
     if (!usage_error.empty()) return fail(usage_error + " (hostrun --help for usage)");
@@ -301,14 +264,13 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    // Every file is read before the instance exists.
-    std::vector<std::string> lines;
-    for (const Source &source : options.sources) {
-        if (!source.is_file) {
-            lines.push_back(source.text);
-        } else if (!read_lines(source.text, lines)) {
-            return fail("cannot read " + source.text);
-        }
+    // Every file is read, and its lines checked, before the instance exists.
+    for (Source &source : options.sources) {
+        if (!source.is_file) continue;
+        std::string why = hostrun::read_input_file(source.text, source.content);
+        if (!why.empty()) return fail("cannot read " + source.text + ": " + why);
+        why = hostrun::check_lines(source.content);
+        if (!why.empty()) return fail(source.text + ": " + why);
     }
     layout_view::LayoutMessage layout;
     if (!options.layout_file.empty()) {
@@ -332,7 +294,7 @@ int main(int argc, char **argv) {
 
     std::vector<t_atom> creation;
     for (const std::string &arg : options.creation_args) {
-        std::vector<t_atom> words = read_words(arg);
+        std::vector<t_atom> words = hostrun::read_words(arg);
         creation.insert(creation.end(), words.begin(), words.end());
     }
     t_object *x = standin_new(options.class_name.c_str(), static_cast<long>(creation.size()), creation.data());
@@ -342,23 +304,41 @@ int main(int argc, char **argv) {
 
     if (!options.layout_file.empty()) send_layout(x, layout);
     if (options.sources.empty()) {
-        std::string line;
-        int c;
-        while ((c = std::getchar()) != EOF) {
-            if (c != '\n') {
-                line += static_cast<char>(c);
+        const std::string why = send_standard_input(x);
+        if (!why.empty()) {
+            standin_free(x);
+            return fail(why);
+        }
+    } else {
+        for (const Source &source : options.sources) {
+            if (!source.is_file) {
+                send_line(x, source.text);
                 continue;
             }
-            send_line(x, line);
-            line.clear();
+            size_t at = 0;
+            std::string line;
+            while (hostrun::next_line(source.content, at, line)) send_line(x, line);
         }
-        if (!line.empty()) send_line(x, line);
-    } else {
-        for (const std::string &line : lines) send_line(x, line);
     }
 
     standin_free(x);
     int status = after_messages(options, listener);
     std::fflush(stdout);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+#ifdef _WIN32
+    // The same bytes on every platform: no CR added before LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    // The readers answer bad input with a reason; what is left is memory
+    // running out on a huge input, which still ends in one line.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        return fail("out of memory");
+    }
 }

@@ -1,11 +1,11 @@
 // Loudspeaker layout files (the JSON layout format that Ambisonics and
 // panning plug-in suites share) turned into one "ls-directions" message.
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "input_file.h"
 #include "layout_view.h"
 
 namespace layout_view {
@@ -53,20 +53,68 @@ std::string channel_text(double channel) {
     return s.str();
 }
 
+// Line and column (both from 1) of the byte just before `offset`, the way
+// the JSON reader counts them in its own reasons.
+std::string line_and_column(const std::string &text, size_t offset) {
+    offset = std::min(offset, text.size());
+    const size_t line_start = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
+    const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+    const size_t column = line_start == std::string::npos ? offset : offset - line_start - 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// A JSON reader's reason without the bracketed code in front, which says
+// nothing to a user.
+std::string plain_reason(const char *what) {
+    std::string why = what;
+    const size_t end = why.find("] ");
+    if (!why.empty() && why[0] == '[' && end != std::string::npos) why.erase(0, end + 2);
+    return why;
+}
+
+// Walks the text without building anything and keeps the first fault with
+// its place: syntax errors, bad escapes and bad UTF-8, and numbers beyond
+// the double range, which the reader reports without a place of its own.
+class Checker : public nlohmann::json_sax<json> {
+public:
+    explicit Checker(const std::string &text) : text_(text) {}
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex) override {
+        fault = plain_reason(ex.what());
+        if (fault.rfind("parse error", 0) != 0)
+            fault = "parse error at " + line_and_column(text_, position) + ": " + fault;
+        return false;
+    }
+    std::string fault;
+
+private:
+    const std::string &text_;
+};
+
 } // namespace
 
 std::string read_layout_text(const std::string &text, const std::string &name,
                              LayoutMessage &message) {
     message = LayoutMessage{};
+    Checker checker(text);
+    if (!json::sax_parse(text, &checker)) return name + ": " + checker.fault;
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error &e) {
-        // what() starts with a bracketed code that says nothing to a user.
-        std::string why = e.what();
-        const size_t end = why.find("] ");
-        if (why[0] == '[' && end != std::string::npos) why.erase(0, end + 2);
-        return name + ": " + why;
+    } catch (const json::exception &e) {
+        // Not reached once the check passed; kept so that no reason is lost.
+        return name + ": " + plain_reason(e.what());
     }
     if (!doc.is_object() || !doc.contains("LoudspeakerLayout") ||
         !doc["LoudspeakerLayout"].is_object())
@@ -96,6 +144,12 @@ std::string read_layout_text(const std::string &text, const std::string &name,
     message.dimension = 2;
     for (const Entry &e : entries)
         if (e.elevation != 0.0) message.dimension = 3;
+    // Sorted, equal channels sit side by side: one note per repeated one.
+    for (size_t k = 1; k < entries.size(); ++k)
+        if (entries[k].channel == entries[k - 1].channel &&
+            (k < 2 || entries[k - 2].channel != entries[k].channel))
+            message.notes.push_back(name + ": channel " + channel_text(entries[k].channel) +
+                                    " is given to more than one loudspeaker; they keep the file's order");
     std::string numbering;
     for (size_t k = 0; k < entries.size(); ++k) {
         message.angles.push_back(entries[k].azimuth);
@@ -112,14 +166,11 @@ std::string read_layout_text(const std::string &text, const std::string &name,
 }
 
 std::string read_layout_file(const std::string &path, LayoutMessage &message) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        message = LayoutMessage{};
-        return path + ": cannot be read";
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return read_layout_text(text.str(), path, message);
+    message = LayoutMessage{};
+    std::string text;
+    const std::string why = hostrun::read_input_file(path, text);
+    if (!why.empty()) return path + ": cannot be read: " + why;
+    return read_layout_text(text, path, message);
 }
 
 } // namespace layout_view

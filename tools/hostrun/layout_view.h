@@ -38,7 +38,8 @@ struct MatricesView {
 
 // Reads the arguments of a "loudspeaker-matrices" message (without the
 // selector). Returns an empty string on success, else why the atoms are not
-// such a message (wrong header, wrong atom types, a partial record).
+// such a message (wrong header, wrong atom types, a partial record, an
+// entry that is not finite).
 std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view);
 
 // One direction per loudspeaker number that some region carries (the
@@ -85,10 +86,13 @@ std::string one_decimal(double v);
 std::string format_direction(const Direction &d);
 
 // The line "report: ..." on `view`, or "report: none" when it is null.
-std::string report_line(const MatricesView *view);
+// `coverage`, when given, is compute_coverage(*view), computed once for the
+// report and the picture.
+std::string report_line(const MatricesView *view, const Coverage *coverage = nullptr);
 
-// Writes the picture of `view` as a standalone SVG 1.1 document.
-void write_svg(const MatricesView &view, std::ostream &out);
+// Writes the picture of `view` as a standalone SVG 1.1 document; `coverage`
+// as for report_line.
+void write_svg(const MatricesView &view, std::ostream &out, const Coverage *coverage = nullptr);
 
 // A layout file turned into the arguments of one "ls-directions" message.
 struct LayoutMessage {

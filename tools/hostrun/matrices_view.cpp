@@ -45,8 +45,11 @@ std::string decode_record(int dimension, const t_atom *atoms, Region &r) {
     }
     const t_atom *values = atoms + r.size;
     const int value_count = dimension == 2 ? 8 : 18;
-    for (int i = 0; i < value_count; ++i)
+    for (int i = 0; i < value_count; ++i) {
         if (!is_number(values[i])) return "a matrix entry is not a number";
+        // An infinity has no direction to draw nor a gain to compare.
+        if (!std::isfinite(number_of(values[i]))) return "a matrix entry is not finite";
+    }
     if (dimension == 2) {
         // Inverse row by row, then the directions loudspeaker by loudspeaker.
         r.inverse[0][0] = number_of(values[0]);
@@ -186,9 +189,9 @@ std::string format_direction(const Direction &d) {
     return (az_text == "-180.0" ? one_decimal(180.0) : az_text) + "," + one_decimal(el);
 }
 
-std::string report_line(const MatricesView *view) {
+std::string report_line(const MatricesView *view, const Coverage *coverage) {
     if (view == nullptr) return "report: none";
-    const Coverage c = compute_coverage(*view);
+    const Coverage c = coverage ? *coverage : compute_coverage(*view);
     return "report: dimension=" + std::to_string(view->dimension) +
            " loudspeakers=" + std::to_string(view->loudspeakers) +
            " regions=" + std::to_string(view->regions.size()) +

@@ -361,8 +361,8 @@ void write_circle(const MatricesView &view, const Coverage &c, std::ostream &out
 
 } // namespace
 
-void write_svg(const MatricesView &view, std::ostream &out) {
-    const Coverage c = compute_coverage(view);
+void write_svg(const MatricesView &view, std::ostream &out, const Coverage *coverage) {
+    const Coverage c = coverage ? *coverage : compute_coverage(view);
     if (view.dimension == 3)
         write_sphere(view, c, out);
     else
