@@ -53,6 +53,29 @@ constexpr float STEADY_CROSS = 0.01f;
 constexpr float CLEAR_SIDE = 0.02f;
 constexpr float STURDY_CROSS = 0.05f;
 
+// An arc of this length or less crosses nothing (see remove_crossings).
+constexpr float SHORT_ARC = 0.0099f;
+
+// Neighbourhoods by arc length, four levels per octave of the float's bits:
+// level 0 holds every arc up to NEAR_FLOOR (no query asks for less), the top
+// level every arc up to pi and beyond.
+constexpr int NEAR_LEVELS = 28;
+constexpr float NEAR_FLOOR = 0.03f;
+
+inline uint32_t bits_of(float value) {
+    uint32_t key;
+    __builtin_memcpy(&key, &value, sizeof key);
+    return key;
+}
+
+// The level of a length of 0 or more: for such floats the order of their
+// bits is the order of their values, so a <= b gives near_level(a) <=
+// near_level(b). A NaN lands on the top level.
+inline int near_level(float arc) {
+    const int level = static_cast<int>(bits_of(arc) >> 21) - static_cast<int>(bits_of(NEAR_FLOOR) >> 21);
+    return level < 0 ? 0 : level < NEAR_LEVELS ? level : NEAR_LEVELS - 1;
+}
+
 // The working state of one selection, local to the call.
 struct selection {
     int n;
@@ -68,8 +91,13 @@ struct selection {
     float arc[PAIR_CAPACITY];   // arc_angle(v_i, v_j)
     // link[a] bit b: a and b are connected (the connection matrix, symmetric).
     speaker_set link[SPEAKER_CAPACITY];
-    // kept[a] bit b: row a–b was still connected when reached (phase 3).
+    // kept[a] bit b: row a–b was still connected when reached (phase 3);
+    // kept_long: those of them longer than SHORT_ARC, the only ones that
+    // can cross anything.
     speaker_set kept[SPEAKER_CAPACITY];
+    speaker_set kept_long[SPEAKER_CAPACITY];
+    // near[s][v] bit u: the arc s–u has a level (near_level) of v or less.
+    speaker_set near[SPEAKER_CAPACITY][NEAR_LEVELS];
     // steady[a] bit b: |v_a × v_b| >= STEADY_CROSS; sturdy: >= STURDY_CROSS.
     speaker_set steady[SPEAKER_CAPACITY];
     speaker_set sturdy[SPEAKER_CAPACITY];
@@ -91,6 +119,9 @@ struct selection {
 
     bool connected(int a, int b) const { return (link[a] & bit(b)) != 0; }
 
+    bool is_steady(int a, int b) const { return (steady[a] & bit(b)) != 0; }
+    bool is_sturdy(int a, int b) const { return (sturdy[a] & bit(b)) != 0; }
+
     // triplet_spread(i, j, k) > SPREAD_THRESHOLD, for i < j < k.
     bool candidate(int i, int j, int k) const {
         const float spread = spread_of(normal(pair(i, j)), dir[k], arc[pair(i, k)], arc[pair(i, j)],
@@ -110,6 +141,8 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         w.steady[s] = 0;
         w.sturdy[s] = 0;
         w.kept[s] = 0;
+        w.kept_long[s] = 0;
+        for (int v = 0; v < NEAR_LEVELS; ++v) w.near[s][v] = 0;
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
     for (int i = 0; i < w.n; ++i) {
@@ -130,7 +163,13 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
                 w.sturdy[i] |= bit(j);
                 w.sturdy[j] |= bit(i);
             }
+            const int level = near_level(w.arc[p]);
+            w.near[i][level] |= bit(j);
+            w.near[j][level] |= bit(i);
         }
+    }
+    for (int s = 0; s < w.n; ++s) {
+        for (int v = 1; v < NEAR_LEVELS; ++v) w.near[s][v] |= w.near[s][v - 1];
     }
 }
 
@@ -159,11 +198,7 @@ void connect_candidates(selection &w) {
 
 // The bits of a distance: for floats of positive sign (and not NaN) their
 // order as unsigned integers is the order of the values.
-inline uint32_t distance_key(const pair_row &row) {
-    uint32_t key;
-    __builtin_memcpy(&key, &row.distance, sizeof key);
-    return key;
-}
+inline uint32_t distance_key(const pair_row &row) { return bits_of(row.distance); }
 
 // Phase 2: the connected pairs by ascending distance, among equal distances
 // the pair visited later (greater i, then greater j) first. Insertion before
@@ -232,14 +267,10 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
     return w.arc_of(a, k) > reach && w.arc_of(a, l) > reach && w.arc_of(b, k) > reach && w.arc_of(b, l) > reach;
 }
 
-// Phase 3: each connection still present when its row is reached removes
-// every connection whose arc crosses its own. Only connected pairs are
-// tested: removing a connection that is gone already changes nothing. Nor
-// are rows kept earlier: such a row would have removed this one had they
-// crossed, and the test gives the same answer with its arcs swapped (the
-// cross product of the normals, and so X and Y, only swap). Four shortcuts
-// answer most tests without an angle; each gives the answer of arcs_cross
-// itself. Below, h_s is n_ab · v_s and h'_s is n_kl · v_s.
+// The full crossing test from the tables: arcs_cross(i, j, k, l) for two
+// pairs i < j and k < l without a shared end. Four shortcuts answer most
+// tests without an angle; each gives the answer of arcs_cross itself. Below,
+// h_s is n_ij · v_s and h'_s is n_kl · v_s.
 //
 // The numbers they rest on: a cosine of two float directions errs by under
 // 1e-6, so an angle of 0.008 or more errs by under 1e-4 (near 0 by up to
@@ -247,10 +278,10 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // 4e-5 of the true normal (within 8e-6 when the length is at least 0.05).
 //
 // Side test: if v_k and v_l both lie more than SIDE_MARGIN (0.01) on one
-// side of the plane of n_ab, and |v_k × v_l| >= STEADY_CROSS (0.01), then
-// arcs_cross(a, b, k, l) is 0.
-// - v_k lies within 4e-5 of the plane of n_kl and 0.01 off that of n_ab, so
-//   n_ab × n_kl is at least 0.0099 long, and the computed X and Y lie within
+// side of the plane of n_ij, and |v_k × v_l| >= STEADY_CROSS (0.01), then
+// arcs_cross(i, j, k, l) is 0.
+// - v_k lies within 4e-5 of the plane of n_kl and 0.01 off that of n_ij, so
+//   n_ij × n_kl is at least 0.0099 long, and the computed X and Y lie within
 //   1e-4 of both planes and within 2e-4 of the great circle C through v_k
 //   and v_l.
 // - The angle sums accept a point P' of C only within the shorter arc k–l:
@@ -260,23 +291,23 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 //   of C it needs beta of at least pi - 0.006, whence |v_k × v_l| =
 //   sin(beta) < 0.01.
 // - Every point of the shorter arc lies at least min(h_k, h_l) > 0.01 off the
-//   plane of n_ab, 50 times the 2e-4 that P' may be from it.
-// The test is symmetric in its arcs, so a and b more than 0.01 on one side
-// of the plane of n_kl, with |v_a × v_b| >= 0.01, rule the crossing out too.
+//   plane of n_ij, 50 times the 2e-4 that P' may be from it.
+// The test is symmetric in its arcs, so i and j more than 0.01 on one side
+// of the plane of n_kl, with |v_i × v_j| >= 0.01, rule the crossing out too.
 //
-// Clear crossing or clear miss: if |v_a × v_b| and |v_k × v_l| are both at
+// Clear crossing or clear miss: if |v_i × v_j| and |v_k × v_l| are both at
 // least STURDY_CROSS (0.05), h_k and h_l lie more than CLEAR_SIDE (0.02) off
-// the plane of n_ab on opposite sides, and h'_a and h'_b likewise off that of
-// n_kl, then the answer is 1 exactly when w_ab · w_kl > 0, where w_ab =
-// |h'_b| v_a + |h'_a| v_b and w_kl = |h_l| v_k + |h_k| v_l.
-// - w_ab points to P_ab, where the shorter arc a–b meets the plane of n_kl
-//   (within 1.2e-5 of it: |w_ab| is at least 0.04 cos(alpha / 2), and
-//   alpha <= pi - 0.05), and P_ab lies within 8e-6 of the plane of n_ab. The
-//   planes meet at an angle of at least 0.02, so P_ab lies within 1e-3 of X
+// the plane of n_ij on opposite sides, and h'_i and h'_j likewise off that of
+// n_kl, then the answer is 1 exactly when w_ij · w_kl > 0, where w_ij =
+// |h'_j| v_i + |h'_i| v_j and w_kl = |h_l| v_k + |h_k| v_l.
+// - w_ij points to P_ij, where the shorter arc i–j meets the plane of n_kl
+//   (within 1.2e-5 of it: |w_ij| is at least 0.04 cos(alpha / 2), and
+//   alpha <= pi - 0.05), and P_ij lies within 8e-6 of the plane of n_ij. The
+//   planes meet at an angle of at least 0.02, so P_ij lies within 1e-3 of X
 //   or of Y (computed within 2e-5); the same holds for P_kl.
 // - Every end lies at least 0.0199 from the other arc's plane, which holds
 //   X and Y to within 2e-5: all eight end angles exceed 0.01.
-// - Same point (w_ab · w_kl > 0, its sign clear since P_ab and P_kl are
+// - Same point (w_ij · w_kl > 0, its sign clear since P_ij and P_kl are
 //   within 2.1e-3 of each other or of each other's opposite): it lies
 //   inside both arcs, and both sums match alpha and beta within 2.5e-3: 1.
 //   Opposite points: one arc holds X, the other Y, and for each point the
@@ -285,95 +316,124 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 //
 // End on the other's plane (end_on_plane) and arcs far apart (far_apart):
 // see there. All other pairs take the full test.
+bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
+    const int p = w.pair(i, j);
+    const int q = w.pair(k, l);
+    const vec3 n_ij = w.normal(p);
+    const vec3 n_kl = w.normal(q);
+    const float hk = dot(n_ij, w.dir[k]);
+    const float hl = dot(n_ij, w.dir[l]);
+    const float hi = dot(n_kl, w.dir[i]);
+    const float hj = dot(n_kl, w.dir[j]);
+    const auto one_side = [](float first, float second) {
+        return (first > SIDE_MARGIN && second > SIDE_MARGIN) || (first < -SIDE_MARGIN && second < -SIDE_MARGIN);
+    };
+    const bool ij_steady = w.is_steady(i, j);
+    const bool kl_steady = w.is_steady(k, l);
+    if ((kl_steady && one_side(hk, hl)) || (ij_steady && one_side(hi, hj))) return false;
+    const auto apart = [](float first, float second) {
+        return (first > CLEAR_SIDE && second < -CLEAR_SIDE) || (first < -CLEAR_SIDE && second > CLEAR_SIDE);
+    };
+    if (w.is_sturdy(i, j) && w.is_sturdy(k, l) && apart(hk, hl) && apart(hi, hj)) {
+        const vec3 w_ij = {fabsf(hj) * w.dir[i].x + fabsf(hi) * w.dir[j].x,
+                           fabsf(hj) * w.dir[i].y + fabsf(hi) * w.dir[j].y,
+                           fabsf(hj) * w.dir[i].z + fabsf(hi) * w.dir[j].z};
+        const vec3 w_kl = {fabsf(hl) * w.dir[k].x + fabsf(hk) * w.dir[l].x,
+                           fabsf(hl) * w.dir[k].y + fabsf(hk) * w.dir[l].y,
+                           fabsf(hl) * w.dir[k].z + fabsf(hk) * w.dir[l].z};
+        return dot(w_ij, w_kl) > 0.0f;
+    }
+    if (end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
+        return false;
+    }
+    return arcs_cross_from(w.dir[i], w.len[i], w.dir[j], w.len[j], n_ij, w.arc[p], w.dir[k], w.len[k], w.dir[l],
+                           w.len[l], n_kl, w.arc[q]) == 1;
+}
+
+// 1 when a row kept so far crosses row a–b (a < b), that is when phase 3, run
+// as written, has removed a–b by the time its row is reached: the rows kept
+// so far are exactly those that removed anything before it. Each kept row
+// k–l is tested as phase 3 tests it, arcs_cross(k, l, a, b).
+//
+// Only kept rows that can cross are tried:
+// - A kept row no longer than SHORT_ARC (0.0099) crosses nothing: a point P
+//   accepted by the sums of an arc of length alpha has min(aP, bP) <=
+//   (alpha + 0.01) / 2 < 0.01 when alpha <= 0.0099, and an end that near X
+//   or Y gives 0 first.
+// - Both ends of a crossing row lie within alpha + beta + 0.0245 of a and of
+//   b: the accepted P has kP, lP <= beta + 0.01 and aP, bP <= alpha + 0.01
+//   (computed), each computed angle is within 1.5e-3 of the true one, and the
+//   true angles obey the triangle inequality. Kept rows stand earlier in the
+//   table, so beta <= alpha and 2 alpha + 0.03 bounds that reach; the ends
+//   are sought among the loudspeakers within it of both a and b.
+// The order of the tries does not change the answer: first the rows between
+// kept neighbours of a, then of b (the arc leaves a and b through them when
+// it is crossed at all, so a long arc that is crossed is usually found
+// there), then the others, each row tried once.
+bool crossed_by_kept(const selection &w, int a, int b) {
+    const speaker_set ends = bit(a) | bit(b);
+    const int reach = near_level(2.0f * w.arc[w.pair(a, b)] + NEAR_FLOOR);
+    const speaker_set zone = w.near[a][reach] & w.near[b][reach] & ~ends;
+    const speaker_set fan_a = w.kept_long[a] & zone;
+    const speaker_set fan_b = w.kept_long[b] & zone;
+    // Rows whose two ends lie more than SIDE_MARGIN on one side of the plane
+    // of a–b, and whose |v_k × v_l| is at least STEADY_CROSS, cross nothing
+    // here (the side test): they are left out by sets. Sides are taken as
+    // the tries reach new loudspeakers.
+    const vec3 n_ab = w.normal(w.pair(a, b));
+    speaker_set over = 0;
+    speaker_set under = 0;
+    const auto take_sides = [&](speaker_set set) {
+        for (; set; set &= set - 1) {
+            const int s = lowest(set);
+            const float h = dot(n_ab, w.dir[s]);
+            if (h > SIDE_MARGIN) over |= bit(s);
+            if (h < -SIDE_MARGIN) under |= bit(s);
+        }
+    };
+    // Tries the kept rows k–l with both ends in `set`, k < l, but not those
+    // with both ends in `done_1` or both in `done_2` (tried already).
+    const auto crossed_within = [&](speaker_set set, speaker_set done_1, speaker_set done_2) {
+        for (speaker_set ks = set; ks; ks &= ks - 1) {
+            const int k = lowest(ks);
+            speaker_set ls = w.kept_long[k] & set & above(k);
+            if (done_1 & bit(k)) ls &= ~done_1;
+            if (done_2 & bit(k)) ls &= ~done_2;
+            if (over & bit(k)) ls &= ~(over & w.steady[k]);
+            if (under & bit(k)) ls &= ~(under & w.steady[k]);
+            for (; ls; ls &= ls - 1) {
+                if (arcs_cross_at(w, k, lowest(ls), a, b)) return true;
+            }
+        }
+        return false;
+    };
+    take_sides(fan_a);
+    if (crossed_within(fan_a, 0, 0)) return true;
+    take_sides(fan_b & ~fan_a);
+    if (crossed_within(fan_b, fan_a, 0)) return true;
+    take_sides(zone & ~(fan_a | fan_b));
+    return crossed_within(zone, fan_a, fan_b);
+}
+
+// Phase 3: each connection still present when its row is reached removes
+// every connection whose arc crosses its own. Run the other way round, with
+// the same answer: a row is still present when reached exactly when no row
+// kept before it crosses it (a removed row removes nothing, and a kept row
+// is never removed later: a later row crossing it is removed by it first).
+// So each row, in table order, is kept unless crossed_by_kept; no row is
+// tested against any other more than once. The kept rows are the
+// connections that survive.
 void remove_crossings(selection &w) {
     for (int t = 0; t < w.row_count; ++t) {
         const int a = w.rows[t].first;
         const int b = w.rows[t].second;
-        if (!w.connected(a, b)) continue;
-        const int p = w.pair(a, b);
-        const vec3 n_ab = w.normal(p);
-        float h[SPEAKER_CAPACITY];
-        speaker_set over = 0;
-        speaker_set under = 0;
-        speaker_set clear_over = 0;
-        speaker_set clear_under = 0;
-        for (int s = 0; s < w.n; ++s) {
-            h[s] = dot(n_ab, w.dir[s]);
-            if (h[s] > SIDE_MARGIN) over |= bit(s);
-            if (h[s] < -SIDE_MARGIN) under |= bit(s);
-            if (h[s] > CLEAR_SIDE) clear_over |= bit(s);
-            if (h[s] < -CLEAR_SIDE) clear_under |= bit(s);
-        }
-        const bool ab_steady = (w.steady[a] & bit(b)) != 0;
-        const bool ab_sturdy = (w.sturdy[a] & bit(b)) != 0;
-        const speaker_set ends = bit(a) | bit(b);
+        const bool is_long = w.arc[w.pair(a, b)] > SHORT_ARC;
+        if (is_long && crossed_by_kept(w, a, b)) continue;
         w.kept[a] |= bit(b);
         w.kept[b] |= bit(a);
-        for (int k = 0; k < w.n - 1; ++k) {
-            if (ends & bit(k)) continue;
-            speaker_set others = w.link[k] & ~w.kept[k] & above(k) & ~ends;
-            // Pairs that clearly straddle the plane of n_ab, with k's side.
-            speaker_set clear_others = 0;
-            if (over & bit(k)) {
-                others &= ~(over & w.steady[k]);
-                if (clear_over & bit(k)) clear_others = clear_under;
-            } else if (under & bit(k)) {
-                others &= ~(under & w.steady[k]);
-                if (clear_under & bit(k)) clear_others = clear_over;
-            }
-            if (ab_sturdy) {
-                clear_others &= w.sturdy[k];
-            } else {
-                clear_others = 0;
-            }
-            // First the side test on a and b, without branches, keeping the
-            // pairs it does not rule out.
-            int survivors[SPEAKER_CAPACITY];
-            int survivor_count = 0;
-            // The row's entries start at pair_base[k] + l (l > k); pair_base[0]
-            // is -1, so the index is formed whole, never a pointer before
-            // the table.
-            const int row = w.pair_base[k];
-            while (others) {
-                const int l = lowest(others);
-                others &= others - 1;
-                const int kl = row + l;
-                const vec3 n_kl = {w.normal_x[kl], w.normal_y[kl], w.normal_z[kl]};
-                const float ha = dot(n_kl, w.dir[a]);
-                const float hb = dot(n_kl, w.dir[b]);
-                const bool one_side = ((ha > SIDE_MARGIN) & (hb > SIDE_MARGIN)) | ((ha < -SIDE_MARGIN) & (hb < -SIDE_MARGIN));
-                survivors[survivor_count] = l;
-                survivor_count += !(one_side & ab_steady);
-            }
-            for (int v = 0; v < survivor_count; ++v) {
-                const int l = survivors[v];
-                const int q = w.pair(k, l);
-                const vec3 n_kl = w.normal(q);
-                const float ha = dot(n_kl, w.dir[a]);
-                const float hb = dot(n_kl, w.dir[b]);
-                bool crosses;
-                if ((clear_others & bit(l)) &&
-                    ((ha > CLEAR_SIDE && hb < -CLEAR_SIDE) || (ha < -CLEAR_SIDE && hb > CLEAR_SIDE))) {
-                    const vec3 w_ab = {fabsf(hb) * w.dir[a].x + fabsf(ha) * w.dir[b].x,
-                                       fabsf(hb) * w.dir[a].y + fabsf(ha) * w.dir[b].y,
-                                       fabsf(hb) * w.dir[a].z + fabsf(ha) * w.dir[b].z};
-                    const float hk = fabsf(h[k]);
-                    const float hl = fabsf(h[l]);
-                    const vec3 w_kl = {hl * w.dir[k].x + hk * w.dir[l].x, hl * w.dir[k].y + hk * w.dir[l].y,
-                                       hl * w.dir[k].z + hk * w.dir[l].z};
-                    crosses = dot(w_ab, w_kl) > 0.0f;
-                } else if (end_on_plane(h[k], h[l], (w.steady[k] & bit(l)) != 0) || end_on_plane(ha, hb, ab_steady) ||
-                           far_apart(w, a, b, k, l)) {
-                    crosses = false;
-                } else {
-                    crosses = arcs_cross_from(w.dir[a], w.len[a], w.dir[b], w.len[b], n_ab, w.arc[p], w.dir[k],
-                                              w.len[k], w.dir[l], w.len[l], n_kl, w.arc[q]) == 1;
-                }
-                if (crosses) {
-                    w.link[k] &= ~bit(l);
-                    w.link[l] &= ~bit(k);
-                }
-            }
+        if (is_long) {
+            w.kept_long[a] |= bit(b);
+            w.kept_long[b] |= bit(a);
         }
     }
 }
@@ -386,11 +446,11 @@ int build_triplets(selection &w, t_rig_layout *x) {
     t_triplet **tail = &x->triplets;
     while (*tail) tail = &(*tail)->next;
     for (int i = 0; i < w.n; ++i) {
-        speaker_set seconds = w.link[i] & above(i);
+        speaker_set seconds = w.kept[i] & above(i);
         while (seconds) {
             const int j = lowest(seconds);
             seconds &= seconds - 1;
-            speaker_set thirds = w.link[i] & w.link[j] & above(j);
+            speaker_set thirds = w.kept[i] & w.kept[j] & above(j);
             while (thirds) {
                 const int k = lowest(thirds);
                 thirds &= thirds - 1;
