@@ -6,7 +6,7 @@
 set -eu
 scope=${1:-all}
 
-packages="cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev libxml2-utils python3 zip file"
+packages="cmake make g++ libgtest-dev libbenchmark-dev libqhull-dev nlohmann-json3-dev libxml2-utils python3 zip file"
 if [ "$scope" = all ]; then
   packages="$packages clang lld llvm libclang-rt-14-dev g++-mingw-w64-x86-64 wine64 wine valgrind"
 fi
