@@ -48,19 +48,23 @@ static_assert(SPEAKER_CAPACITY <= 256, "pair_row holds loudspeaker indices in 8 
 // The shortcuts of the crossing removal (see remove_crossings): distances
 // from a plane through the listener beyond which a loudspeaker counts as on
 // one side, and the least lengths of v_k × v_l for which they are sound.
-constexpr float SIDE_MARGIN = 0.01f;
+constexpr float SIDE_MARGIN = 0.002f;
 constexpr float STEADY_CROSS = 0.01f;
 constexpr float CLEAR_SIDE = 0.02f;
 constexpr float STURDY_CROSS = 0.05f;
+constexpr float MEET_HEIGHT = 0.002f;
 
 // An arc of this length or less crosses nothing (see remove_crossings).
 constexpr float SHORT_ARC = 0.0099f;
 
 // Neighbourhoods by arc length, four levels per octave of the float's bits:
-// level 0 holds every arc up to NEAR_FLOOR (no query asks for less), the top
-// level every arc up to pi and beyond.
-constexpr int NEAR_LEVELS = 28;
-constexpr float NEAR_FLOOR = 0.03f;
+// level 0 holds every arc up to NEAR_FLOOR (no query asks for less than
+// 2 * SHORT_ARC + REACH_MARGIN), the top level every arc up to pi and
+// beyond.
+constexpr float REACH_MARGIN = 0.005f;
+constexpr float ELLIPSE_MARGIN = 0.02f;
+constexpr int NEAR_LEVELS = 30;
+constexpr float NEAR_FLOOR = 0.02f;
 
 inline uint32_t bits_of(float value) {
     uint32_t key;
@@ -76,12 +80,31 @@ inline int near_level(float arc) {
     return level < 0 ? 0 : level < NEAR_LEVELS ? level : NEAR_LEVELS - 1;
 }
 
+// Four floats, for the gain scan of phase 4: each lane computes as the
+// scalar code would, in single precision.
+typedef float float4 __attribute__((vector_size(16)));
+typedef int32_t int4 __attribute__((vector_size(16)));
+constexpr int SPEAKER_BLOCKS = (SPEAKER_CAPACITY + 3) / 4;
+
+// A gain g counts as below GAIN_TOLERANCE, (double)g < -0.001, exactly when
+// g < GAIN_FLOOR: the float next to -0.001 towards 0 is at least -0.001, the
+// one below it is less.
+constexpr float GAIN_FLOOR = -0x1.0624dcp-10f;
+static_assert(static_cast<double>(GAIN_FLOOR) >= GAIN_TOLERANCE, "GAIN_FLOOR is not below the tolerance");
+static_assert(static_cast<double>(-0x1.0624dep-10f) < GAIN_TOLERANCE, "the float below GAIN_FLOOR is");
+
 // The working state of one selection, local to the call.
 struct selection {
     int n;
     speaker_set everyone; // loudspeakers 0 to n - 1
     vec3 dir[SPEAKER_CAPACITY];
     float len[SPEAKER_CAPACITY];
+    // The directions again, one array per component, padded with zeros to
+    // whole blocks for the gain scan.
+    alignas(16) float xs[SPEAKER_BLOCKS * 4];
+    alignas(16) float ys[SPEAKER_BLOCKS * 4];
+    alignas(16) float zs[SPEAKER_BLOCKS * 4];
+    int inside_hint; // the loudspeaker last found inside a candidate
     // Pair (i, j) with i < j is entry pair_base[i] + j of the pair tables.
     int pair_base[SPEAKER_CAPACITY];
     // unit(v_i × v_j), one array per component for the crossing loop.
@@ -134,6 +157,12 @@ struct selection {
 // clears the connections; w.n is 0 to SPEAKER_CAPACITY.
 void measure_pairs(selection &w, const t_speaker *speakers) {
     w.everyone = bit(w.n) - 1;
+    for (int s = 0; s < SPEAKER_BLOCKS * 4; ++s) {
+        w.xs[s] = s < w.n ? speakers[s].x : 0.0f;
+        w.ys[s] = s < w.n ? speakers[s].y : 0.0f;
+        w.zs[s] = s < w.n ? speakers[s].z : 0.0f;
+    }
+    w.inside_hint = 0;
     for (int s = 0; s < w.n; ++s) {
         w.dir[s] = direction_of(speakers[s]);
         w.len[s] = length(w.dir[s]);
@@ -200,27 +229,10 @@ void connect_candidates(selection &w) {
 // order as unsigned integers is the order of the values.
 inline uint32_t distance_key(const pair_row &row) { return bits_of(row.distance); }
 
-// Phase 2: the connected pairs by ascending distance, among equal distances
-// the pair visited later (greater i, then greater j) first. Insertion before
-// the first row whose distance is not less than the new one gives exactly a
-// stable ascending sort of the pairs taken in reverse visiting order, which
-// a stable radix sort on the distance's bits does here. A pair is connected
-// only by a candidate, whose side angles are not NaN (their sum exceeded
-// 1e-5); every angle is +0 to pi (an absolute value), far below the table's
-// fill value 100000, so the insertion's scan always ends within the filled
-// rows and the bits order the distances as the comparisons do.
-void sort_pairs(selection &w) {
-    int count = 0;
-    for (int i = w.n - 1; i >= 0; --i) {
-        for (int j = w.n - 1; j > i; --j) {
-            if (w.connected(i, j)) {
-                w.rows[count++] = {w.arc[w.pair(i, j)], static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
-            }
-        }
-    }
-    w.row_count = count;
-    pair_row *from = w.rows;
-    pair_row *to = w.scratch;
+// A stable radix sort of `count` rows on the distance's bits, into `rows`.
+void radix_sort_rows(pair_row *rows, pair_row *scratch, int count) {
+    pair_row *from = rows;
+    pair_row *to = scratch;
     for (int shift = 0; shift < 32; shift += 8) {
         int start[257] = {};
         for (int r = 0; r < count; ++r) ++start[((distance_key(from[r]) >> shift) & 255u) + 1];
@@ -233,8 +245,71 @@ void sort_pairs(selection &w) {
         from = to;
         to = swap;
     }
-    if (from != w.rows) {
-        for (int r = 0; r < count; ++r) w.rows[r] = from[r];
+    if (from != rows) {
+        for (int r = 0; r < count; ++r) rows[r] = from[r];
+    }
+}
+
+// Buckets of the bucket sort, and the most rows it lets one bucket hold
+// before it leaves the rows to the radix sort.
+constexpr int SORT_BUCKETS = 512;
+constexpr int BUCKET_MOST = 48;
+
+// Phase 2: the connected pairs by ascending distance, among equal distances
+// the pair visited later (greater i, then greater j) first. Insertion before
+// the first row whose distance is not less than the new one gives exactly a
+// stable ascending sort of the pairs taken in reverse visiting order, which
+// a stable sort on the distance's bits does here: the rows go stably into
+// buckets of ascending ranges of bits, then a stable insertion sort puts
+// each bucket in order; when a bucket would hold too many rows (distances
+// crowded into a narrow range), the stable radix sort does it instead. A
+// pair is connected only by a candidate, whose side angles are not NaN
+// (their sum exceeded 1e-5); every angle is +0 to pi (an absolute value),
+// far below the table's fill value 100000, so the insertion's scan always
+// ends within the filled rows and the bits order the distances as the
+// comparisons do.
+void sort_pairs(selection &w) {
+    int count = 0;
+    uint32_t least = UINT32_MAX;
+    uint32_t most = 0;
+    for (int i = w.n - 1; i >= 0; --i) {
+        for (int j = w.n - 1; j > i; --j) {
+            if (w.connected(i, j)) {
+                const float d = w.arc[w.pair(i, j)];
+                w.rows[count++] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
+                const uint32_t key = bits_of(d);
+                least = key < least ? key : least;
+                most = key > most ? key : most;
+            }
+        }
+    }
+    w.row_count = count;
+    if (count < 2) return;
+    const uint64_t span = static_cast<uint64_t>(most - least) + 1;
+    const auto bucket_of = [&](const pair_row &row) {
+        return static_cast<int>(static_cast<uint64_t>(distance_key(row) - least) * SORT_BUCKETS / span);
+    };
+    int start[SORT_BUCKETS + 1] = {};
+    for (int r = 0; r < count; ++r) ++start[bucket_of(w.rows[r]) + 1];
+    for (int b = 1; b <= SORT_BUCKETS; ++b) {
+        if (start[b] > BUCKET_MOST) {
+            radix_sort_rows(w.rows, w.scratch, count);
+            return;
+        }
+        start[b] += start[b - 1];
+    }
+    for (int r = 0; r < count; ++r) w.scratch[start[bucket_of(w.rows[r])]++] = w.rows[r];
+    // Rows of earlier buckets hold smaller keys, so the insertion moves rows
+    // only within their bucket; a row passes only greater keys.
+    for (int r = 0; r < count; ++r) {
+        const pair_row row = w.scratch[r];
+        const uint32_t key = distance_key(row);
+        int at = r;
+        while (at > 0 && distance_key(w.rows[at - 1]) > key) {
+            w.rows[at] = w.rows[at - 1];
+            --at;
+        }
+        w.rows[at] = row;
     }
 }
 
@@ -253,6 +328,34 @@ inline bool end_on_plane(float h_first, float h_second, bool steady) {
     const float high = first > second ? first : second;
     const float low = first > second ? second : first;
     return steady && high >= 0.05f && low * 256.0f <= high;
+}
+
+// Crossing removal shortcut: an end of one arc lies within 0.01 of the
+// point where the two great circles meet, the answer is 0. Given the heights
+// h_first, h_second of the ends of an arc of length `arc` above the other
+// arc's plane, on opposite sides, with |v_first × v_second| >= 0.01
+// (steady), the higher at least MEET_HEIGHT (0.002) off the plane:
+// - Each end lies within 4e-5 of its own arc's plane; the ends moved onto it
+//   have heights within D = 5e-5 of the computed ones and lie an arc of at
+//   most arc + 2e-4 apart, and the planes meet at a sine of at least
+//   0.002 - 2D, so the computed X and Y lie within 1.7e-4 of the meeting
+//   line.
+// - Along the chord between the moved ends the height is linear; it is 0 at
+//   the fraction f = |h_near| / (|h_near| + |h_far|) from the nearer end, at
+//   a point of the meeting line, and on an arc of length beta the point at
+//   fraction f <= 1/2 of the chord lies at most f beta from its end. With
+//   the heights' errors, f <= (low + D) / (low + high - 2 D).
+// - So when that bound times (arc + 2e-4) is at most 0.0095, one end lies
+//   within 0.0095 + 4e-5 + 1.7e-4 < 0.0098 of X or Y, and its computed angle
+//   within 0.0099: arcs_cross answers 0 at its first comparison.
+inline bool end_at_meeting(float h_first, float h_second, float arc, bool steady) {
+    constexpr float D = 5e-5f;
+    const bool apart = (h_first > 0.0f && h_second < 0.0f) || (h_first < 0.0f && h_second > 0.0f);
+    const float first = fabsf(h_first);
+    const float second = fabsf(h_second);
+    const float high = first > second ? first : second;
+    const float low = first > second ? second : first;
+    return steady && apart && high >= MEET_HEIGHT && (low + D) * (arc + 2e-4f) <= 0.0095f * (low + high - 2.0f * D);
 }
 
 // Crossing removal shortcut: arcs too far apart to cross, the answer is 0. If arcs_cross accepts a point
@@ -275,25 +378,32 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // The numbers they rest on: a cosine of two float directions errs by under
 // 1e-6, so an angle of 0.008 or more errs by under 1e-4 (near 0 by up to
 // 1.5e-3); a unit normal of v_k × v_l with |v_k × v_l| >= 0.01 lies within
-// 4e-5 of the true normal (within 8e-6 when the length is at least 0.05).
+// 4e-5 of the true normal (within 8e-6 when the length is at least 0.05); a
+// float cross product of two unit vectors errs by under 3.1e-7 in all, so
+// the computed X = unit(n_ij × n_kl) lies within 3.2e-7 / |n_ij × n_kl| of
+// the true meeting line of the two planes, and of each plane.
 //
-// Side test: if v_k and v_l both lie more than SIDE_MARGIN (0.01) on one
+// Side test: if v_k and v_l both lie more than SIDE_MARGIN (0.002) on one
 // side of the plane of n_ij, and |v_k × v_l| >= STEADY_CROSS (0.01), then
 // arcs_cross(i, j, k, l) is 0.
-// - v_k lies within 4e-5 of the plane of n_kl and 0.01 off that of n_ij, so
-//   n_ij × n_kl is at least 0.0099 long, and the computed X and Y lie within
-//   1e-4 of both planes and within 2e-4 of the great circle C through v_k
-//   and v_l.
+// - v_k lies within 4e-5 of the plane of n_kl and 0.002 off that of n_ij, so
+//   n_ij × n_kl (the sine of the planes' angle) is at least 0.00195 long,
+//   and the computed X and Y lie within 1.7e-4 of both planes and within
+//   2e-4 of the great circle C through v_k and v_l.
 // - The angle sums accept a point P' of C only within the shorter arc k–l:
 //   beta is at least 0.01, the ends must be over 0.0097 from P' and
 //   |beta - kP' - lP'| at most 0.0107; beyond an end the sum exceeds beta by
 //   twice the distance to that end (so by over 0.019), and on the far side
 //   of C it needs beta of at least pi - 0.006, whence |v_k × v_l| =
 //   sin(beta) < 0.01.
-// - Every point of the shorter arc lies at least min(h_k, h_l) > 0.01 off the
-//   plane of n_ij, 50 times the 2e-4 that P' may be from it.
-// The test is symmetric in its arcs, so i and j more than 0.01 on one side
+// - Every point of the shorter arc lies at least min(h_k, h_l) - 4e-5 >
+//   0.00195 off the plane of n_ij (the height along an arc shorter than pi
+//   is never below the lesser height of its ends), over 5 times the 3.7e-4
+//   that P' may be from it.
+// The test is symmetric in its arcs, so i and j more than 0.002 on one side
 // of the plane of n_kl, with |v_i × v_j| >= 0.01, rule the crossing out too.
+//
+// End at the meeting point (end_at_meeting): see there.
 //
 // Clear crossing or clear miss: if |v_i × v_j| and |v_k × v_l| are both at
 // least STURDY_CROSS (0.05), h_k and h_l lie more than CLEAR_SIDE (0.02) off
@@ -317,20 +427,21 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // End on the other's plane (end_on_plane) and arcs far apart (far_apart):
 // see there. All other pairs take the full test.
 bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
-    const int p = w.pair(i, j);
-    const int q = w.pair(k, l);
-    const vec3 n_ij = w.normal(p);
-    const vec3 n_kl = w.normal(q);
-    const float hk = dot(n_ij, w.dir[k]);
-    const float hl = dot(n_ij, w.dir[l]);
-    const float hi = dot(n_kl, w.dir[i]);
-    const float hj = dot(n_kl, w.dir[j]);
     const auto one_side = [](float first, float second) {
         return (first > SIDE_MARGIN && second > SIDE_MARGIN) || (first < -SIDE_MARGIN && second < -SIDE_MARGIN);
     };
-    const bool ij_steady = w.is_steady(i, j);
+    const int p = w.pair(i, j);
+    const vec3 n_ij = w.normal(p);
+    const float hk = dot(n_ij, w.dir[k]);
+    const float hl = dot(n_ij, w.dir[l]);
     const bool kl_steady = w.is_steady(k, l);
-    if ((kl_steady && one_side(hk, hl)) || (ij_steady && one_side(hi, hj))) return false;
+    if (kl_steady && one_side(hk, hl)) return false;
+    const int q = w.pair(k, l);
+    const vec3 n_kl = w.normal(q);
+    const float hi = dot(n_kl, w.dir[i]);
+    const float hj = dot(n_kl, w.dir[j]);
+    const bool ij_steady = w.is_steady(i, j);
+    if (ij_steady && one_side(hi, hj)) return false;
     const auto apart = [](float first, float second) {
         return (first > CLEAR_SIDE && second < -CLEAR_SIDE) || (first < -CLEAR_SIDE && second > CLEAR_SIDE);
     };
@@ -343,7 +454,8 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
                            fabsf(hl) * w.dir[k].z + fabsf(hk) * w.dir[l].z};
         return dot(w_ij, w_kl) > 0.0f;
     }
-    if (end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
+    if (end_at_meeting(hk, hl, w.arc[q], kl_steady) || end_at_meeting(hi, hj, w.arc[p], ij_steady) ||
+        end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
         return false;
     }
     return arcs_cross_from(w.dir[i], w.len[i], w.dir[j], w.len[j], n_ij, w.arc[p], w.dir[k], w.len[k], w.dir[l],
@@ -360,19 +472,24 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
 //   accepted by the sums of an arc of length alpha has min(aP, bP) <=
 //   (alpha + 0.01) / 2 < 0.01 when alpha <= 0.0099, and an end that near X
 //   or Y gives 0 first.
-// - Both ends of a crossing row lie within alpha + beta + 0.0245 of a and of
-//   b: the accepted P has kP, lP <= beta + 0.01 and aP, bP <= alpha + 0.01
-//   (computed), each computed angle is within 1.5e-3 of the true one, and the
-//   true angles obey the triangle inequality. Kept rows stand earlier in the
-//   table, so beta <= alpha and 2 alpha + 0.03 bounds that reach; the ends
-//   are sought among the loudspeakers within it of both a and b.
+// - Both ends of a crossing row lie within alpha + beta + 0.0046 of a and of
+//   b: the accepted P has every end angle above 0.01, so the sums give kP,
+//   lP < beta + 3e-7 and aP, bP < alpha + 3e-7 (computed); each computed
+//   angle is within 1.5e-3 of the true one, and the true angles obey the
+//   triangle inequality. Kept rows stand earlier in the table, so beta <=
+//   alpha and 2 alpha + REACH_MARGIN (0.005) bounds that reach; the ends are
+//   sought among the loudspeakers within it of both a and b.
+// - Closer still, arc(a, k) + arc(b, k) <= alpha + 2 beta + 0.0190 for
+//   either end k, by the same steps (aP + bP <= alpha + 0.01 + 1e-6, and six
+//   angles' errors); with beta <= alpha, at most 3 alpha + ELLIPSE_MARGIN
+//   (0.02). The rows found only in the last scan are sought there.
 // The order of the tries does not change the answer: first the rows between
 // kept neighbours of a, then of b (the arc leaves a and b through them when
 // it is crossed at all, so a long arc that is crossed is usually found
 // there), then the others, each row tried once.
 bool crossed_by_kept(const selection &w, int a, int b) {
     const speaker_set ends = bit(a) | bit(b);
-    const int reach = near_level(2.0f * w.arc[w.pair(a, b)] + NEAR_FLOOR);
+    const int reach = near_level(2.0f * w.arc[w.pair(a, b)] + REACH_MARGIN);
     const speaker_set zone = w.near[a][reach] & w.near[b][reach] & ~ends;
     const speaker_set fan_a = w.kept_long[a] & zone;
     const speaker_set fan_b = w.kept_long[b] & zone;
@@ -411,8 +528,15 @@ bool crossed_by_kept(const selection &w, int a, int b) {
     if (crossed_within(fan_a, 0, 0)) return true;
     take_sides(fan_b & ~fan_a);
     if (crossed_within(fan_b, fan_a, 0)) return true;
-    take_sides(zone & ~(fan_a | fan_b));
-    return crossed_within(zone, fan_a, fan_b);
+    const float alpha = w.arc[w.pair(a, b)];
+    const float ellipse = 3.0f * alpha + ELLIPSE_MARGIN;
+    speaker_set rest = 0;
+    for (speaker_set ss = zone; ss; ss &= ss - 1) {
+        const int s = lowest(ss);
+        if (w.arc_of(a, s) + w.arc_of(b, s) <= ellipse) rest |= bit(s);
+    }
+    take_sides(rest & ~(fan_a | fan_b));
+    return crossed_within(rest, fan_a, fan_b);
 }
 
 // Phase 3: each connection still present when its row is reached removes
@@ -438,6 +562,50 @@ void remove_crossings(selection &w) {
     }
 }
 
+// speaker_inside(i, j, k, speakers, n) for loudspeakers of the table: 1 when
+// another of them has no gain below GAIN_TOLERANCE in the triplet. The gains
+// are those speaker_inside computes, bit for bit; which loudspeaker is found
+// first does not matter, so the one found last time is tried first (the
+// triplets come in order, neighbours share corners) and the rest four at a
+// time.
+bool holds_speaker(selection &w, int i, int j, int k) {
+    const vec3 vi = w.dir[i];
+    const vec3 vj = w.dir[j];
+    const vec3 vk = w.dir[k];
+    const float d = dot(vi, cross(vj, vk));
+    const float r = static_cast<float>(1.0 / static_cast<double>(d));
+    const vec3 ci = scaled(cross(vj, vk), r);
+    const vec3 cj = scaled(cross(vk, vi), r);
+    const vec3 ck = scaled(cross(vi, vj), r);
+    const speaker_set others = w.everyone & ~(bit(i) | bit(j) | bit(k));
+    const int hint = w.inside_hint;
+    if (others & bit(hint)) {
+        const vec3 vs = w.dir[hint];
+        if (!(dot(vs, ci) < GAIN_FLOOR) && !(dot(vs, cj) < GAIN_FLOOR) && !(dot(vs, ck) < GAIN_FLOOR)) return true;
+    }
+    const float4 floor = {GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR};
+    const int4 lane_bits = {1, 2, 4, 8};
+    const auto gain = [](float4 x, float4 y, float4 z, vec3 c) { return x * c.x + y * c.y + z * c.z; };
+    for (int base = 0; base < w.n; base += 4) {
+        const unsigned lanes = static_cast<unsigned>(others >> base) & 15u;
+        if (!lanes) continue;
+        float4 x;
+        float4 y;
+        float4 z;
+        __builtin_memcpy(&x, w.xs + base, sizeof x);
+        __builtin_memcpy(&y, w.ys + base, sizeof y);
+        __builtin_memcpy(&z, w.zs + base, sizeof z);
+        const int4 outside = (gain(x, y, z, ci) < floor) | (gain(x, y, z, cj) < floor) | (gain(x, y, z, ck) < floor);
+        const int4 inside = ~outside & lane_bits;
+        const unsigned found = static_cast<unsigned>(inside[0] | inside[1] | inside[2] | inside[3]) & lanes;
+        if (found) {
+            w.inside_hint = base + __builtin_ctz(found);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Phase 4: builds, in ascending lexicographic order, one node for each
 // candidate whose three sides survived and that holds no other loudspeaker,
 // behind the nodes already in the list (none, by select_triplets'
@@ -454,7 +622,7 @@ int build_triplets(selection &w, t_rig_layout *x) {
             while (thirds) {
                 const int k = lowest(thirds);
                 thirds &= thirds - 1;
-                if (!w.candidate(i, j, k) || speaker_inside(i, j, k, x->speakers, w.n) == 1) continue;
+                if (!w.candidate(i, j, k) || holds_speaker(w, i, j, k)) continue;
                 tail = link_triplet(tail, i, j, k, x);
                 if (!tail) return 0;
             }
