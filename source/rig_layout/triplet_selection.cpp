@@ -53,6 +53,9 @@ constexpr float STEADY_CROSS = 0.01f;
 constexpr float CLEAR_SIDE = 0.02f;
 constexpr float STURDY_CROSS = 0.05f;
 constexpr float MEET_HEIGHT = 0.002f;
+constexpr float MEET_FIRST = 0.1f;
+constexpr float MID_ARC = 0.019f;
+constexpr float FLAT_HEIGHT = 0.0035f;
 
 // An arc of this length or less crosses nothing (see remove_crossings).
 constexpr float SHORT_ARC = 0.0099f;
@@ -119,6 +122,8 @@ struct selection {
     // can cross anything.
     speaker_set kept[SPEAKER_CAPACITY];
     speaker_set kept_long[SPEAKER_CAPACITY];
+    // kept_mid: those no longer than MID_ARC with |v_a × v_b| >= STEADY_CROSS.
+    speaker_set kept_mid[SPEAKER_CAPACITY];
     // near[s][v] bit u: the arc s–u has a level (near_level) of v or less.
     speaker_set near[SPEAKER_CAPACITY][NEAR_LEVELS];
     // steady[a] bit b: |v_a × v_b| >= STEADY_CROSS; sturdy: >= STURDY_CROSS.
@@ -171,6 +176,7 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         w.sturdy[s] = 0;
         w.kept[s] = 0;
         w.kept_long[s] = 0;
+        w.kept_mid[s] = 0;
         for (int v = 0; v < NEAR_LEVELS; ++v) w.near[s][v] = 0;
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
@@ -358,6 +364,22 @@ inline bool end_at_meeting(float h_first, float h_second, float arc, bool steady
     return steady && apart && high >= MEET_HEIGHT && (low + D) * (arc + 2e-4f) <= 0.0095f * (low + high - 2.0f * D);
 }
 
+// Crossing removal shortcut, short_arcs_miss: an arc of MID_ARC (0.019) or
+// less with |v × v| >= 0.01 crosses no arc when an end of either arc lies
+// FLAT_HEIGHT (0.0035) or more off the other arc's plane, that end's own arc
+// also having |v × v| >= 0.01 (the arcs of the two can be the same).
+// - That end lies within 4e-5 of its own plane, so the planes meet at a sine
+//   of at least 0.00345, and the computed X and Y lie within 1e-4 of the
+//   meeting line, so within 1e-4 of both great circles.
+// - A point P accepted by the short arc's sums, moved onto its circle as P',
+//   lies neither beyond an end (by e, the end angle needs e > 0.0097, and the
+//   sum then exceeds the arc by 2 e - 5e-4 > 0.0189) nor on the far side of
+//   the circle (the arc would be within 0.01 of pi, |v × v| < 0.01), so
+//   between its ends, over 0.0097 from each after the 1e-4 moves and the
+//   ends' 4e-5: the arc would be over 0.0194 long, less 2e-4 for its own
+//   error, against 0.019.
+// The test is symmetric in its arcs, so this holds whichever arc is short.
+
 // Crossing removal shortcut: arcs too far apart to cross, the answer is 0. If arcs_cross accepts a point
 // P, the computed sums give min(aP, bP) <= (alpha + 0.01) / 2 and min(kP, lP)
 // <= (beta + 0.01) / 2; every computed angle is within 1.5e-3 of the true
@@ -479,6 +501,9 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
 //   triangle inequality. Kept rows stand earlier in the table, so beta <=
 //   alpha and 2 alpha + REACH_MARGIN (0.005) bounds that reach; the ends are
 //   sought among the loudspeakers within it of both a and b.
+// - Rows whose ends lie on one side of the plane of a–b, at the meeting
+//   point, or short while an end lies off the other plane (the side test,
+//   end_at_meeting, short_arcs_miss) are left out before the test.
 // - Closer still, arc(a, k) + arc(b, k) <= alpha + 2 beta + 0.0190 for
 //   either end k, by the same steps (aP + bP <= alpha + 0.01 + 1e-6, and six
 //   angles' errors); with beta <= alpha, at most 3 alpha + ELLIPSE_MARGIN
@@ -500,14 +525,26 @@ bool crossed_by_kept(const selection &w, int a, int b) {
     const vec3 n_ab = w.normal(w.pair(a, b));
     speaker_set over = 0;
     speaker_set under = 0;
+    speaker_set flat = 0; // within FLAT_HEIGHT of the plane, or NaN
+    float height[SPEAKER_CAPACITY];
     const auto take_sides = [&](speaker_set set) {
         for (; set; set &= set - 1) {
             const int s = lowest(set);
             const float h = dot(n_ab, w.dir[s]);
+            height[s] = h;
             if (h > SIDE_MARGIN) over |= bit(s);
             if (h < -SIDE_MARGIN) under |= bit(s);
+            if (!(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
         }
     };
+    // Short arcs (short_arcs_miss): when a–b is short and steady, a steady
+    // row crosses it only with both ends flat to its plane; a kept short row
+    // crosses it only with both ends flat.
+    const bool ab_mid = w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b);
+    // A row with an end at the meeting point (end_at_meeting, from its ends'
+    // heights above the plane of a–b) crosses nothing either; a short one
+    // (below MEET_FIRST), where that is common, is left out here, before the
+    // test.
     // Tries the kept rows k–l with both ends in `set`, k < l, but not those
     // with both ends in `done_1` or both in `done_2` (tried already).
     const auto crossed_within = [&](speaker_set set, speaker_set done_1, speaker_set done_2) {
@@ -518,8 +555,18 @@ bool crossed_by_kept(const selection &w, int a, int b) {
             if (done_2 & bit(k)) ls &= ~done_2;
             if (over & bit(k)) ls &= ~(over & w.steady[k]);
             if (under & bit(k)) ls &= ~(under & w.steady[k]);
+            if (flat & bit(k)) {
+                ls &= ~(w.kept_mid[k] & ~flat);
+                if (ab_mid) ls &= flat | ~w.steady[k];
+            } else {
+                ls &= ~w.kept_mid[k];
+                if (ab_mid) ls &= ~w.steady[k];
+            }
             for (; ls; ls &= ls - 1) {
-                if (arcs_cross_at(w, k, lowest(ls), a, b)) return true;
+                const int l = lowest(ls);
+                const float beta = w.arc[w.pair(k, l)];
+                if (beta < MEET_FIRST && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
+                if (arcs_cross_at(w, k, l, a, b)) return true;
             }
         }
         return false;
@@ -558,6 +605,10 @@ void remove_crossings(selection &w) {
         if (is_long) {
             w.kept_long[a] |= bit(b);
             w.kept_long[b] |= bit(a);
+        }
+        if (is_long && w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b)) {
+            w.kept_mid[a] |= bit(b);
+            w.kept_mid[b] |= bit(a);
         }
     }
 }
