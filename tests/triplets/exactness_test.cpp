@@ -150,9 +150,10 @@ TEST_F(Exactness, BuildableLayoutsAgree) {
 }
 
 // Dense layouts, where the tolerances of the crossing test decide: clusters
-// whose arcs lie about the length below which no arc crosses (0.0099 rad,
-// some 0.57 degrees), clusters of 3 and 10 degrees, rings a fraction of a
-// degree apart, loudspeakers on or next to one great circle.
+// whose arcs lie about the lengths below which arcs cross nothing (0.0099
+// rad, some 0.57 degrees, and 0.019 rad with an end off the other plane),
+// clusters of 3 and 10 degrees, rings a fraction of a degree apart,
+// loudspeakers on or next to one great circle.
 TEST_F(Exactness, DenseLayoutsAgree) {
     struct dense_case {
         const char *name;
@@ -164,6 +165,8 @@ TEST_F(Exactness, DenseLayoutsAgree) {
         {"cluster within 0.5 degrees", cluster(55, centre, 0.25, 2)},
         {"cluster within 0.6 degrees", cluster(55, centre, 0.3, 3)},
         {"cluster within 0.8 degrees", cluster(48, centre, 0.4, 4)},
+        {"cluster within 1.2 degrees", cluster(55, centre, 0.6, 10)},
+        {"cluster within 2 degrees", cluster(55, centre, 1.0, 11)},
         {"cluster within 3 degrees", cluster(55, centre, 1.5, 5)},
         {"cluster within 10 degrees", cluster(55, centre, 5.0, 6)},
         {"two rings 0.5 degrees apart", twin_rings(55, 0.0, 0.5)},

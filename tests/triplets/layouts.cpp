@@ -329,6 +329,7 @@ std::vector<named_layout> benchmark_layouts() {
     for (int n : {40, 55}) out.push_back({"rings_" + std::to_string(n), spaced_rings(n, 120 + n)});
     out.push_back({"cluster_10deg_55", cluster(55, {30.0f, 20.0f}, 5.0, 7)});
     out.push_back({"cluster_3deg_55", cluster(55, {30.0f, 20.0f}, 1.5, 7)});
+    out.push_back({"cluster_2deg_55", cluster(55, {30.0f, 20.0f}, 1.0, 7)});
     out.push_back({"cluster_0.3deg_55", cluster(55, {30.0f, 20.0f}, 0.15, 7)});
     layout two = cluster(27, {30.0f, 20.0f}, 1.5, 8);
     for (const direction &d : cluster(28, {-100.0f, -10.0f}, 1.5, 9)) two.push_back(d);
