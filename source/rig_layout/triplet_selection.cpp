@@ -107,7 +107,7 @@ struct selection {
     alignas(16) float xs[SPEAKER_BLOCKS * 4];
     alignas(16) float ys[SPEAKER_BLOCKS * 4];
     alignas(16) float zs[SPEAKER_BLOCKS * 4];
-    int inside_hint; // the loudspeaker last found inside a candidate
+    int inside_hint[2]; // the loudspeakers last found inside a candidate, latest first
     // Pair (i, j) with i < j is entry pair_base[i] + j of the pair tables.
     int pair_base[SPEAKER_CAPACITY];
     // unit(v_i × v_j), one array per component for the crossing loop.
@@ -124,6 +124,8 @@ struct selection {
     speaker_set kept_long[SPEAKER_CAPACITY];
     // kept_mid: those no longer than MID_ARC with |v_a × v_b| >= STEADY_CROSS.
     speaker_set kept_mid[SPEAKER_CAPACITY];
+    bool any_mid;  // some kept_mid bit is set
+    bool any_meet; // some kept_long row is shorter than MEET_FIRST
     // near[s][v] bit u: the arc s–u has a level (near_level) of v or less.
     speaker_set near[SPEAKER_CAPACITY][NEAR_LEVELS];
     // steady[a] bit b: |v_a × v_b| >= STEADY_CROSS; sturdy: >= STURDY_CROSS.
@@ -167,7 +169,10 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         w.ys[s] = s < w.n ? speakers[s].y : 0.0f;
         w.zs[s] = s < w.n ? speakers[s].z : 0.0f;
     }
-    w.inside_hint = 0;
+    w.inside_hint[0] = 0;
+    w.any_mid = false;
+    w.any_meet = false;
+    w.inside_hint[1] = 0;
     for (int s = 0; s < w.n; ++s) {
         w.dir[s] = direction_of(speakers[s]);
         w.len[s] = length(w.dir[s]);
@@ -526,21 +531,24 @@ bool crossed_by_kept(const selection &w, int a, int b) {
     speaker_set over = 0;
     speaker_set under = 0;
     speaker_set flat = 0; // within FLAT_HEIGHT of the plane, or NaN
+    // Short arcs (short_arcs_miss): when a–b is short and steady, a steady
+    // row crosses it only with both ends flat to its plane; a kept short row
+    // crosses it only with both ends flat.
+    const bool ab_mid = w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b);
+    const bool mids = ab_mid || w.any_mid;
+    const bool meets = w.any_meet;
     float height[SPEAKER_CAPACITY];
     const auto take_sides = [&](speaker_set set) {
         for (; set; set &= set - 1) {
             const int s = lowest(set);
             const float h = dot(n_ab, w.dir[s]);
-            height[s] = h;
+            if (meets) height[s] = h;
             if (h > SIDE_MARGIN) over |= bit(s);
             if (h < -SIDE_MARGIN) under |= bit(s);
-            if (!(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
+            if (mids && !(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
         }
     };
-    // Short arcs (short_arcs_miss): when a–b is short and steady, a steady
-    // row crosses it only with both ends flat to its plane; a kept short row
-    // crosses it only with both ends flat.
-    const bool ab_mid = w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b);
+
     // A row with an end at the meeting point (end_at_meeting, from its ends'
     // heights above the plane of a–b) crosses nothing either; a short one
     // (below MEET_FIRST), where that is common, is left out here, before the
@@ -555,7 +563,8 @@ bool crossed_by_kept(const selection &w, int a, int b) {
             if (done_2 & bit(k)) ls &= ~done_2;
             if (over & bit(k)) ls &= ~(over & w.steady[k]);
             if (under & bit(k)) ls &= ~(under & w.steady[k]);
-            if (flat & bit(k)) {
+            if (!mids) {
+            } else if (flat & bit(k)) {
                 ls &= ~(w.kept_mid[k] & ~flat);
                 if (ab_mid) ls &= flat | ~w.steady[k];
             } else {
@@ -564,8 +573,8 @@ bool crossed_by_kept(const selection &w, int a, int b) {
             }
             for (; ls; ls &= ls - 1) {
                 const int l = lowest(ls);
-                const float beta = w.arc[w.pair(k, l)];
-                if (beta < MEET_FIRST && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
+                const float beta = meets ? w.arc[w.pair(k, l)] : 0.0f;
+                if (meets && beta < MEET_FIRST && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
                 if (arcs_cross_at(w, k, l, a, b)) return true;
             }
         }
@@ -605,10 +614,12 @@ void remove_crossings(selection &w) {
         if (is_long) {
             w.kept_long[a] |= bit(b);
             w.kept_long[b] |= bit(a);
+            if (w.arc[w.pair(a, b)] < MEET_FIRST) w.any_meet = true;
         }
         if (is_long && w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b)) {
             w.kept_mid[a] |= bit(b);
             w.kept_mid[b] |= bit(a);
+            w.any_mid = true;
         }
     }
 }
@@ -616,7 +627,7 @@ void remove_crossings(selection &w) {
 // speaker_inside(i, j, k, speakers, n) for loudspeakers of the table: 1 when
 // another of them has no gain below GAIN_TOLERANCE in the triplet. The gains
 // are those speaker_inside computes, bit for bit; which loudspeaker is found
-// first does not matter, so the one found last time is tried first (the
+// first does not matter, so the two found last are tried first (the
 // triplets come in order, neighbours share corners) and the rest four at a
 // time.
 bool holds_speaker(selection &w, int i, int j, int k) {
@@ -629,10 +640,17 @@ bool holds_speaker(selection &w, int i, int j, int k) {
     const vec3 cj = scaled(cross(vk, vi), r);
     const vec3 ck = scaled(cross(vi, vj), r);
     const speaker_set others = w.everyone & ~(bit(i) | bit(j) | bit(k));
-    const int hint = w.inside_hint;
-    if (others & bit(hint)) {
+    for (int h = 0; h < 2; ++h) {
+        const int hint = w.inside_hint[h];
+        if (!(others & bit(hint))) continue;
         const vec3 vs = w.dir[hint];
-        if (!(dot(vs, ci) < GAIN_FLOOR) && !(dot(vs, cj) < GAIN_FLOOR) && !(dot(vs, ck) < GAIN_FLOOR)) return true;
+        if (!(dot(vs, ci) < GAIN_FLOOR) && !(dot(vs, cj) < GAIN_FLOOR) && !(dot(vs, ck) < GAIN_FLOOR)) {
+            if (h == 1) {
+                w.inside_hint[1] = w.inside_hint[0];
+                w.inside_hint[0] = hint;
+            }
+            return true;
+        }
     }
     const float4 floor = {GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR};
     const int4 lane_bits = {1, 2, 4, 8};
@@ -650,7 +668,8 @@ bool holds_speaker(selection &w, int i, int j, int k) {
         const int4 inside = ~outside & lane_bits;
         const unsigned found = static_cast<unsigned>(inside[0] | inside[1] | inside[2] | inside[3]) & lanes;
         if (found) {
-            w.inside_hint = base + __builtin_ctz(found);
+            w.inside_hint[1] = w.inside_hint[0];
+            w.inside_hint[0] = base + __builtin_ctz(found);
             return true;
         }
     }
