@@ -10,9 +10,14 @@
 //   the links are known;
 // - values computed once per loudspeaker or per pair (lengths, unit normals,
 //   arc lengths) are the same bits as when each call computes them;
-// - the crossing removal tests only pairs that can still change, and answers
-//   most tests with cheap ones that provably give the full test's answer (see
-//   remove_crossings).
+// - the crossing removal tests each row against the rows kept before it
+//   that can cross it, each pair once, and answers most tests with cheap
+//   ones that provably give the full test's answer (see remove_crossings,
+//   crossed_by_kept and arcs_cross_at);
+// - the pair table is sorted by a stable sort instead of insertion, and the
+//   gains of phase 4 are taken four loudspeakers at a time, each as the
+//   scalar code takes it.
+// Each cut states its margin where it is made.
 // All working tables are fixed-size locals; the only heap use is one node per
 // kept triplet.
 #include <stdint.h>
@@ -45,9 +50,12 @@ struct pair_row {
 };
 static_assert(SPEAKER_CAPACITY <= 256, "pair_row holds loudspeaker indices in 8 bits");
 
-// The shortcuts of the crossing removal (see remove_crossings): distances
-// from a plane through the listener beyond which a loudspeaker counts as on
-// one side, and the least lengths of v_k × v_l for which they are sound.
+// The shortcuts of the crossing removal (see arcs_cross_at and those below
+// it): heights above a plane through the listener beyond which a loudspeaker
+// counts as on one side or off the plane, an arc length below which an arc
+// counts as short, and the least lengths of v_k × v_l for which they are
+// sound. MEET_FIRST only chooses the rows for which the meeting-point
+// shortcut is tried before the test.
 constexpr float SIDE_MARGIN = 0.002f;
 constexpr float STEADY_CROSS = 0.01f;
 constexpr float CLEAR_SIDE = 0.02f;
@@ -369,7 +377,7 @@ inline bool end_at_meeting(float h_first, float h_second, float arc, bool steady
     return steady && apart && high >= MEET_HEIGHT && (low + D) * (arc + 2e-4f) <= 0.0095f * (low + high - 2.0f * D);
 }
 
-// Crossing removal shortcut, short_arcs_miss: an arc of MID_ARC (0.019) or
+// Crossing removal shortcut, short arcs: an arc of MID_ARC (0.019) or
 // less with |v × v| >= 0.01 crosses no arc when an end of either arc lies
 // FLAT_HEIGHT (0.0035) or more off the other arc's plane, that end's own arc
 // also having |v × v| >= 0.01 (the arcs of the two can be the same).
@@ -398,8 +406,9 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 }
 
 // The full crossing test from the tables: arcs_cross(i, j, k, l) for two
-// pairs i < j and k < l without a shared end. Four shortcuts answer most
-// tests without an angle; each gives the answer of arcs_cross itself. Below,
+// pairs i < j and k < l without a shared end. Six shortcuts answer most
+// tests without an angle (side test, short arcs, clear crossing, end at the
+// meeting point, end on the other's plane, arcs far apart); each gives the answer of arcs_cross itself. Below,
 // h_s is n_ij · v_s and h'_s is n_kl · v_s.
 //
 // The numbers they rest on: a cosine of two float directions errs by under
@@ -430,7 +439,8 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // The test is symmetric in its arcs, so i and j more than 0.002 on one side
 // of the plane of n_kl, with |v_i × v_j| >= 0.01, rule the crossing out too.
 //
-// End at the meeting point (end_at_meeting): see there.
+// Short arcs (the shortcut of that name) and end at the meeting point
+// (end_at_meeting): see there.
 //
 // Clear crossing or clear miss: if |v_i × v_j| and |v_k × v_l| are both at
 // least STURDY_CROSS (0.05), h_k and h_l lie more than CLEAR_SIDE (0.02) off
@@ -469,6 +479,9 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
     const float hj = dot(n_kl, w.dir[j]);
     const bool ij_steady = w.is_steady(i, j);
     if (ij_steady && one_side(hi, hj)) return false;
+    const bool short_arc = (w.arc[p] <= MID_ARC && ij_steady) || (w.arc[q] <= MID_ARC && kl_steady);
+    const auto off = [](float h) { return fabsf(h) >= FLAT_HEIGHT; };
+    if (short_arc && ((kl_steady && (off(hk) || off(hl))) || (ij_steady && (off(hi) || off(hj))))) return false;
     const auto apart = [](float first, float second) {
         return (first > CLEAR_SIDE && second < -CLEAR_SIDE) || (first < -CLEAR_SIDE && second > CLEAR_SIDE);
     };
@@ -508,7 +521,7 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
 //   sought among the loudspeakers within it of both a and b.
 // - Rows whose ends lie on one side of the plane of a–b, at the meeting
 //   point, or short while an end lies off the other plane (the side test,
-//   end_at_meeting, short_arcs_miss) are left out before the test.
+//   end_at_meeting, short arcs) are left out before the test.
 // - Closer still, arc(a, k) + arc(b, k) <= alpha + 2 beta + 0.0190 for
 //   either end k, by the same steps (aP + bP <= alpha + 0.01 + 1e-6, and six
 //   angles' errors); with beta <= alpha, at most 3 alpha + ELLIPSE_MARGIN
@@ -531,7 +544,7 @@ bool crossed_by_kept(const selection &w, int a, int b) {
     speaker_set over = 0;
     speaker_set under = 0;
     speaker_set flat = 0; // within FLAT_HEIGHT of the plane, or NaN
-    // Short arcs (short_arcs_miss): when a–b is short and steady, a steady
+    // Short arcs (the shortcut): when a–b is short and steady, a steady
     // row crosses it only with both ends flat to its plane; a kept short row
     // crosses it only with both ends flat.
     const bool ab_mid = w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b);
@@ -548,13 +561,12 @@ bool crossed_by_kept(const selection &w, int a, int b) {
             if (mids && !(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
         }
     };
-
-    // A row with an end at the meeting point (end_at_meeting, from its ends'
-    // heights above the plane of a–b) crosses nothing either; a short one
-    // (below MEET_FIRST), where that is common, is left out here, before the
-    // test.
-    // Tries the kept rows k–l with both ends in `set`, k < l, but not those
-    // with both ends in `done_1` or both in `done_2` (tried already).
+    // Tries the kept rows k–l with both ends in `set` (sides taken), k < l,
+    // but not those with both ends in `done_1` or both in `done_2` (tried
+    // already). A row with an end at the meeting point (end_at_meeting, from
+    // its ends' heights above the plane of a–b) crosses nothing either; a
+    // short one (below MEET_FIRST), where that is common, is left out before
+    // the test.
     const auto crossed_within = [&](speaker_set set, speaker_set done_1, speaker_set done_2) {
         for (speaker_set ks = set; ks; ks &= ks - 1) {
             const int k = lowest(ks);
@@ -563,11 +575,10 @@ bool crossed_by_kept(const selection &w, int a, int b) {
             if (done_2 & bit(k)) ls &= ~done_2;
             if (over & bit(k)) ls &= ~(over & w.steady[k]);
             if (under & bit(k)) ls &= ~(under & w.steady[k]);
-            if (!mids) {
-            } else if (flat & bit(k)) {
+            if (mids && (flat & bit(k))) {
                 ls &= ~(w.kept_mid[k] & ~flat);
                 if (ab_mid) ls &= flat | ~w.steady[k];
-            } else {
+            } else if (mids) {
                 ls &= ~w.kept_mid[k];
                 if (ab_mid) ls &= ~w.steady[k];
             }
