@@ -61,7 +61,7 @@ constexpr float STEADY_CROSS = 0.01f;
 constexpr float CLEAR_SIDE = 0.02f;
 constexpr float STURDY_CROSS = 0.05f;
 constexpr float MEET_HEIGHT = 0.002f;
-constexpr float MEET_FIRST = 0.1f;
+constexpr float MEET_FIRST = 0.04f;
 constexpr float MID_ARC = 0.019f;
 constexpr float FLAT_HEIGHT = 0.0035f;
 
@@ -530,7 +530,10 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
 // kept neighbours of a, then of b (the arc leaves a and b through them when
 // it is crossed at all, so a long arc that is crossed is usually found
 // there), then the others, each row tried once.
-bool crossed_by_kept(const selection &w, int a, int b) {
+// `Dense`: whether short rows (MID_ARC, MEET_FIRST) are about, for which
+// the short-arc and meeting-point sets are worth their work; without them
+// the answer is the same, found with more tests.
+template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
     const speaker_set ends = bit(a) | bit(b);
     const int reach = near_level(2.0f * w.arc[w.pair(a, b)] + REACH_MARGIN);
     const speaker_set zone = w.near[a][reach] & w.near[b][reach] & ~ends;
@@ -547,18 +550,20 @@ bool crossed_by_kept(const selection &w, int a, int b) {
     // Short arcs (the shortcut): when a–b is short and steady, a steady
     // row crosses it only with both ends flat to its plane; a kept short row
     // crosses it only with both ends flat.
-    const bool ab_mid = w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b);
-    const bool mids = ab_mid || w.any_mid;
-    const bool meets = w.any_meet;
+    const bool ab_mid = Dense && w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b);
+    const bool mids = Dense && (ab_mid || w.any_mid);
+    const bool meets = Dense && w.any_meet;
     float height[SPEAKER_CAPACITY];
     const auto take_sides = [&](speaker_set set) {
         for (; set; set &= set - 1) {
             const int s = lowest(set);
             const float h = dot(n_ab, w.dir[s]);
-            if (meets) height[s] = h;
             if (h > SIDE_MARGIN) over |= bit(s);
             if (h < -SIDE_MARGIN) under |= bit(s);
-            if (mids && !(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
+            if (Dense) {
+                height[s] = h;
+                if (mids && !(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
+            }
         }
     };
     // Tries the kept rows k–l with both ends in `set` (sides taken), k < l,
@@ -575,17 +580,19 @@ bool crossed_by_kept(const selection &w, int a, int b) {
             if (done_2 & bit(k)) ls &= ~done_2;
             if (over & bit(k)) ls &= ~(over & w.steady[k]);
             if (under & bit(k)) ls &= ~(under & w.steady[k]);
-            if (mids && (flat & bit(k))) {
+            if (Dense && mids && (flat & bit(k))) {
                 ls &= ~(w.kept_mid[k] & ~flat);
                 if (ab_mid) ls &= flat | ~w.steady[k];
-            } else if (mids) {
+            } else if (Dense && mids) {
                 ls &= ~w.kept_mid[k];
                 if (ab_mid) ls &= ~w.steady[k];
             }
             for (; ls; ls &= ls - 1) {
                 const int l = lowest(ls);
-                const float beta = meets ? w.arc[w.pair(k, l)] : 0.0f;
-                if (meets && beta < MEET_FIRST && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
+                if (Dense && meets) {
+                    const float beta = w.arc[w.pair(k, l)];
+                    if (beta < MEET_FIRST && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
+                }
                 if (arcs_cross_at(w, k, l, a, b)) return true;
             }
         }
@@ -619,7 +626,10 @@ void remove_crossings(selection &w) {
         const int a = w.rows[t].first;
         const int b = w.rows[t].second;
         const bool is_long = w.arc[w.pair(a, b)] > SHORT_ARC;
-        if (is_long && crossed_by_kept(w, a, b)) continue;
+        if (is_long) {
+            const bool dense = w.any_mid || w.any_meet || (w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b));
+            if (dense ? crossed_by_kept<true>(w, a, b) : crossed_by_kept<false>(w, a, b)) continue;
+        }
         w.kept[a] |= bit(b);
         w.kept[b] |= bit(a);
         if (is_long) {
