@@ -178,9 +178,9 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         w.zs[s] = s < w.n ? speakers[s].z : 0.0f;
     }
     w.inside_hint[0] = 0;
+    w.inside_hint[1] = 0;
     w.any_mid = false;
     w.any_meet = false;
-    w.inside_hint[1] = 0;
     for (int s = 0; s < w.n; ++s) {
         w.dir[s] = direction_of(speakers[s]);
         w.len[s] = length(w.dir[s]);
@@ -332,15 +332,15 @@ void sort_pairs(selection &w) {
     }
 }
 
-// Crossing removal shortcut (see remove_crossings): an end of one arc lies so
+// Crossing removal shortcut (see arcs_cross_at): an end of one arc lies so
 // near the other arc's plane that it is within 0.01 of X or Y: the answer is
-// 0. Given the heights of the ends of arc k–l
-// above the plane of n_ab (or of a–b above that of n_kl), with |v_k × v_l| >=
-// 0.01 (steady): if the higher end lies at least 0.05 off the plane and the
-// lower at most 1/256 of that, the planes meet at an angle phi with sin(phi)
-// >= h_high - 4e-5, and the lower end lies an angle theta from X or Y along
-// its own circle with sin(theta) sin(phi) = h_low (within 4e-5): theta <=
-// 0.0047, computed within 1.6e-3, so that end angle is below 0.0065.
+// 0. Given the heights of the ends of arc k–l above the plane of n_ab (or
+// of a–b above that of n_kl), with |v_k × v_l| >= 0.01 (steady): if the
+// higher end lies at least 0.05 off the plane and the lower at most 1/256
+// of that, the planes meet at an angle phi with sin(phi) >= h_high - 4e-5,
+// and the lower end lies an angle theta from X or Y along its own circle
+// with sin(theta) sin(phi) = h_low (within 4e-5): theta <= 0.0047, computed
+// within 1.6e-3, so that end angle is below 0.0065.
 inline bool end_on_plane(float h_first, float h_second, bool steady) {
     const float first = fabsf(h_first);
     const float second = fabsf(h_second);
@@ -393,13 +393,14 @@ inline bool end_at_meeting(float h_first, float h_second, float arc, bool steady
 //   error, against 0.019.
 // The test is symmetric in its arcs, so this holds whichever arc is short.
 
-// Crossing removal shortcut: arcs too far apart to cross, the answer is 0. If arcs_cross accepts a point
-// P, the computed sums give min(aP, bP) <= (alpha + 0.01) / 2 and min(kP, lP)
-// <= (beta + 0.01) / 2; every computed angle is within 1.5e-3 of the true
-// one, and the true angle between those two ends is at most the sum of their
-// true angles to P. So one of the four end-to-end angles is at most
-// (alpha + beta) / 2 + 0.0145; when all four exceed (alpha + beta) / 2 + 0.02
-// instead, the arcs cannot cross (a margin of 0.0055).
+// Crossing removal shortcut: arcs too far apart to cross, the answer is 0.
+// If arcs_cross accepts a point P, the computed sums give min(aP, bP) <=
+// (alpha + 0.01) / 2 and min(kP, lP) <= (beta + 0.01) / 2; every computed
+// angle is within 1.5e-3 of the true one, and the true angle between those
+// two ends is at most the sum of their true angles to P. So one of the four
+// end-to-end angles is at most (alpha + beta) / 2 + 0.0145; when all four
+// exceed (alpha + beta) / 2 + 0.02 instead, the arcs cannot cross (a margin
+// of 0.0055).
 inline bool far_apart(const selection &w, int a, int b, int k, int l) {
     const float reach = 0.5f * (w.arc_of(a, b) + w.arc_of(k, l)) + 0.02f;
     return w.arc_of(a, k) > reach && w.arc_of(a, l) > reach && w.arc_of(b, k) > reach && w.arc_of(b, l) > reach;
@@ -408,8 +409,9 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // The full crossing test from the tables: arcs_cross(i, j, k, l) for two
 // pairs i < j and k < l without a shared end. Six shortcuts answer most
 // tests without an angle (side test, short arcs, clear crossing, end at the
-// meeting point, end on the other's plane, arcs far apart); each gives the answer of arcs_cross itself. Below,
-// h_s is n_ij · v_s and h'_s is n_kl · v_s.
+// meeting point, end on the other's plane, arcs far apart); each gives the
+// answer of arcs_cross itself. Below, h_s is n_ij · v_s and h'_s is
+// n_kl · v_s.
 //
 // The numbers they rest on: a cosine of two float directions errs by under
 // 1e-6, so an angle of 0.008 or more errs by under 1e-4 (near 0 by up to
@@ -625,9 +627,11 @@ void remove_crossings(selection &w) {
     for (int t = 0; t < w.row_count; ++t) {
         const int a = w.rows[t].first;
         const int b = w.rows[t].second;
-        const bool is_long = w.arc[w.pair(a, b)] > SHORT_ARC;
+        const float alpha = w.arc[w.pair(a, b)];
+        const bool is_long = alpha > SHORT_ARC;
+        const bool is_mid = is_long && alpha <= MID_ARC && w.is_steady(a, b);
         if (is_long) {
-            const bool dense = w.any_mid || w.any_meet || (w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b));
+            const bool dense = w.any_mid || w.any_meet || is_mid;
             if (dense ? crossed_by_kept<true>(w, a, b) : crossed_by_kept<false>(w, a, b)) continue;
         }
         w.kept[a] |= bit(b);
@@ -635,9 +639,9 @@ void remove_crossings(selection &w) {
         if (is_long) {
             w.kept_long[a] |= bit(b);
             w.kept_long[b] |= bit(a);
-            if (w.arc[w.pair(a, b)] < MEET_FIRST) w.any_meet = true;
+            if (alpha < MEET_FIRST) w.any_meet = true;
         }
-        if (is_long && w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b)) {
+        if (is_mid) {
             w.kept_mid[a] |= bit(b);
             w.kept_mid[b] |= bit(a);
             w.any_mid = true;
