@@ -1,9 +1,14 @@
 // "bang" on the benchmark layouts, through the stand-in host and the real
-// plug-in file, and the literal transcription on the 55-point sphere in the
-// same run; prints the ratio at the end.
+// plug-in file, and in the same run the literal transcription on the
+// 55-point sphere and qhull's convex hull of each layout's directions (the
+// tool a hull-based panner builds on); prints the ratios at the end.
 //
 //   make bench        (or build/bench/bang_bench)
 #include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libqhull_r/qhull_ra.h>
+}
 
 #include <cstdio>
 #include <map>
@@ -70,12 +75,12 @@ void bang_3d(benchmark::State &state, const layout &directions) {
         state.ResumeTiming();
         standin_send(x, bang, 0, nullptr);
     }
-    if (messages_sent - before != static_cast<long>(state.iterations())) state.SkipWithError("no message sent");
+    // A layout may give no message (over 1560 triplets, or none at all); it
+    // is timed all the same, and said so.
+    if (messages_sent - before != static_cast<long>(state.iterations())) state.SetLabel("sends no message");
     standin_free(x);
 }
 
-void BM_bang_fibonacci_sphere_55(benchmark::State &state) { bang_3d(state, fibonacci_sphere(55)); }
-void BM_bang_random_half_dome_55(benchmark::State &state) { bang_3d(state, random_half_dome(55, 2024)); }
 void BM_bang_layout_22(benchmark::State &state) { bang_3d(state, layout_22()); }
 
 // A horizontal ring: every "bang" computes the pairs again.
@@ -99,11 +104,61 @@ void BM_plain_transcription_fibonacci_sphere_55(benchmark::State &state) {
     }
 }
 
-BENCHMARK(BM_bang_fibonacci_sphere_55)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_bang_random_half_dome_55)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_bang_layout_22)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_bang_ring_55)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_plain_transcription_fibonacci_sphere_55)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// qhull's convex hull of the layout's unit vectors (as the object computes
+// them), triangulated ("Qt"), with a walk over its triangles' corners. Flat
+// input (all loudspeakers on one great circle) has no hull: qhull stops with
+// an error, and the benchmark says so.
+void hull_3d(benchmark::State &state, const layout &directions) {
+    std::vector<coordT> points;
+    for (const t_speaker &s : speakers_from(directions)) {
+        points.push_back(s.x);
+        points.push_back(s.y);
+        points.push_back(s.z);
+    }
+    FILE *const quiet = std::fopen("/dev/null", "w");
+    long corners = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        qhT storage;
+        qhT *const qh = &storage;
+        qh_zero(qh, quiet);
+        char options[] = "qhull Qt";
+        if (qh_new_qhull(qh, 3, static_cast<int>(directions.size()), points.data(), False, options, nullptr, quiet) ==
+            0) {
+            facetT *facet;
+            vertexT *vertex;
+            vertexT **vertexp;
+            FORALLfacets {
+                FOREACHvertex_(facet->vertices) corners += qh_pointid(qh, vertex->point);
+            }
+        } else {
+            failed = true;
+        }
+        qh_freeqhull(qh, !qh_ALL);
+        int still_long;
+        int total_long;
+        qh_memfreeshort(qh, &still_long, &total_long);
+    }
+    benchmark::DoNotOptimize(corners);
+    if (failed) state.SetLabel("no hull (qhull error)");
+    std::fclose(quiet);
+}
+
+// For every benchmark layout, "bang" and the hull, side by side.
+void register_against_hull() {
+    for (const named_layout &l : benchmark_layouts()) {
+        benchmark::RegisterBenchmark(("bang/" + l.name).c_str(), [l](benchmark::State &state) {
+            bang_3d(state, l.directions);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("hull/" + l.name).c_str(), [l](benchmark::State &state) {
+            hull_3d(state, l.directions);
+        })->Unit(benchmark::kMicrosecond);
+    }
+}
 
 // The console report, keeping each benchmark's real time per iteration in
 // seconds (the median when repetitions are asked for).
@@ -128,6 +183,7 @@ public:
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    register_against_hull();
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -138,7 +194,17 @@ int main(int argc, char **argv) {
         }
         return 0.0;
     };
-    const double bang = seconds_of("BM_bang_fibonacci_sphere_55");
+    bool header = false;
+    for (const named_layout &l : benchmark_layouts()) {
+        const double bang_time = seconds_of("bang/" + l.name);
+        const double hull_time = seconds_of("hull/" + l.name);
+        if (bang_time <= 0 || hull_time <= 0) continue;
+        if (!header) std::printf("\n%-24s %12s %12s %10s\n", "layout", "bang (us)", "qhull (us)", "qhull/bang");
+        header = true;
+        std::printf("%-24s %12.1f %12.1f %10.2f\n", l.name.c_str(), bang_time * 1e6, hull_time * 1e6,
+                    hull_time / bang_time);
+    }
+    const double bang = seconds_of("bang/fibonacci_sphere_55");
     const double plain = seconds_of("BM_plain_transcription_fibonacci_sphere_55");
     if (bang > 0 && plain > 0) {
         std::printf("\n55-point sphere: bang %.1f us, plain transcription %.1f ms: %.0f times faster\n", bang * 1e6,

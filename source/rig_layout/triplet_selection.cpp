@@ -10,9 +10,14 @@
 //   the links are known;
 // - values computed once per loudspeaker or per pair (lengths, unit normals,
 //   arc lengths) are the same bits as when each call computes them;
-// - the crossing removal tests only pairs that can still change, and answers
-//   most tests with cheap ones that provably give the full test's answer (see
-//   remove_crossings).
+// - the crossing removal tests each row against the rows kept before it
+//   that can cross it, each pair once, and answers most tests with cheap
+//   ones that provably give the full test's answer (see remove_crossings,
+//   crossed_by_kept and arcs_cross_at);
+// - the pair table is sorted by a stable sort instead of insertion, and the
+//   gains of phase 4 are taken four loudspeakers at a time, each as the
+//   scalar code takes it.
+// Each cut states its margin where it is made.
 // All working tables are fixed-size locals; the only heap use is one node per
 // kept triplet.
 #include <stdint.h>
@@ -45,13 +50,59 @@ struct pair_row {
 };
 static_assert(SPEAKER_CAPACITY <= 256, "pair_row holds loudspeaker indices in 8 bits");
 
-// The shortcuts of the crossing removal (see remove_crossings): distances
-// from a plane through the listener beyond which a loudspeaker counts as on
-// one side, and the least lengths of v_k × v_l for which they are sound.
-constexpr float SIDE_MARGIN = 0.01f;
+// The shortcuts of the crossing removal (see arcs_cross_at and those below
+// it): heights above a plane through the listener beyond which a loudspeaker
+// counts as on one side or off the plane, an arc length below which an arc
+// counts as short, and the least lengths of v_k × v_l for which they are
+// sound. MEET_FIRST only chooses the rows for which the meeting-point
+// shortcut is tried before the test.
+constexpr float SIDE_MARGIN = 0.002f;
 constexpr float STEADY_CROSS = 0.01f;
 constexpr float CLEAR_SIDE = 0.02f;
 constexpr float STURDY_CROSS = 0.05f;
+constexpr float MEET_HEIGHT = 0.002f;
+constexpr float MEET_FIRST = 0.04f;
+constexpr float MID_ARC = 0.019f;
+constexpr float FLAT_HEIGHT = 0.0035f;
+
+// An arc of this length or less crosses nothing (see remove_crossings).
+constexpr float SHORT_ARC = 0.0099f;
+
+// Neighbourhoods by arc length, four levels per octave of the float's bits:
+// level 0 holds every arc up to NEAR_FLOOR (no query asks for less than
+// 2 * SHORT_ARC + REACH_MARGIN), the top level every arc up to pi and
+// beyond.
+constexpr float REACH_MARGIN = 0.005f;
+constexpr float ELLIPSE_MARGIN = 0.02f;
+constexpr int NEAR_LEVELS = 30;
+constexpr float NEAR_FLOOR = 0.02f;
+
+inline uint32_t bits_of(float value) {
+    uint32_t key;
+    __builtin_memcpy(&key, &value, sizeof key);
+    return key;
+}
+
+// The level of a length of 0 or more: for such floats the order of their
+// bits is the order of their values, so a <= b gives near_level(a) <=
+// near_level(b). A NaN lands on the top level.
+inline int near_level(float arc) {
+    const int level = static_cast<int>(bits_of(arc) >> 21) - static_cast<int>(bits_of(NEAR_FLOOR) >> 21);
+    return level < 0 ? 0 : level < NEAR_LEVELS ? level : NEAR_LEVELS - 1;
+}
+
+// Four floats, for the gain scan of phase 4: each lane computes as the
+// scalar code would, in single precision.
+typedef float float4 __attribute__((vector_size(16)));
+typedef int32_t int4 __attribute__((vector_size(16)));
+constexpr int SPEAKER_BLOCKS = (SPEAKER_CAPACITY + 3) / 4;
+
+// A gain g counts as below GAIN_TOLERANCE, (double)g < -0.001, exactly when
+// g < GAIN_FLOOR: the float next to -0.001 towards 0 is at least -0.001, the
+// one below it is less.
+constexpr float GAIN_FLOOR = -0x1.0624dcp-10f;
+static_assert(static_cast<double>(GAIN_FLOOR) >= GAIN_TOLERANCE, "GAIN_FLOOR is not below the tolerance");
+static_assert(static_cast<double>(-0x1.0624dep-10f) < GAIN_TOLERANCE, "the float below GAIN_FLOOR is");
 
 // The working state of one selection, local to the call.
 struct selection {
@@ -59,6 +110,12 @@ struct selection {
     speaker_set everyone; // loudspeakers 0 to n - 1
     vec3 dir[SPEAKER_CAPACITY];
     float len[SPEAKER_CAPACITY];
+    // The directions again, one array per component, padded with zeros to
+    // whole blocks for the gain scan.
+    alignas(16) float xs[SPEAKER_BLOCKS * 4];
+    alignas(16) float ys[SPEAKER_BLOCKS * 4];
+    alignas(16) float zs[SPEAKER_BLOCKS * 4];
+    int inside_hint[2]; // the loudspeakers last found inside a candidate, latest first
     // Pair (i, j) with i < j is entry pair_base[i] + j of the pair tables.
     int pair_base[SPEAKER_CAPACITY];
     // unit(v_i × v_j), one array per component for the crossing loop.
@@ -68,8 +125,17 @@ struct selection {
     float arc[PAIR_CAPACITY];   // arc_angle(v_i, v_j)
     // link[a] bit b: a and b are connected (the connection matrix, symmetric).
     speaker_set link[SPEAKER_CAPACITY];
-    // kept[a] bit b: row a–b was still connected when reached (phase 3).
+    // kept[a] bit b: row a–b was still connected when reached (phase 3);
+    // kept_long: those of them longer than SHORT_ARC, the only ones that
+    // can cross anything.
     speaker_set kept[SPEAKER_CAPACITY];
+    speaker_set kept_long[SPEAKER_CAPACITY];
+    // kept_mid: those no longer than MID_ARC with |v_a × v_b| >= STEADY_CROSS.
+    speaker_set kept_mid[SPEAKER_CAPACITY];
+    bool any_mid;  // some kept_mid bit is set
+    bool any_meet; // some kept_long row is shorter than MEET_FIRST
+    // near[s][v] bit u: the arc s–u has a level (near_level) of v or less.
+    speaker_set near[SPEAKER_CAPACITY][NEAR_LEVELS];
     // steady[a] bit b: |v_a × v_b| >= STEADY_CROSS; sturdy: >= STURDY_CROSS.
     speaker_set steady[SPEAKER_CAPACITY];
     speaker_set sturdy[SPEAKER_CAPACITY];
@@ -91,6 +157,9 @@ struct selection {
 
     bool connected(int a, int b) const { return (link[a] & bit(b)) != 0; }
 
+    bool is_steady(int a, int b) const { return (steady[a] & bit(b)) != 0; }
+    bool is_sturdy(int a, int b) const { return (sturdy[a] & bit(b)) != 0; }
+
     // triplet_spread(i, j, k) > SPREAD_THRESHOLD, for i < j < k.
     bool candidate(int i, int j, int k) const {
         const float spread = spread_of(normal(pair(i, j)), dir[k], arc[pair(i, k)], arc[pair(i, j)],
@@ -103,6 +172,15 @@ struct selection {
 // clears the connections; w.n is 0 to SPEAKER_CAPACITY.
 void measure_pairs(selection &w, const t_speaker *speakers) {
     w.everyone = bit(w.n) - 1;
+    for (int s = 0; s < SPEAKER_BLOCKS * 4; ++s) {
+        w.xs[s] = s < w.n ? speakers[s].x : 0.0f;
+        w.ys[s] = s < w.n ? speakers[s].y : 0.0f;
+        w.zs[s] = s < w.n ? speakers[s].z : 0.0f;
+    }
+    w.inside_hint[0] = 0;
+    w.inside_hint[1] = 0;
+    w.any_mid = false;
+    w.any_meet = false;
     for (int s = 0; s < w.n; ++s) {
         w.dir[s] = direction_of(speakers[s]);
         w.len[s] = length(w.dir[s]);
@@ -110,6 +188,9 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         w.steady[s] = 0;
         w.sturdy[s] = 0;
         w.kept[s] = 0;
+        w.kept_long[s] = 0;
+        w.kept_mid[s] = 0;
+        for (int v = 0; v < NEAR_LEVELS; ++v) w.near[s][v] = 0;
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
     for (int i = 0; i < w.n; ++i) {
@@ -130,7 +211,13 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
                 w.sturdy[i] |= bit(j);
                 w.sturdy[j] |= bit(i);
             }
+            const int level = near_level(w.arc[p]);
+            w.near[i][level] |= bit(j);
+            w.near[j][level] |= bit(i);
         }
+    }
+    for (int s = 0; s < w.n; ++s) {
+        for (int v = 1; v < NEAR_LEVELS; ++v) w.near[s][v] |= w.near[s][v - 1];
     }
 }
 
@@ -159,33 +246,12 @@ void connect_candidates(selection &w) {
 
 // The bits of a distance: for floats of positive sign (and not NaN) their
 // order as unsigned integers is the order of the values.
-inline uint32_t distance_key(const pair_row &row) {
-    uint32_t key;
-    __builtin_memcpy(&key, &row.distance, sizeof key);
-    return key;
-}
+inline uint32_t distance_key(const pair_row &row) { return bits_of(row.distance); }
 
-// Phase 2: the connected pairs by ascending distance, among equal distances
-// the pair visited later (greater i, then greater j) first. Insertion before
-// the first row whose distance is not less than the new one gives exactly a
-// stable ascending sort of the pairs taken in reverse visiting order, which
-// a stable radix sort on the distance's bits does here. A pair is connected
-// only by a candidate, whose side angles are not NaN (their sum exceeded
-// 1e-5); every angle is +0 to pi (an absolute value), far below the table's
-// fill value 100000, so the insertion's scan always ends within the filled
-// rows and the bits order the distances as the comparisons do.
-void sort_pairs(selection &w) {
-    int count = 0;
-    for (int i = w.n - 1; i >= 0; --i) {
-        for (int j = w.n - 1; j > i; --j) {
-            if (w.connected(i, j)) {
-                w.rows[count++] = {w.arc[w.pair(i, j)], static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
-            }
-        }
-    }
-    w.row_count = count;
-    pair_row *from = w.rows;
-    pair_row *to = w.scratch;
+// A stable radix sort of `count` rows on the distance's bits, into `rows`.
+void radix_sort_rows(pair_row *rows, pair_row *scratch, int count) {
+    pair_row *from = rows;
+    pair_row *to = scratch;
     for (int shift = 0; shift < 32; shift += 8) {
         int start[257] = {};
         for (int r = 0; r < count; ++r) ++start[((distance_key(from[r]) >> shift) & 255u) + 1];
@@ -198,20 +264,83 @@ void sort_pairs(selection &w) {
         from = to;
         to = swap;
     }
-    if (from != w.rows) {
-        for (int r = 0; r < count; ++r) w.rows[r] = from[r];
+    if (from != rows) {
+        for (int r = 0; r < count; ++r) rows[r] = from[r];
     }
 }
 
-// Crossing removal shortcut (see remove_crossings): an end of one arc lies so
+// Buckets of the bucket sort, and the most rows it lets one bucket hold
+// before it leaves the rows to the radix sort.
+constexpr int SORT_BUCKETS = 512;
+constexpr int BUCKET_MOST = 48;
+
+// Phase 2: the connected pairs by ascending distance, among equal distances
+// the pair visited later (greater i, then greater j) first. Insertion before
+// the first row whose distance is not less than the new one gives exactly a
+// stable ascending sort of the pairs taken in reverse visiting order, which
+// a stable sort on the distance's bits does here: the rows go stably into
+// buckets of ascending ranges of bits, then a stable insertion sort puts
+// each bucket in order; when a bucket would hold too many rows (distances
+// crowded into a narrow range), the stable radix sort does it instead. A
+// pair is connected only by a candidate, whose side angles are not NaN
+// (their sum exceeded 1e-5); every angle is +0 to pi (an absolute value),
+// far below the table's fill value 100000, so the insertion's scan always
+// ends within the filled rows and the bits order the distances as the
+// comparisons do.
+void sort_pairs(selection &w) {
+    int count = 0;
+    uint32_t least = UINT32_MAX;
+    uint32_t most = 0;
+    for (int i = w.n - 1; i >= 0; --i) {
+        for (int j = w.n - 1; j > i; --j) {
+            if (w.connected(i, j)) {
+                const float d = w.arc[w.pair(i, j)];
+                w.rows[count++] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
+                const uint32_t key = bits_of(d);
+                least = key < least ? key : least;
+                most = key > most ? key : most;
+            }
+        }
+    }
+    w.row_count = count;
+    if (count < 2) return;
+    const uint64_t span = static_cast<uint64_t>(most - least) + 1;
+    const auto bucket_of = [&](const pair_row &row) {
+        return static_cast<int>(static_cast<uint64_t>(distance_key(row) - least) * SORT_BUCKETS / span);
+    };
+    int start[SORT_BUCKETS + 1] = {};
+    for (int r = 0; r < count; ++r) ++start[bucket_of(w.rows[r]) + 1];
+    for (int b = 1; b <= SORT_BUCKETS; ++b) {
+        if (start[b] > BUCKET_MOST) {
+            radix_sort_rows(w.rows, w.scratch, count);
+            return;
+        }
+        start[b] += start[b - 1];
+    }
+    for (int r = 0; r < count; ++r) w.scratch[start[bucket_of(w.rows[r])]++] = w.rows[r];
+    // Rows of earlier buckets hold smaller keys, so the insertion moves rows
+    // only within their bucket; a row passes only greater keys.
+    for (int r = 0; r < count; ++r) {
+        const pair_row row = w.scratch[r];
+        const uint32_t key = distance_key(row);
+        int at = r;
+        while (at > 0 && distance_key(w.rows[at - 1]) > key) {
+            w.rows[at] = w.rows[at - 1];
+            --at;
+        }
+        w.rows[at] = row;
+    }
+}
+
+// Crossing removal shortcut (see arcs_cross_at): an end of one arc lies so
 // near the other arc's plane that it is within 0.01 of X or Y: the answer is
-// 0. Given the heights of the ends of arc k–l
-// above the plane of n_ab (or of a–b above that of n_kl), with |v_k × v_l| >=
-// 0.01 (steady): if the higher end lies at least 0.05 off the plane and the
-// lower at most 1/256 of that, the planes meet at an angle phi with sin(phi)
-// >= h_high - 4e-5, and the lower end lies an angle theta from X or Y along
-// its own circle with sin(theta) sin(phi) = h_low (within 4e-5): theta <=
-// 0.0047, computed within 1.6e-3, so that end angle is below 0.0065.
+// 0. Given the heights of the ends of arc k–l above the plane of n_ab (or
+// of a–b above that of n_kl), with |v_k × v_l| >= 0.01 (steady): if the
+// higher end lies at least 0.05 off the plane and the lower at most 1/256
+// of that, the planes meet at an angle phi with sin(phi) >= h_high - 4e-5,
+// and the lower end lies an angle theta from X or Y along its own circle
+// with sin(theta) sin(phi) = h_low (within 4e-5): theta <= 0.0047, computed
+// within 1.6e-3, so that end angle is below 0.0065.
 inline bool end_on_plane(float h_first, float h_second, bool steady) {
     const float first = fabsf(h_first);
     const float second = fabsf(h_second);
@@ -220,63 +349,114 @@ inline bool end_on_plane(float h_first, float h_second, bool steady) {
     return steady && high >= 0.05f && low * 256.0f <= high;
 }
 
-// Crossing removal shortcut: arcs too far apart to cross, the answer is 0. If arcs_cross accepts a point
-// P, the computed sums give min(aP, bP) <= (alpha + 0.01) / 2 and min(kP, lP)
-// <= (beta + 0.01) / 2; every computed angle is within 1.5e-3 of the true
-// one, and the true angle between those two ends is at most the sum of their
-// true angles to P. So one of the four end-to-end angles is at most
-// (alpha + beta) / 2 + 0.0145; when all four exceed (alpha + beta) / 2 + 0.02
-// instead, the arcs cannot cross (a margin of 0.0055).
+// Crossing removal shortcut: an end of one arc lies within 0.01 of the
+// point where the two great circles meet, the answer is 0. Given the heights
+// h_first, h_second of the ends of an arc of length `arc` above the other
+// arc's plane, on opposite sides, with |v_first × v_second| >= 0.01
+// (steady), the higher at least MEET_HEIGHT (0.002) off the plane:
+// - Each end lies within 4e-5 of its own arc's plane; the ends moved onto it
+//   have heights within D = 5e-5 of the computed ones and lie an arc of at
+//   most arc + 2e-4 apart, and the planes meet at a sine of at least
+//   0.002 - 2D, so the computed X and Y lie within 1.7e-4 of the meeting
+//   line.
+// - Along the chord between the moved ends the height is linear; it is 0 at
+//   the fraction f = |h_near| / (|h_near| + |h_far|) from the nearer end, at
+//   a point of the meeting line, and on an arc of length beta the point at
+//   fraction f <= 1/2 of the chord lies at most f beta from its end. With
+//   the heights' errors, f <= (low + D) / (low + high - 2 D).
+// - So when that bound times (arc + 2e-4) is at most 0.0095, one end lies
+//   within 0.0095 + 4e-5 + 1.7e-4 < 0.0098 of X or Y, and its computed angle
+//   within 0.0099: arcs_cross answers 0 at its first comparison.
+inline bool end_at_meeting(float h_first, float h_second, float arc, bool steady) {
+    constexpr float D = 5e-5f;
+    const bool apart = (h_first > 0.0f && h_second < 0.0f) || (h_first < 0.0f && h_second > 0.0f);
+    const float first = fabsf(h_first);
+    const float second = fabsf(h_second);
+    const float high = first > second ? first : second;
+    const float low = first > second ? second : first;
+    return steady && apart && high >= MEET_HEIGHT && (low + D) * (arc + 2e-4f) <= 0.0095f * (low + high - 2.0f * D);
+}
+
+// Crossing removal shortcut, short arcs: an arc of MID_ARC (0.019) or
+// less with |v × v| >= 0.01 crosses no arc when an end of either arc lies
+// FLAT_HEIGHT (0.0035) or more off the other arc's plane, that end's own arc
+// also having |v × v| >= 0.01 (the arcs of the two can be the same).
+// - That end lies within 4e-5 of its own plane, so the planes meet at a sine
+//   of at least 0.00345, and the computed X and Y lie within 1e-4 of the
+//   meeting line, so within 1e-4 of both great circles.
+// - A point P accepted by the short arc's sums, moved onto its circle as P',
+//   lies neither beyond an end (by e, the end angle needs e > 0.0097, and the
+//   sum then exceeds the arc by 2 e - 5e-4 > 0.0189) nor on the far side of
+//   the circle (the arc would be within 0.01 of pi, |v × v| < 0.01), so
+//   between its ends, over 0.0097 from each after the 1e-4 moves and the
+//   ends' 4e-5: the arc would be over 0.0194 long, less 2e-4 for its own
+//   error, against 0.019.
+// The test is symmetric in its arcs, so this holds whichever arc is short.
+
+// Crossing removal shortcut: arcs too far apart to cross, the answer is 0.
+// If arcs_cross accepts a point P, the computed sums give min(aP, bP) <=
+// (alpha + 0.01) / 2 and min(kP, lP) <= (beta + 0.01) / 2; every computed
+// angle is within 1.5e-3 of the true one, and the true angle between those
+// two ends is at most the sum of their true angles to P. So one of the four
+// end-to-end angles is at most (alpha + beta) / 2 + 0.0145; when all four
+// exceed (alpha + beta) / 2 + 0.02 instead, the arcs cannot cross (a margin
+// of 0.0055).
 inline bool far_apart(const selection &w, int a, int b, int k, int l) {
     const float reach = 0.5f * (w.arc_of(a, b) + w.arc_of(k, l)) + 0.02f;
     return w.arc_of(a, k) > reach && w.arc_of(a, l) > reach && w.arc_of(b, k) > reach && w.arc_of(b, l) > reach;
 }
 
-// Phase 3: each connection still present when its row is reached removes
-// every connection whose arc crosses its own. Only connected pairs are
-// tested: removing a connection that is gone already changes nothing. Nor
-// are rows kept earlier: such a row would have removed this one had they
-// crossed, and the test gives the same answer with its arcs swapped (the
-// cross product of the normals, and so X and Y, only swap). Four shortcuts
-// answer most tests without an angle; each gives the answer of arcs_cross
-// itself. Below, h_s is n_ab · v_s and h'_s is n_kl · v_s.
+// The full crossing test from the tables: arcs_cross(i, j, k, l) for two
+// pairs i < j and k < l without a shared end. Six shortcuts answer most
+// tests without an angle (side test, short arcs, clear crossing, end at the
+// meeting point, end on the other's plane, arcs far apart); each gives the
+// answer of arcs_cross itself. Below, h_s is n_ij · v_s and h'_s is
+// n_kl · v_s.
 //
 // The numbers they rest on: a cosine of two float directions errs by under
 // 1e-6, so an angle of 0.008 or more errs by under 1e-4 (near 0 by up to
 // 1.5e-3); a unit normal of v_k × v_l with |v_k × v_l| >= 0.01 lies within
-// 4e-5 of the true normal (within 8e-6 when the length is at least 0.05).
+// 4e-5 of the true normal (within 8e-6 when the length is at least 0.05); a
+// float cross product of two unit vectors errs by under 3.1e-7 in all, so
+// the computed X = unit(n_ij × n_kl) lies within 3.2e-7 / |n_ij × n_kl| of
+// the true meeting line of the two planes, and of each plane.
 //
-// Side test: if v_k and v_l both lie more than SIDE_MARGIN (0.01) on one
-// side of the plane of n_ab, and |v_k × v_l| >= STEADY_CROSS (0.01), then
-// arcs_cross(a, b, k, l) is 0.
-// - v_k lies within 4e-5 of the plane of n_kl and 0.01 off that of n_ab, so
-//   n_ab × n_kl is at least 0.0099 long, and the computed X and Y lie within
-//   1e-4 of both planes and within 2e-4 of the great circle C through v_k
-//   and v_l.
+// Side test: if v_k and v_l both lie more than SIDE_MARGIN (0.002) on one
+// side of the plane of n_ij, and |v_k × v_l| >= STEADY_CROSS (0.01), then
+// arcs_cross(i, j, k, l) is 0.
+// - v_k lies within 4e-5 of the plane of n_kl and 0.002 off that of n_ij, so
+//   n_ij × n_kl (the sine of the planes' angle) is at least 0.00195 long,
+//   and the computed X and Y lie within 1.7e-4 of both planes and within
+//   2e-4 of the great circle C through v_k and v_l.
 // - The angle sums accept a point P' of C only within the shorter arc k–l:
 //   beta is at least 0.01, the ends must be over 0.0097 from P' and
 //   |beta - kP' - lP'| at most 0.0107; beyond an end the sum exceeds beta by
 //   twice the distance to that end (so by over 0.019), and on the far side
 //   of C it needs beta of at least pi - 0.006, whence |v_k × v_l| =
 //   sin(beta) < 0.01.
-// - Every point of the shorter arc lies at least min(h_k, h_l) > 0.01 off the
-//   plane of n_ab, 50 times the 2e-4 that P' may be from it.
-// The test is symmetric in its arcs, so a and b more than 0.01 on one side
-// of the plane of n_kl, with |v_a × v_b| >= 0.01, rule the crossing out too.
+// - Every point of the shorter arc lies at least min(h_k, h_l) - 4e-5 >
+//   0.00195 off the plane of n_ij (the height along an arc shorter than pi
+//   is never below the lesser height of its ends), over 5 times the 3.7e-4
+//   that P' may be from it.
+// The test is symmetric in its arcs, so i and j more than 0.002 on one side
+// of the plane of n_kl, with |v_i × v_j| >= 0.01, rule the crossing out too.
 //
-// Clear crossing or clear miss: if |v_a × v_b| and |v_k × v_l| are both at
+// Short arcs (the shortcut of that name) and end at the meeting point
+// (end_at_meeting): see there.
+//
+// Clear crossing or clear miss: if |v_i × v_j| and |v_k × v_l| are both at
 // least STURDY_CROSS (0.05), h_k and h_l lie more than CLEAR_SIDE (0.02) off
-// the plane of n_ab on opposite sides, and h'_a and h'_b likewise off that of
-// n_kl, then the answer is 1 exactly when w_ab · w_kl > 0, where w_ab =
-// |h'_b| v_a + |h'_a| v_b and w_kl = |h_l| v_k + |h_k| v_l.
-// - w_ab points to P_ab, where the shorter arc a–b meets the plane of n_kl
-//   (within 1.2e-5 of it: |w_ab| is at least 0.04 cos(alpha / 2), and
-//   alpha <= pi - 0.05), and P_ab lies within 8e-6 of the plane of n_ab. The
-//   planes meet at an angle of at least 0.02, so P_ab lies within 1e-3 of X
+// the plane of n_ij on opposite sides, and h'_i and h'_j likewise off that of
+// n_kl, then the answer is 1 exactly when w_ij · w_kl > 0, where w_ij =
+// |h'_j| v_i + |h'_i| v_j and w_kl = |h_l| v_k + |h_k| v_l.
+// - w_ij points to P_ij, where the shorter arc i–j meets the plane of n_kl
+//   (within 1.2e-5 of it: |w_ij| is at least 0.04 cos(alpha / 2), and
+//   alpha <= pi - 0.05), and P_ij lies within 8e-6 of the plane of n_ij. The
+//   planes meet at an angle of at least 0.02, so P_ij lies within 1e-3 of X
 //   or of Y (computed within 2e-5); the same holds for P_kl.
 // - Every end lies at least 0.0199 from the other arc's plane, which holds
 //   X and Y to within 2e-5: all eight end angles exceed 0.01.
-// - Same point (w_ab · w_kl > 0, its sign clear since P_ab and P_kl are
+// - Same point (w_ij · w_kl > 0, its sign clear since P_ij and P_kl are
 //   within 2.1e-3 of each other or of each other's opposite): it lies
 //   inside both arcs, and both sums match alpha and beta within 2.5e-3: 1.
 //   Opposite points: one arc holds X, the other Y, and for each point the
@@ -285,97 +465,240 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 //
 // End on the other's plane (end_on_plane) and arcs far apart (far_apart):
 // see there. All other pairs take the full test.
+bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
+    const auto one_side = [](float first, float second) {
+        return (first > SIDE_MARGIN && second > SIDE_MARGIN) || (first < -SIDE_MARGIN && second < -SIDE_MARGIN);
+    };
+    const int p = w.pair(i, j);
+    const vec3 n_ij = w.normal(p);
+    const float hk = dot(n_ij, w.dir[k]);
+    const float hl = dot(n_ij, w.dir[l]);
+    const bool kl_steady = w.is_steady(k, l);
+    if (kl_steady && one_side(hk, hl)) return false;
+    const int q = w.pair(k, l);
+    const vec3 n_kl = w.normal(q);
+    const float hi = dot(n_kl, w.dir[i]);
+    const float hj = dot(n_kl, w.dir[j]);
+    const bool ij_steady = w.is_steady(i, j);
+    if (ij_steady && one_side(hi, hj)) return false;
+    const bool short_arc = (w.arc[p] <= MID_ARC && ij_steady) || (w.arc[q] <= MID_ARC && kl_steady);
+    const auto off = [](float h) { return fabsf(h) >= FLAT_HEIGHT; };
+    if (short_arc && ((kl_steady && (off(hk) || off(hl))) || (ij_steady && (off(hi) || off(hj))))) return false;
+    const auto apart = [](float first, float second) {
+        return (first > CLEAR_SIDE && second < -CLEAR_SIDE) || (first < -CLEAR_SIDE && second > CLEAR_SIDE);
+    };
+    if (w.is_sturdy(i, j) && w.is_sturdy(k, l) && apart(hk, hl) && apart(hi, hj)) {
+        const vec3 w_ij = {fabsf(hj) * w.dir[i].x + fabsf(hi) * w.dir[j].x,
+                           fabsf(hj) * w.dir[i].y + fabsf(hi) * w.dir[j].y,
+                           fabsf(hj) * w.dir[i].z + fabsf(hi) * w.dir[j].z};
+        const vec3 w_kl = {fabsf(hl) * w.dir[k].x + fabsf(hk) * w.dir[l].x,
+                           fabsf(hl) * w.dir[k].y + fabsf(hk) * w.dir[l].y,
+                           fabsf(hl) * w.dir[k].z + fabsf(hk) * w.dir[l].z};
+        return dot(w_ij, w_kl) > 0.0f;
+    }
+    if (end_at_meeting(hk, hl, w.arc[q], kl_steady) || end_at_meeting(hi, hj, w.arc[p], ij_steady) ||
+        end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
+        return false;
+    }
+    return arcs_cross_from(w.dir[i], w.len[i], w.dir[j], w.len[j], n_ij, w.arc[p], w.dir[k], w.len[k], w.dir[l],
+                           w.len[l], n_kl, w.arc[q]) == 1;
+}
+
+// 1 when a row kept so far crosses row a–b (a < b), that is when phase 3, run
+// as written, has removed a–b by the time its row is reached: the rows kept
+// so far are exactly those that removed anything before it. Each kept row
+// k–l is tested as phase 3 tests it, arcs_cross(k, l, a, b).
+//
+// Only kept rows that can cross are tried:
+// - A kept row no longer than SHORT_ARC (0.0099) crosses nothing: a point P
+//   accepted by the sums of an arc of length alpha has min(aP, bP) <=
+//   (alpha + 0.01) / 2 < 0.01 when alpha <= 0.0099, and an end that near X
+//   or Y gives 0 first.
+// - Both ends of a crossing row lie within alpha + beta + 0.0046 of a and of
+//   b: the accepted P has every end angle above 0.01, so the sums give kP,
+//   lP < beta + 3e-7 and aP, bP < alpha + 3e-7 (computed); each computed
+//   angle is within 1.5e-3 of the true one, and the true angles obey the
+//   triangle inequality. Kept rows stand earlier in the table, so beta <=
+//   alpha and 2 alpha + REACH_MARGIN (0.005) bounds that reach; the ends are
+//   sought among the loudspeakers within it of both a and b.
+// - Rows whose ends lie on one side of the plane of a–b, at the meeting
+//   point, or short while an end lies off the other plane (the side test,
+//   end_at_meeting, short arcs) are left out before the test.
+// - Closer still, arc(a, k) + arc(b, k) <= alpha + 2 beta + 0.0190 for
+//   either end k, by the same steps (aP + bP <= alpha + 0.01 + 1e-6, and six
+//   angles' errors); with beta <= alpha, at most 3 alpha + ELLIPSE_MARGIN
+//   (0.02). The rows found only in the last scan are sought there.
+// The order of the tries does not change the answer: first the rows between
+// kept neighbours of a, then of b (the arc leaves a and b through them when
+// it is crossed at all, so a long arc that is crossed is usually found
+// there), then the others, each row tried once.
+// `Dense`: whether short rows (MID_ARC, MEET_FIRST) are about, for which
+// the short-arc and meeting-point sets are worth their work; without them
+// the answer is the same, found with more tests.
+template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
+    const speaker_set ends = bit(a) | bit(b);
+    const int reach = near_level(2.0f * w.arc[w.pair(a, b)] + REACH_MARGIN);
+    const speaker_set zone = w.near[a][reach] & w.near[b][reach] & ~ends;
+    const speaker_set fan_a = w.kept_long[a] & zone;
+    const speaker_set fan_b = w.kept_long[b] & zone;
+    // Rows whose two ends lie more than SIDE_MARGIN on one side of the plane
+    // of a–b, and whose |v_k × v_l| is at least STEADY_CROSS, cross nothing
+    // here (the side test): they are left out by sets. Sides are taken as
+    // the tries reach new loudspeakers.
+    const vec3 n_ab = w.normal(w.pair(a, b));
+    speaker_set over = 0;
+    speaker_set under = 0;
+    speaker_set flat = 0; // within FLAT_HEIGHT of the plane, or NaN
+    // Short arcs (the shortcut): when a–b is short and steady, a steady
+    // row crosses it only with both ends flat to its plane; a kept short row
+    // crosses it only with both ends flat.
+    const bool ab_mid = Dense && w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b);
+    const bool mids = Dense && (ab_mid || w.any_mid);
+    const bool meets = Dense && w.any_meet;
+    float height[SPEAKER_CAPACITY];
+    const auto take_sides = [&](speaker_set set) {
+        for (; set; set &= set - 1) {
+            const int s = lowest(set);
+            const float h = dot(n_ab, w.dir[s]);
+            if (h > SIDE_MARGIN) over |= bit(s);
+            if (h < -SIDE_MARGIN) under |= bit(s);
+            if (Dense) {
+                height[s] = h;
+                if (mids && !(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
+            }
+        }
+    };
+    // Tries the kept rows k–l with both ends in `set` (sides taken), k < l,
+    // but not those with both ends in `done_1` or both in `done_2` (tried
+    // already). A row with an end at the meeting point (end_at_meeting, from
+    // its ends' heights above the plane of a–b) crosses nothing either; a
+    // short one (below MEET_FIRST), where that is common, is left out before
+    // the test.
+    const auto crossed_within = [&](speaker_set set, speaker_set done_1, speaker_set done_2) {
+        for (speaker_set ks = set; ks; ks &= ks - 1) {
+            const int k = lowest(ks);
+            speaker_set ls = w.kept_long[k] & set & above(k);
+            if (done_1 & bit(k)) ls &= ~done_1;
+            if (done_2 & bit(k)) ls &= ~done_2;
+            if (over & bit(k)) ls &= ~(over & w.steady[k]);
+            if (under & bit(k)) ls &= ~(under & w.steady[k]);
+            if (Dense && mids && (flat & bit(k))) {
+                ls &= ~(w.kept_mid[k] & ~flat);
+                if (ab_mid) ls &= flat | ~w.steady[k];
+            } else if (Dense && mids) {
+                ls &= ~w.kept_mid[k];
+                if (ab_mid) ls &= ~w.steady[k];
+            }
+            for (; ls; ls &= ls - 1) {
+                const int l = lowest(ls);
+                if (Dense && meets) {
+                    const float beta = w.arc[w.pair(k, l)];
+                    if (beta < MEET_FIRST && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
+                }
+                if (arcs_cross_at(w, k, l, a, b)) return true;
+            }
+        }
+        return false;
+    };
+    take_sides(fan_a);
+    if (crossed_within(fan_a, 0, 0)) return true;
+    take_sides(fan_b & ~fan_a);
+    if (crossed_within(fan_b, fan_a, 0)) return true;
+    const float alpha = w.arc[w.pair(a, b)];
+    const float ellipse = 3.0f * alpha + ELLIPSE_MARGIN;
+    speaker_set rest = 0;
+    for (speaker_set ss = zone; ss; ss &= ss - 1) {
+        const int s = lowest(ss);
+        if (w.arc_of(a, s) + w.arc_of(b, s) <= ellipse) rest |= bit(s);
+    }
+    take_sides(rest & ~(fan_a | fan_b));
+    return crossed_within(rest, fan_a, fan_b);
+}
+
+// Phase 3: each connection still present when its row is reached removes
+// every connection whose arc crosses its own. Run the other way round, with
+// the same answer: a row is still present when reached exactly when no row
+// kept before it crosses it (a removed row removes nothing, and a kept row
+// is never removed later: a later row crossing it is removed by it first).
+// So each row, in table order, is kept unless crossed_by_kept; no row is
+// tested against any other more than once. The kept rows are the
+// connections that survive.
 void remove_crossings(selection &w) {
     for (int t = 0; t < w.row_count; ++t) {
         const int a = w.rows[t].first;
         const int b = w.rows[t].second;
-        if (!w.connected(a, b)) continue;
-        const int p = w.pair(a, b);
-        const vec3 n_ab = w.normal(p);
-        float h[SPEAKER_CAPACITY];
-        speaker_set over = 0;
-        speaker_set under = 0;
-        speaker_set clear_over = 0;
-        speaker_set clear_under = 0;
-        for (int s = 0; s < w.n; ++s) {
-            h[s] = dot(n_ab, w.dir[s]);
-            if (h[s] > SIDE_MARGIN) over |= bit(s);
-            if (h[s] < -SIDE_MARGIN) under |= bit(s);
-            if (h[s] > CLEAR_SIDE) clear_over |= bit(s);
-            if (h[s] < -CLEAR_SIDE) clear_under |= bit(s);
+        const float alpha = w.arc[w.pair(a, b)];
+        const bool is_long = alpha > SHORT_ARC;
+        const bool is_mid = is_long && alpha <= MID_ARC && w.is_steady(a, b);
+        if (is_long) {
+            const bool dense = w.any_mid || w.any_meet || is_mid;
+            if (dense ? crossed_by_kept<true>(w, a, b) : crossed_by_kept<false>(w, a, b)) continue;
         }
-        const bool ab_steady = (w.steady[a] & bit(b)) != 0;
-        const bool ab_sturdy = (w.sturdy[a] & bit(b)) != 0;
-        const speaker_set ends = bit(a) | bit(b);
         w.kept[a] |= bit(b);
         w.kept[b] |= bit(a);
-        for (int k = 0; k < w.n - 1; ++k) {
-            if (ends & bit(k)) continue;
-            speaker_set others = w.link[k] & ~w.kept[k] & above(k) & ~ends;
-            // Pairs that clearly straddle the plane of n_ab, with k's side.
-            speaker_set clear_others = 0;
-            if (over & bit(k)) {
-                others &= ~(over & w.steady[k]);
-                if (clear_over & bit(k)) clear_others = clear_under;
-            } else if (under & bit(k)) {
-                others &= ~(under & w.steady[k]);
-                if (clear_under & bit(k)) clear_others = clear_over;
-            }
-            if (ab_sturdy) {
-                clear_others &= w.sturdy[k];
-            } else {
-                clear_others = 0;
-            }
-            // First the side test on a and b, without branches, keeping the
-            // pairs it does not rule out.
-            int survivors[SPEAKER_CAPACITY];
-            int survivor_count = 0;
-            // The row's entries start at pair_base[k] + l (l > k); pair_base[0]
-            // is -1, so the index is formed whole, never a pointer before
-            // the table.
-            const int row = w.pair_base[k];
-            while (others) {
-                const int l = lowest(others);
-                others &= others - 1;
-                const int kl = row + l;
-                const vec3 n_kl = {w.normal_x[kl], w.normal_y[kl], w.normal_z[kl]};
-                const float ha = dot(n_kl, w.dir[a]);
-                const float hb = dot(n_kl, w.dir[b]);
-                const bool one_side = ((ha > SIDE_MARGIN) & (hb > SIDE_MARGIN)) | ((ha < -SIDE_MARGIN) & (hb < -SIDE_MARGIN));
-                survivors[survivor_count] = l;
-                survivor_count += !(one_side & ab_steady);
-            }
-            for (int v = 0; v < survivor_count; ++v) {
-                const int l = survivors[v];
-                const int q = w.pair(k, l);
-                const vec3 n_kl = w.normal(q);
-                const float ha = dot(n_kl, w.dir[a]);
-                const float hb = dot(n_kl, w.dir[b]);
-                bool crosses;
-                if ((clear_others & bit(l)) &&
-                    ((ha > CLEAR_SIDE && hb < -CLEAR_SIDE) || (ha < -CLEAR_SIDE && hb > CLEAR_SIDE))) {
-                    const vec3 w_ab = {fabsf(hb) * w.dir[a].x + fabsf(ha) * w.dir[b].x,
-                                       fabsf(hb) * w.dir[a].y + fabsf(ha) * w.dir[b].y,
-                                       fabsf(hb) * w.dir[a].z + fabsf(ha) * w.dir[b].z};
-                    const float hk = fabsf(h[k]);
-                    const float hl = fabsf(h[l]);
-                    const vec3 w_kl = {hl * w.dir[k].x + hk * w.dir[l].x, hl * w.dir[k].y + hk * w.dir[l].y,
-                                       hl * w.dir[k].z + hk * w.dir[l].z};
-                    crosses = dot(w_ab, w_kl) > 0.0f;
-                } else if (end_on_plane(h[k], h[l], (w.steady[k] & bit(l)) != 0) || end_on_plane(ha, hb, ab_steady) ||
-                           far_apart(w, a, b, k, l)) {
-                    crosses = false;
-                } else {
-                    crosses = arcs_cross_from(w.dir[a], w.len[a], w.dir[b], w.len[b], n_ab, w.arc[p], w.dir[k],
-                                              w.len[k], w.dir[l], w.len[l], n_kl, w.arc[q]) == 1;
-                }
-                if (crosses) {
-                    w.link[k] &= ~bit(l);
-                    w.link[l] &= ~bit(k);
-                }
-            }
+        if (is_long) {
+            w.kept_long[a] |= bit(b);
+            w.kept_long[b] |= bit(a);
+            if (alpha < MEET_FIRST) w.any_meet = true;
+        }
+        if (is_mid) {
+            w.kept_mid[a] |= bit(b);
+            w.kept_mid[b] |= bit(a);
+            w.any_mid = true;
         }
     }
+}
+
+// speaker_inside(i, j, k, speakers, n) for loudspeakers of the table: 1 when
+// another of them has no gain below GAIN_TOLERANCE in the triplet. The gains
+// are those speaker_inside computes, bit for bit; which loudspeaker is found
+// first does not matter, so the two found last are tried first (the
+// triplets come in order, neighbours share corners) and the rest four at a
+// time.
+bool holds_speaker(selection &w, int i, int j, int k) {
+    const vec3 vi = w.dir[i];
+    const vec3 vj = w.dir[j];
+    const vec3 vk = w.dir[k];
+    const float d = dot(vi, cross(vj, vk));
+    const float r = static_cast<float>(1.0 / static_cast<double>(d));
+    const vec3 ci = scaled(cross(vj, vk), r);
+    const vec3 cj = scaled(cross(vk, vi), r);
+    const vec3 ck = scaled(cross(vi, vj), r);
+    const speaker_set others = w.everyone & ~(bit(i) | bit(j) | bit(k));
+    for (int h = 0; h < 2; ++h) {
+        const int hint = w.inside_hint[h];
+        if (!(others & bit(hint))) continue;
+        const vec3 vs = w.dir[hint];
+        if (!(dot(vs, ci) < GAIN_FLOOR) && !(dot(vs, cj) < GAIN_FLOOR) && !(dot(vs, ck) < GAIN_FLOOR)) {
+            if (h == 1) {
+                w.inside_hint[1] = w.inside_hint[0];
+                w.inside_hint[0] = hint;
+            }
+            return true;
+        }
+    }
+    const float4 floor = {GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR};
+    const int4 lane_bits = {1, 2, 4, 8};
+    const auto gain = [](float4 x, float4 y, float4 z, vec3 c) { return x * c.x + y * c.y + z * c.z; };
+    for (int base = 0; base < w.n; base += 4) {
+        const unsigned lanes = static_cast<unsigned>(others >> base) & 15u;
+        if (!lanes) continue;
+        float4 x;
+        float4 y;
+        float4 z;
+        __builtin_memcpy(&x, w.xs + base, sizeof x);
+        __builtin_memcpy(&y, w.ys + base, sizeof y);
+        __builtin_memcpy(&z, w.zs + base, sizeof z);
+        const int4 outside = (gain(x, y, z, ci) < floor) | (gain(x, y, z, cj) < floor) | (gain(x, y, z, ck) < floor);
+        const int4 inside = ~outside & lane_bits;
+        const unsigned found = static_cast<unsigned>(inside[0] | inside[1] | inside[2] | inside[3]) & lanes;
+        if (found) {
+            w.inside_hint[1] = w.inside_hint[0];
+            w.inside_hint[0] = base + __builtin_ctz(found);
+            return true;
+        }
+    }
+    return false;
 }
 
 // Phase 4: builds, in ascending lexicographic order, one node for each
@@ -386,15 +709,15 @@ int build_triplets(selection &w, t_rig_layout *x) {
     t_triplet **tail = &x->triplets;
     while (*tail) tail = &(*tail)->next;
     for (int i = 0; i < w.n; ++i) {
-        speaker_set seconds = w.link[i] & above(i);
+        speaker_set seconds = w.kept[i] & above(i);
         while (seconds) {
             const int j = lowest(seconds);
             seconds &= seconds - 1;
-            speaker_set thirds = w.link[i] & w.link[j] & above(j);
+            speaker_set thirds = w.kept[i] & w.kept[j] & above(j);
             while (thirds) {
                 const int k = lowest(thirds);
                 thirds &= thirds - 1;
-                if (!w.candidate(i, j, k) || speaker_inside(i, j, k, x->speakers, w.n) == 1) continue;
+                if (!w.candidate(i, j, k) || holds_speaker(w, i, j, k)) continue;
                 tail = link_triplet(tail, i, j, k, x);
                 if (!tail) return 0;
             }

@@ -3,11 +3,30 @@
 // on the regular solids, whose equal distances make the tie-breaks decide.
 #include <cstring>
 
+#if defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+#endif
+
 #include "layout_fixture.h"
 #include "layouts.h"
 #include "reference_selection.h"
 
 namespace {
+
+// The full-size layouts below cost the transcription up to a second each,
+// many times that under the sanitizers or valgrind: there only every
+// `slow_stride`-th is compared.
+bool slow_run() {
+#ifdef RIG_SANITIZED_BUILD
+    return true;
+#elif defined(RUNNING_ON_VALGRIND)
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
 
 class Exactness : public LayoutTest {
 protected:
@@ -95,6 +114,68 @@ TEST_F(Exactness, SeededLayoutsAgree) {
             ASSERT_TRUE(agrees(directions, std::string(family_name(f)) + " #" + std::to_string(count) + " (" +
                                                std::to_string(n) + " loudspeakers)"));
         }
+    }
+}
+
+// Full-size layouts a user could build, as the benchmark measures them and
+// seeded ones alike: whole spheres, domes and rings of 40 to 55.
+TEST_F(Exactness, BuildableLayoutsAgree) {
+    const int stride = slow_run() ? 4 : 1;
+    int count = 0;
+    for (const named_layout &l : benchmark_layouts()) {
+        if (count++ % stride == 0) {
+            EXPECT_TRUE(agrees(l.directions, l.name));
+        }
+    }
+    layout_random random(0xB0117u);
+    for (int seed = 0; seed < 12; seed += stride) {
+        const int n = 40 + random.below(16);
+        const uint64_t s = 1000u + static_cast<uint64_t>(seed);
+        const std::string size = " of " + std::to_string(n) + " #" + std::to_string(seed);
+        switch (seed % 3) {
+        case 0: EXPECT_TRUE(agrees(spaced_layout(n, -1.0, 3.0, s), "sphere" + size)); break;
+        case 1: EXPECT_TRUE(agrees(spaced_layout(n, -0.25, 3.0, s), "dome" + size)); break;
+        default: EXPECT_TRUE(agrees(spaced_rings(n, s), "rings" + size)); break;
+        }
+    }
+}
+
+// Dense layouts, where the tolerances of the crossing test decide: clusters
+// whose arcs lie about the lengths below which arcs cross nothing (0.0099
+// rad, some 0.57 degrees, and 0.019 rad with an end off the other plane),
+// clusters of 3 and 10 degrees, rings a fraction of a degree apart,
+// loudspeakers on or next to one great circle.
+TEST_F(Exactness, DenseLayoutsAgree) {
+    struct dense_case {
+        const char *name;
+        layout directions;
+    };
+    const direction centre = {-70.0f, 35.0f};
+    std::vector<dense_case> cases = {
+        {"cluster within 0.3 degrees", cluster(55, centre, 0.15, 1)},
+        {"cluster within 0.5 degrees", cluster(55, centre, 0.25, 2)},
+        {"cluster within 0.6 degrees", cluster(55, centre, 0.3, 3)},
+        {"cluster within 0.8 degrees", cluster(48, centre, 0.4, 4)},
+        {"cluster within 1.2 degrees", cluster(55, centre, 0.6, 10)},
+        {"cluster within 2 degrees", cluster(55, centre, 1.0, 11)},
+        {"cluster within 3 degrees", cluster(55, centre, 1.5, 5)},
+        {"cluster within 10 degrees", cluster(55, centre, 5.0, 6)},
+        {"two rings 0.5 degrees apart", twin_rings(55, 0.0, 0.5)},
+        {"two rings 0.57 degrees apart", twin_rings(54, 20.0, 0.57)},
+        {"two rings 0.3 degrees apart", twin_rings(44, -10.0, 0.3)},
+        {"horizontal circle", great_circle(55, 0.0)},
+        {"tilted great circle", great_circle(55, 30.0)},
+        {"steep great circle", great_circle(50, 89.0)},
+    };
+    layout two = cluster(27, {10.0f, 5.0f}, 1.5, 7);
+    for (const direction &d : cluster(28, {150.0f, -40.0f}, 0.3, 8)) two.push_back(d);
+    cases.push_back({"two clusters", two});
+    layout near_circle = great_circle(40, 45.0);
+    for (const direction &d : cluster(15, {0.0f, 0.0f}, 0.4, 9)) near_circle.push_back(d);
+    cases.push_back({"cluster on a great circle", near_circle});
+    const size_t stride = slow_run() ? 4 : 1;
+    for (size_t c = 0; c < cases.size(); c += stride) {
+        EXPECT_TRUE(agrees(cases[c].directions, cases[c].name));
     }
 }
 

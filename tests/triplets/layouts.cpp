@@ -225,6 +225,136 @@ std::vector<t_atom> directions_arguments(const layout &directions) {
     return args;
 }
 
+namespace {
+
+// Unit vector of a direction, in double precision.
+void unit_of(direction d, double out[3]) {
+    const double a = d.azimuth / DEGREES;
+    const double e = d.elevation / DEGREES;
+    out[0] = std::cos(a) * std::cos(e);
+    out[1] = std::sin(a) * std::cos(e);
+    out[2] = std::sin(e);
+}
+
+direction direction_of(double x, double y, double z) {
+    const double r = std::sqrt(x * x + y * y + z * z);
+    return {static_cast<float>(std::atan2(y, x) * DEGREES), static_cast<float>(std::asin(z / r) * DEGREES)};
+}
+
+} // namespace
+
+layout spaced_layout(int n, double min_sine, double separation, uint64_t seed) {
+    layout_random random(seed);
+    const double least_cosine = std::cos(separation / DEGREES);
+    layout out;
+    std::vector<std::vector<double>> units;
+    while (static_cast<int>(out.size()) < n) {
+        const direction d = on_sphere(random, min_sine, 1.0);
+        std::vector<double> u(3);
+        unit_of(d, u.data());
+        bool clear = true;
+        for (const std::vector<double> &v : units) clear = clear && u[0] * v[0] + u[1] * v[1] + u[2] * v[2] < least_cosine;
+        if (!clear) continue;
+        out.push_back(d);
+        units.push_back(u);
+    }
+    return out;
+}
+
+layout spaced_rings(int n, uint64_t seed) {
+    layout_random random(seed);
+    const int ring_count = 3 + random.below(3);
+    double elevation[5];
+    double weight[5];
+    double total = 0.0;
+    for (int r = 0; r < ring_count; ++r) {
+        elevation[r] = -30.0 + 110.0 * r / (ring_count - 1) + random.uniform(-5.0, 5.0);
+        if (elevation[r] > 80.0) elevation[r] = 80.0;
+        weight[r] = std::cos(elevation[r] / DEGREES);
+        total += weight[r];
+    }
+    layout out;
+    int left = n;
+    for (int r = 0; r < ring_count; ++r) {
+        const int m = r == ring_count - 1 ? left : std::max(3, static_cast<int>(std::lround(n * weight[r] / total)));
+        const double offset = random.uniform(0.0, 360.0);
+        for (int s = 0; s < m && left > 0; ++s, --left) {
+            double az = offset + 360.0 * s / m;
+            if (az > 180.0) az -= 360.0;
+            if (az > 180.0) az -= 360.0;
+            out.push_back({static_cast<float>(az), static_cast<float>(elevation[r])});
+        }
+    }
+    return out;
+}
+
+layout cluster(int n, direction centre, double radius, uint64_t seed) {
+    layout_random random(seed);
+    double c[3];
+    unit_of(centre, c);
+    // Two unit vectors across the centre direction.
+    const double east[3] = {-c[1] / std::hypot(c[0], c[1]), c[0] / std::hypot(c[0], c[1]), 0.0};
+    const double north[3] = {c[1] * east[2] - c[2] * east[1], c[2] * east[0] - c[0] * east[2],
+                             c[0] * east[1] - c[1] * east[0]};
+    const double reach = std::tan(radius / DEGREES);
+    layout out;
+    while (static_cast<int>(out.size()) < n) {
+        const double u = random.uniform(-1.0, 1.0);
+        const double v = random.uniform(-1.0, 1.0);
+        if (u * u + v * v > 1.0) continue;
+        out.push_back(direction_of(c[0] + reach * (u * east[0] + v * north[0]),
+                                   c[1] + reach * (u * east[1] + v * north[1]),
+                                   c[2] + reach * (u * east[2] + v * north[2])));
+    }
+    return out;
+}
+
+layout twin_rings(int n, double elevation, double gap) {
+    layout out;
+    const int lower = n / 2;
+    for (int s = 0; s < lower; ++s) {
+        out.push_back({static_cast<float>(-180.0 + 360.0 * s / lower), static_cast<float>(elevation)});
+    }
+    const int upper = n - lower;
+    for (int s = 0; s < upper; ++s) {
+        out.push_back({static_cast<float>(-180.0 + 360.0 * (s + 0.5) / upper), static_cast<float>(elevation + gap)});
+    }
+    return out;
+}
+
+layout great_circle(int n, double tilt) {
+    layout out;
+    const double t = tilt / DEGREES;
+    for (int s = 0; s < n; ++s) {
+        const double a = 2.0 * 3.14159265358979323846 * s / n;
+        if (tilt == 0.0) {
+            out.push_back({static_cast<float>(a * DEGREES - (a * DEGREES > 180.0 ? 360.0 : 0.0)), 0.0f});
+        } else {
+            out.push_back(direction_of(std::cos(a), std::sin(a) * std::cos(t), std::sin(a) * std::sin(t)));
+        }
+    }
+    return out;
+}
+
+std::vector<named_layout> benchmark_layouts() {
+    std::vector<named_layout> out;
+    out.push_back({"fibonacci_sphere_55", fibonacci_sphere(55)});
+    out.push_back({"random_half_dome_55", random_half_dome(55, 2024)});
+    for (int n : {40, 48, 55}) out.push_back({"sphere_" + std::to_string(n), spaced_layout(n, -1.0, 3.0, 40 + n)});
+    for (int n : {40, 55}) out.push_back({"dome_" + std::to_string(n), spaced_layout(n, -0.2, 3.0, 80 + n)});
+    for (int n : {40, 55}) out.push_back({"rings_" + std::to_string(n), spaced_rings(n, 120 + n)});
+    out.push_back({"cluster_10deg_55", cluster(55, {30.0f, 20.0f}, 5.0, 7)});
+    out.push_back({"cluster_3deg_55", cluster(55, {30.0f, 20.0f}, 1.5, 7)});
+    out.push_back({"cluster_2deg_55", cluster(55, {30.0f, 20.0f}, 1.0, 7)});
+    out.push_back({"cluster_0.3deg_55", cluster(55, {30.0f, 20.0f}, 0.15, 7)});
+    layout two = cluster(27, {30.0f, 20.0f}, 1.5, 8);
+    for (const direction &d : cluster(28, {-100.0f, -10.0f}, 1.5, 9)) two.push_back(d);
+    out.push_back({"two_clusters_3deg_55", two});
+    out.push_back({"two_rings_0.5deg_55", twin_rings(55, 10.0, 0.5)});
+    out.push_back({"great_circle_55", great_circle(55, 30.0)});
+    return out;
+}
+
 std::string directions_message(const layout &directions) {
     std::string text = "ls-directions 3";
     char word[64];

@@ -61,6 +61,25 @@ layout turned(const layout &directions, float degrees);
 // The arguments of the layout's 3-D "ls-directions" message, as atoms.
 std::vector<t_atom> directions_arguments(const layout &directions);
 
+// Layouts a user could build: n loudspeakers drawn uniformly over the
+// sphere (min_sine -1) or a dome (min_sine 0 or a little below), none closer
+// than `separation` degrees to another; and rings at several heights, as
+// many loudspeakers on each as its circumference allows.
+layout spaced_layout(int n, double min_sine, double separation, uint64_t seed);
+layout spaced_rings(int n, uint64_t seed);
+
+// Dense layouts: n loudspeakers drawn uniformly within `radius` degrees of
+// a direction; two rings of n together, `gap` degrees apart in elevation,
+// the lower at `elevation`; n loudspeakers on one great circle tilted by
+// `tilt` degrees (0: the horizontal circle, exactly).
+layout cluster(int n, direction centre, double radius, uint64_t seed);
+layout twin_rings(int n, double elevation, double gap);
+layout great_circle(int n, double tilt);
+
+// The layouts of the benchmark: those a user could build (40 to 55
+// loudspeakers), then dense ones.
+std::vector<named_layout> benchmark_layouts();
+
 // The "ls-directions" text of a layout, floats written exactly.
 std::string directions_message(const layout &directions);
 
