@@ -97,6 +97,13 @@ typedef float float4 __attribute__((vector_size(16)));
 typedef int32_t int4 __attribute__((vector_size(16)));
 constexpr int SPEAKER_BLOCKS = (SPEAKER_CAPACITY + 3) / 4;
 
+// LANE_MASKS[m]: all bits set in the lanes whose bit is set in m (lane 0 is
+// bit 0).
+constexpr int4 LANE_MASKS[16] = {
+    {0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},   {0, 0, -1, 0},   {-1, 0, -1, 0},
+    {0, -1, -1, 0}, {-1, -1, -1, 0}, {0, 0, 0, -1},   {-1, 0, 0, -1},   {0, -1, 0, -1},  {-1, -1, 0, -1},
+    {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
+
 // A gain g counts as below GAIN_TOLERANCE, (double)g < -0.001, exactly when
 // g < GAIN_FLOOR: the float next to -0.001 towards 0 is at least -0.001, the
 // one below it is less.
@@ -678,7 +685,6 @@ bool holds_speaker(selection &w, int i, int j, int k) {
         }
     }
     const float4 floor = {GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR};
-    const int4 lane_bits = {1, 2, 4, 8};
     const auto gain = [](float4 x, float4 y, float4 z, vec3 c) { return x * c.x + y * c.y + z * c.z; };
     for (int base = 0; base < w.n; base += 4) {
         const unsigned lanes = static_cast<unsigned>(others >> base) & 15u;
@@ -690,11 +696,16 @@ bool holds_speaker(selection &w, int i, int j, int k) {
         __builtin_memcpy(&y, w.ys + base, sizeof y);
         __builtin_memcpy(&z, w.zs + base, sizeof z);
         const int4 outside = (gain(x, y, z, ci) < floor) | (gain(x, y, z, cj) < floor) | (gain(x, y, z, ck) < floor);
-        const int4 inside = ~outside & lane_bits;
-        const unsigned found = static_cast<unsigned>(inside[0] | inside[1] | inside[2] | inside[3]) & lanes;
-        if (found) {
+        const int4 inside = ~outside & LANE_MASKS[lanes];
+        // Any lane set: the two halves of the block as integers (the lanes
+        // are read one by one only for the block that holds one).
+        uint64_t halves[2];
+        __builtin_memcpy(halves, &inside, sizeof halves);
+        if (halves[0] | halves[1]) {
+            int lane = 0;
+            while (!inside[lane]) ++lane;
             w.inside_hint[1] = w.inside_hint[0];
-            w.inside_hint[0] = base + __builtin_ctz(found);
+            w.inside_hint[0] = base + lane;
             return true;
         }
     }
