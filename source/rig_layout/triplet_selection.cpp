@@ -472,7 +472,13 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 //
 // End on the other's plane (end_on_plane) and arcs far apart (far_apart):
 // see there. All other pairs take the full test.
-bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
+//
+// The caller passes hi = n_kl · v_i and hj = n_kl · v_j, computed as that
+// dot product is computed here, and has left out the pairs whose i and j the
+// side test puts on one side of the plane of n_kl (so that test is not
+// repeated). `meet_ij_done`: end_at_meeting(hi, hj, alpha, ...) has been
+// found false already.
+bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, float hj, bool meet_ij_done) {
     const auto one_side = [](float first, float second) {
         return (first > SIDE_MARGIN && second > SIDE_MARGIN) || (first < -SIDE_MARGIN && second < -SIDE_MARGIN);
     };
@@ -484,10 +490,7 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
     if (kl_steady && one_side(hk, hl)) return false;
     const int q = w.pair(k, l);
     const vec3 n_kl = w.normal(q);
-    const float hi = dot(n_kl, w.dir[i]);
-    const float hj = dot(n_kl, w.dir[j]);
     const bool ij_steady = w.is_steady(i, j);
-    if (ij_steady && one_side(hi, hj)) return false;
     const bool short_arc = (w.arc[p] <= MID_ARC && ij_steady) || (w.arc[q] <= MID_ARC && kl_steady);
     const auto off = [](float h) { return fabsf(h) >= FLAT_HEIGHT; };
     if (short_arc && ((kl_steady && (off(hk) || off(hl))) || (ij_steady && (off(hi) || off(hj))))) return false;
@@ -503,7 +506,8 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
                            fabsf(hl) * w.dir[k].z + fabsf(hk) * w.dir[l].z};
         return dot(w_ij, w_kl) > 0.0f;
     }
-    if (end_at_meeting(hk, hl, w.arc[q], kl_steady) || end_at_meeting(hi, hj, w.arc[p], ij_steady) ||
+    if (end_at_meeting(hk, hl, w.arc[q], kl_steady) ||
+        (!meet_ij_done && end_at_meeting(hi, hj, w.arc[p], ij_steady)) ||
         end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
         return false;
     }
@@ -569,10 +573,8 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
             const float h = dot(n_ab, w.dir[s]);
             if (h > SIDE_MARGIN) over |= bit(s);
             if (h < -SIDE_MARGIN) under |= bit(s);
-            if (Dense) {
-                height[s] = h;
-                if (mids && !(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
-            }
+            height[s] = h;
+            if (Dense && mids && !(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
         }
     };
     // Tries the kept rows k–l with both ends in `set` (sides taken), k < l,
@@ -598,11 +600,13 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
             }
             for (; ls; ls &= ls - 1) {
                 const int l = lowest(ls);
+                bool meet_done = false;
                 if (Dense && meets) {
                     const float beta = w.arc[w.pair(k, l)];
-                    if (beta < MEET_FIRST && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
+                    meet_done = beta < MEET_FIRST;
+                    if (meet_done && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
                 }
-                if (arcs_cross_at(w, k, l, a, b)) return true;
+                if (arcs_cross_at(w, k, l, a, b, height[k], height[l], meet_done)) return true;
             }
         }
         return false;
