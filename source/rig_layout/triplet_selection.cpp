@@ -353,7 +353,7 @@ inline bool end_on_plane(float h_first, float h_second, bool steady) {
     const float second = fabsf(h_second);
     const float high = first > second ? first : second;
     const float low = first > second ? second : first;
-    return steady && high >= 0.05f && low * 256.0f <= high;
+    return steady & (high >= 0.05f) & (low * 256.0f <= high);
 }
 
 // Crossing removal shortcut: an end of one arc lies within 0.01 of the
@@ -376,12 +376,12 @@ inline bool end_on_plane(float h_first, float h_second, bool steady) {
 //   within 0.0099: arcs_cross answers 0 at its first comparison.
 inline bool end_at_meeting(float h_first, float h_second, float arc, bool steady) {
     constexpr float D = 5e-5f;
-    const bool apart = (h_first > 0.0f && h_second < 0.0f) || (h_first < 0.0f && h_second > 0.0f);
+    const bool apart = ((h_first > 0.0f) & (h_second < 0.0f)) | ((h_first < 0.0f) & (h_second > 0.0f));
     const float first = fabsf(h_first);
     const float second = fabsf(h_second);
     const float high = first > second ? first : second;
     const float low = first > second ? second : first;
-    return steady && apart && high >= MEET_HEIGHT && (low + D) * (arc + 2e-4f) <= 0.0095f * (low + high - 2.0f * D);
+    return steady & apart & (high >= MEET_HEIGHT) & ((low + D) * (arc + 2e-4f) <= 0.0095f * (low + high - 2.0f * D));
 }
 
 // Crossing removal shortcut, short arcs: an arc of MID_ARC (0.019) or
@@ -480,7 +480,7 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // found false already.
 bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, float hj, bool meet_ij_done) {
     const auto one_side = [](float first, float second) {
-        return (first > SIDE_MARGIN && second > SIDE_MARGIN) || (first < -SIDE_MARGIN && second < -SIDE_MARGIN);
+        return ((first > SIDE_MARGIN) & (second > SIDE_MARGIN)) | ((first < -SIDE_MARGIN) & (second < -SIDE_MARGIN));
     };
     const int p = w.pair(i, j);
     const vec3 n_ij = w.normal(p);
@@ -571,10 +571,11 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
         for (; set; set &= set - 1) {
             const int s = lowest(set);
             const float h = dot(n_ab, w.dir[s]);
-            if (h > SIDE_MARGIN) over |= bit(s);
-            if (h < -SIDE_MARGIN) under |= bit(s);
+            // Without branches: the signs of heights follow no pattern.
+            over |= speaker_set{h > SIDE_MARGIN} << s;
+            under |= speaker_set{h < -SIDE_MARGIN} << s;
             height[s] = h;
-            if (Dense && mids && !(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
+            if (Dense && mids) flat |= speaker_set{!(fabsf(h) >= FLAT_HEIGHT)} << s;
         }
     };
     // Tries the kept rows k–l with both ends in `set` (sides taken), k < l,
@@ -586,17 +587,21 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
     const auto crossed_within = [&](speaker_set set, speaker_set done_1, speaker_set done_2) {
         for (speaker_set ks = set; ks; ks &= ks - 1) {
             const int k = lowest(ks);
+            // Each filter below applies when k is in its set, as masks
+            // rather than branches (memberships follow no pattern).
+            const auto when_k_in = [k](speaker_set of) { return of & (speaker_set{0} - ((of >> k) & 1u)); };
             speaker_set ls = w.kept_long[k] & set & above(k);
-            if (done_1 & bit(k)) ls &= ~done_1;
-            if (done_2 & bit(k)) ls &= ~done_2;
-            if (over & bit(k)) ls &= ~(over & w.steady[k]);
-            if (under & bit(k)) ls &= ~(under & w.steady[k]);
-            if (Dense && mids && (flat & bit(k))) {
-                ls &= ~(w.kept_mid[k] & ~flat);
-                if (ab_mid) ls &= flat | ~w.steady[k];
-            } else if (Dense && mids) {
-                ls &= ~w.kept_mid[k];
-                if (ab_mid) ls &= ~w.steady[k];
+            ls &= ~when_k_in(done_1);
+            ls &= ~when_k_in(done_2);
+            ls &= ~(when_k_in(over) & w.steady[k]);
+            ls &= ~(when_k_in(under) & w.steady[k]);
+            if (Dense && mids) {
+                // k flat: leave out kept short rows to an end off the plane
+                // and, when a–b is short, steady rows to such an end; k
+                // not flat: every kept short row, and every steady row.
+                const speaker_set flat_with_k = when_k_in(flat);
+                ls &= ~(w.kept_mid[k] & ~flat_with_k);
+                if (ab_mid) ls &= flat_with_k | ~w.steady[k];
             }
             for (; ls; ls &= ls - 1) {
                 const int l = lowest(ls);
