@@ -64,6 +64,7 @@ constexpr float MEET_HEIGHT = 0.002f;
 constexpr float MEET_FIRST = 0.04f;
 constexpr float MID_ARC = 0.019f;
 constexpr float FLAT_HEIGHT = 0.0035f;
+constexpr float MEET_SINE = 0.002f;
 
 // An arc of this length or less crosses nothing (see remove_crossings).
 constexpr float SHORT_ARC = 0.0099f;
@@ -399,6 +400,24 @@ inline bool end_at_meeting(float h_first, float h_second, float arc, bool steady
 //   ends' 4e-5: the arc would be over 0.0194 long, less 2e-4 for its own
 //   error, against 0.019.
 // The test is symmetric in its arcs, so this holds whichever arc is short.
+//
+// The same holds, whatever the heights, when the computed planes meet at a
+// sine of at least MEET_SINE (0.002), that is when m = n_ij × n_kl, as the
+// full test computes it, has m · m >= MEET_SINE^2 (so |m| >= 0.00199):
+// - X = m / |m| is perpendicular to the short arc's computed normal n to
+//   within 3.1e-7 / 0.00199 + 1e-7 < 1.6e-4 (the cross product's rounding,
+//   then the division's), and n lies within 4e-5 of the true normal, so X
+//   and Y = -X lie within 2e-4 of the short arc's great circle, whatever
+//   the other arc (its normal is a unit vector, accurate or not).
+// - A point P accepted by the sums has all four end angles above 0.01 as
+//   computed, so above 0.0099 (an angle near 0.01 errs by under 1e-4); moved
+//   onto the circle as P', over 0.0097 from each end of the short arc.
+// - Beyond an end by e > 0.0097, or on the far side of the circle, the true
+//   sum of P's angles to the ends exceeds the true arc by over 2 e - 4e-4 >
+//   0.0189 (or by 2 pi - 2 arc), and the computed sum exceeds the computed
+//   arc by over 0.0189 - 2e-3 (three angles' errors, one perhaps near pi):
+//   rejected. Between the ends, the true arc exceeds 0.0194 and the computed
+//   one 0.0193, against 0.019.
 
 // Crossing removal shortcut: arcs too far apart to cross, the answer is 0.
 // If arcs_cross accepts a point P, the computed sums give min(aP, bP) <=
@@ -510,6 +529,10 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
         (!meet_ij_done && end_at_meeting(hi, hj, w.arc[p], ij_steady)) ||
         end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
         return false;
+    }
+    if (short_arc) {
+        const vec3 meet = cross(n_ij, n_kl);
+        if (dot(meet, meet) >= MEET_SINE * MEET_SINE) return false;
     }
     return arcs_cross_from(w.dir[i], w.len[i], w.dir[j], w.len[j], n_ij, w.arc[p], w.dir[k], w.len[k], w.dir[l],
                            w.len[l], n_kl, w.arc[q]) == 1;
