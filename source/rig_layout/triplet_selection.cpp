@@ -513,6 +513,10 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
     const bool short_arc = (w.arc[p] <= MID_ARC && ij_steady) || (w.arc[q] <= MID_ARC && kl_steady);
     const auto off = [](float h) { return fabsf(h) >= FLAT_HEIGHT; };
     if (short_arc && ((kl_steady && (off(hk) || off(hl))) || (ij_steady && (off(hi) || off(hj))))) return false;
+    if (short_arc) {
+        const vec3 meet = cross(n_ij, n_kl);
+        if (dot(meet, meet) >= MEET_SINE * MEET_SINE) return false;
+    }
     const auto apart = [](float first, float second) {
         return (first > CLEAR_SIDE && second < -CLEAR_SIDE) || (first < -CLEAR_SIDE && second > CLEAR_SIDE);
     };
@@ -529,10 +533,6 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
         (!meet_ij_done && end_at_meeting(hi, hj, w.arc[p], ij_steady)) ||
         end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
         return false;
-    }
-    if (short_arc) {
-        const vec3 meet = cross(n_ij, n_kl);
-        if (dot(meet, meet) >= MEET_SINE * MEET_SINE) return false;
     }
     return arcs_cross_from(w.dir[i], w.len[i], w.dir[j], w.len[j], n_ij, w.arc[p], w.dir[k], w.len[k], w.dir[l],
                            w.len[l], n_kl, w.arc[q]) == 1;
