@@ -628,6 +628,13 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
             }
             for (; ls; ls &= ls - 1) {
                 const int l = lowest(ls);
+                // A short steady arc (a–b or k–l) crosses nothing when the
+                // planes meet at a sine of MEET_SINE or more (see
+                // arcs_cross_at), tried here before the rest.
+                if (Dense && mids && (ab_mid || (w.kept_mid[k] & bit(l)))) {
+                    const vec3 meet = cross(w.normal(w.pair(k, l)), n_ab);
+                    if (dot(meet, meet) >= MEET_SINE * MEET_SINE) continue;
+                }
                 bool meet_done = false;
                 if (Dense && meets) {
                     const float beta = w.arc[w.pair(k, l)];
