@@ -140,6 +140,8 @@ struct selection {
     speaker_set kept_long[SPEAKER_CAPACITY];
     // kept_mid: those no longer than MID_ARC with |v_a × v_b| >= STEADY_CROSS.
     speaker_set kept_mid[SPEAKER_CAPACITY];
+    // The ends of kept_long rows whose |v_a × v_b| is below STEADY_CROSS.
+    speaker_set unsteady_ends;
     bool any_mid;  // some kept_mid bit is set
     bool any_meet; // some kept_long row is shorter than MEET_FIRST
     // near[s][v] bit u: the arc s–u has a level (near_level) of v or less.
@@ -188,6 +190,7 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
     w.inside_hint[0] = 0;
     w.inside_hint[1] = 0;
     w.any_mid = false;
+    w.unsteady_ends = 0;
     w.any_meet = false;
     for (int s = 0; s < w.n; ++s) {
         w.dir[s] = direction_of(speakers[s]);
@@ -608,7 +611,11 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
     // short one (below MEET_FIRST), where that is common, is left out before
     // the test.
     const auto crossed_within = [&](speaker_set set, speaker_set done_1, speaker_set done_2) {
-        for (speaker_set ks = set; ks; ks &= ks - 1) {
+        // When a–b is short, the filters below leave a lower end k that is
+        // not flat only its unsteady rows: such k are not visited.
+        speaker_set from = set;
+        if (Dense && ab_mid) from &= flat | w.unsteady_ends;
+        for (speaker_set ks = from; ks; ks &= ks - 1) {
             const int k = lowest(ks);
             // Each filter below applies when k is in its set, as masks
             // rather than branches (memberships follow no pattern).
@@ -686,6 +693,7 @@ void remove_crossings(selection &w) {
             w.kept_long[a] |= bit(b);
             w.kept_long[b] |= bit(a);
             if (alpha < MEET_FIRST) w.any_meet = true;
+            if (!w.is_steady(a, b)) w.unsteady_ends |= bit(a) | bit(b);
         }
         if (is_mid) {
             w.kept_mid[a] |= bit(b);
