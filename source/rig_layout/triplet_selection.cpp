@@ -64,6 +64,7 @@ constexpr float MEET_HEIGHT = 0.002f;
 constexpr float MEET_FIRST = 0.04f;
 constexpr float MID_ARC = 0.019f;
 constexpr float FLAT_HEIGHT = 0.0035f;
+constexpr float MEET_SINE = 0.002f;
 
 // An arc of this length or less crosses nothing (see remove_crossings).
 constexpr float SHORT_ARC = 0.0099f;
@@ -96,6 +97,13 @@ inline int near_level(float arc) {
 typedef float float4 __attribute__((vector_size(16)));
 typedef int32_t int4 __attribute__((vector_size(16)));
 constexpr int SPEAKER_BLOCKS = (SPEAKER_CAPACITY + 3) / 4;
+
+// LANE_MASKS[m]: all bits set in the lanes whose bit is set in m (lane 0 is
+// bit 0).
+constexpr int4 LANE_MASKS[16] = {
+    {0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},   {0, 0, -1, 0},   {-1, 0, -1, 0},
+    {0, -1, -1, 0}, {-1, -1, -1, 0}, {0, 0, 0, -1},   {-1, 0, 0, -1},   {0, -1, 0, -1},  {-1, -1, 0, -1},
+    {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
 
 // A gain g counts as below GAIN_TOLERANCE, (double)g < -0.001, exactly when
 // g < GAIN_FLOOR: the float next to -0.001 towards 0 is at least -0.001, the
@@ -132,6 +140,8 @@ struct selection {
     speaker_set kept_long[SPEAKER_CAPACITY];
     // kept_mid: those no longer than MID_ARC with |v_a × v_b| >= STEADY_CROSS.
     speaker_set kept_mid[SPEAKER_CAPACITY];
+    // The ends of kept_long rows whose |v_a × v_b| is below STEADY_CROSS.
+    speaker_set unsteady_ends;
     bool any_mid;  // some kept_mid bit is set
     bool any_meet; // some kept_long row is shorter than MEET_FIRST
     // near[s][v] bit u: the arc s–u has a level (near_level) of v or less.
@@ -180,6 +190,7 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
     w.inside_hint[0] = 0;
     w.inside_hint[1] = 0;
     w.any_mid = false;
+    w.unsteady_ends = 0;
     w.any_meet = false;
     for (int s = 0; s < w.n; ++s) {
         w.dir[s] = direction_of(speakers[s]);
@@ -346,7 +357,7 @@ inline bool end_on_plane(float h_first, float h_second, bool steady) {
     const float second = fabsf(h_second);
     const float high = first > second ? first : second;
     const float low = first > second ? second : first;
-    return steady && high >= 0.05f && low * 256.0f <= high;
+    return steady & (high >= 0.05f) & (low * 256.0f <= high);
 }
 
 // Crossing removal shortcut: an end of one arc lies within 0.01 of the
@@ -369,12 +380,12 @@ inline bool end_on_plane(float h_first, float h_second, bool steady) {
 //   within 0.0099: arcs_cross answers 0 at its first comparison.
 inline bool end_at_meeting(float h_first, float h_second, float arc, bool steady) {
     constexpr float D = 5e-5f;
-    const bool apart = (h_first > 0.0f && h_second < 0.0f) || (h_first < 0.0f && h_second > 0.0f);
+    const bool apart = ((h_first > 0.0f) & (h_second < 0.0f)) | ((h_first < 0.0f) & (h_second > 0.0f));
     const float first = fabsf(h_first);
     const float second = fabsf(h_second);
     const float high = first > second ? first : second;
     const float low = first > second ? second : first;
-    return steady && apart && high >= MEET_HEIGHT && (low + D) * (arc + 2e-4f) <= 0.0095f * (low + high - 2.0f * D);
+    return steady & apart & (high >= MEET_HEIGHT) & ((low + D) * (arc + 2e-4f) <= 0.0095f * (low + high - 2.0f * D));
 }
 
 // Crossing removal shortcut, short arcs: an arc of MID_ARC (0.019) or
@@ -392,6 +403,24 @@ inline bool end_at_meeting(float h_first, float h_second, float arc, bool steady
 //   ends' 4e-5: the arc would be over 0.0194 long, less 2e-4 for its own
 //   error, against 0.019.
 // The test is symmetric in its arcs, so this holds whichever arc is short.
+//
+// The same holds, whatever the heights, when the computed planes meet at a
+// sine of at least MEET_SINE (0.002), that is when m = n_ij × n_kl, as the
+// full test computes it, has m · m >= MEET_SINE^2 (so |m| >= 0.00199):
+// - X = m / |m| is perpendicular to the short arc's computed normal n to
+//   within 3.1e-7 / 0.00199 + 1e-7 < 1.6e-4 (the cross product's rounding,
+//   then the division's), and n lies within 4e-5 of the true normal, so X
+//   and Y = -X lie within 2e-4 of the short arc's great circle, whatever
+//   the other arc (its normal is a unit vector, accurate or not).
+// - A point P accepted by the sums has all four end angles above 0.01 as
+//   computed, so above 0.0099 (an angle near 0.01 errs by under 1e-4); moved
+//   onto the circle as P', over 0.0097 from each end of the short arc.
+// - Beyond an end by e > 0.0097, or on the far side of the circle, the true
+//   sum of P's angles to the ends exceeds the true arc by over 2 e - 4e-4 >
+//   0.0189 (or by 2 pi - 2 arc), and the computed sum exceeds the computed
+//   arc by over 0.0189 - 2e-3 (three angles' errors, one perhaps near pi):
+//   rejected. Between the ends, the true arc exceeds 0.0194 and the computed
+//   one 0.0193, against 0.019.
 
 // Crossing removal shortcut: arcs too far apart to cross, the answer is 0.
 // If arcs_cross accepts a point P, the computed sums give min(aP, bP) <=
@@ -465,9 +494,15 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 //
 // End on the other's plane (end_on_plane) and arcs far apart (far_apart):
 // see there. All other pairs take the full test.
-bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
+//
+// The caller passes hi = n_kl · v_i and hj = n_kl · v_j, computed as that
+// dot product is computed here, and has left out the pairs whose i and j the
+// side test puts on one side of the plane of n_kl (so that test is not
+// repeated). `meet_ij_done`: end_at_meeting(hi, hj, alpha, ...) has been
+// found false already.
+bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, float hj, bool meet_ij_done) {
     const auto one_side = [](float first, float second) {
-        return (first > SIDE_MARGIN && second > SIDE_MARGIN) || (first < -SIDE_MARGIN && second < -SIDE_MARGIN);
+        return ((first > SIDE_MARGIN) & (second > SIDE_MARGIN)) | ((first < -SIDE_MARGIN) & (second < -SIDE_MARGIN));
     };
     const int p = w.pair(i, j);
     const vec3 n_ij = w.normal(p);
@@ -477,13 +512,14 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
     if (kl_steady && one_side(hk, hl)) return false;
     const int q = w.pair(k, l);
     const vec3 n_kl = w.normal(q);
-    const float hi = dot(n_kl, w.dir[i]);
-    const float hj = dot(n_kl, w.dir[j]);
     const bool ij_steady = w.is_steady(i, j);
-    if (ij_steady && one_side(hi, hj)) return false;
     const bool short_arc = (w.arc[p] <= MID_ARC && ij_steady) || (w.arc[q] <= MID_ARC && kl_steady);
     const auto off = [](float h) { return fabsf(h) >= FLAT_HEIGHT; };
     if (short_arc && ((kl_steady && (off(hk) || off(hl))) || (ij_steady && (off(hi) || off(hj))))) return false;
+    if (short_arc) {
+        const vec3 meet = cross(n_ij, n_kl);
+        if (dot(meet, meet) >= MEET_SINE * MEET_SINE) return false;
+    }
     const auto apart = [](float first, float second) {
         return (first > CLEAR_SIDE && second < -CLEAR_SIDE) || (first < -CLEAR_SIDE && second > CLEAR_SIDE);
     };
@@ -496,7 +532,8 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l) {
                            fabsf(hl) * w.dir[k].z + fabsf(hk) * w.dir[l].z};
         return dot(w_ij, w_kl) > 0.0f;
     }
-    if (end_at_meeting(hk, hl, w.arc[q], kl_steady) || end_at_meeting(hi, hj, w.arc[p], ij_steady) ||
+    if (end_at_meeting(hk, hl, w.arc[q], kl_steady) ||
+        (!meet_ij_done && end_at_meeting(hi, hj, w.arc[p], ij_steady)) ||
         end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
         return false;
     }
@@ -560,12 +597,11 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
         for (; set; set &= set - 1) {
             const int s = lowest(set);
             const float h = dot(n_ab, w.dir[s]);
-            if (h > SIDE_MARGIN) over |= bit(s);
-            if (h < -SIDE_MARGIN) under |= bit(s);
-            if (Dense) {
-                height[s] = h;
-                if (mids && !(fabsf(h) >= FLAT_HEIGHT)) flat |= bit(s);
-            }
+            // Without branches: the signs of heights follow no pattern.
+            over |= speaker_set{h > SIDE_MARGIN} << s;
+            under |= speaker_set{h < -SIDE_MARGIN} << s;
+            height[s] = h;
+            if (Dense && mids) flat |= speaker_set{!(fabsf(h) >= FLAT_HEIGHT)} << s;
         }
     };
     // Tries the kept rows k–l with both ends in `set` (sides taken), k < l,
@@ -575,27 +611,44 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
     // short one (below MEET_FIRST), where that is common, is left out before
     // the test.
     const auto crossed_within = [&](speaker_set set, speaker_set done_1, speaker_set done_2) {
-        for (speaker_set ks = set; ks; ks &= ks - 1) {
+        // When a–b is short, the filters below leave a lower end k that is
+        // not flat only its unsteady rows: such k are not visited.
+        speaker_set from = set;
+        if (Dense && ab_mid) from &= flat | w.unsteady_ends;
+        for (speaker_set ks = from; ks; ks &= ks - 1) {
             const int k = lowest(ks);
+            // Each filter below applies when k is in its set, as masks
+            // rather than branches (memberships follow no pattern).
+            const auto when_k_in = [k](speaker_set of) { return of & (speaker_set{0} - ((of >> k) & 1u)); };
             speaker_set ls = w.kept_long[k] & set & above(k);
-            if (done_1 & bit(k)) ls &= ~done_1;
-            if (done_2 & bit(k)) ls &= ~done_2;
-            if (over & bit(k)) ls &= ~(over & w.steady[k]);
-            if (under & bit(k)) ls &= ~(under & w.steady[k]);
-            if (Dense && mids && (flat & bit(k))) {
-                ls &= ~(w.kept_mid[k] & ~flat);
-                if (ab_mid) ls &= flat | ~w.steady[k];
-            } else if (Dense && mids) {
-                ls &= ~w.kept_mid[k];
-                if (ab_mid) ls &= ~w.steady[k];
+            ls &= ~when_k_in(done_1);
+            ls &= ~when_k_in(done_2);
+            ls &= ~(when_k_in(over) & w.steady[k]);
+            ls &= ~(when_k_in(under) & w.steady[k]);
+            if (Dense && mids) {
+                // k flat: leave out kept short rows to an end off the plane
+                // and, when a–b is short, steady rows to such an end; k
+                // not flat: every kept short row, and every steady row.
+                const speaker_set flat_with_k = when_k_in(flat);
+                ls &= ~(w.kept_mid[k] & ~flat_with_k);
+                if (ab_mid) ls &= flat_with_k | ~w.steady[k];
             }
             for (; ls; ls &= ls - 1) {
                 const int l = lowest(ls);
+                // A short steady arc (a–b or k–l) crosses nothing when the
+                // planes meet at a sine of MEET_SINE or more (see
+                // arcs_cross_at), tried here before the rest.
+                if (Dense && mids && (ab_mid || (w.kept_mid[k] & bit(l)))) {
+                    const vec3 meet = cross(w.normal(w.pair(k, l)), n_ab);
+                    if (dot(meet, meet) >= MEET_SINE * MEET_SINE) continue;
+                }
+                bool meet_done = false;
                 if (Dense && meets) {
                     const float beta = w.arc[w.pair(k, l)];
-                    if (beta < MEET_FIRST && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
+                    meet_done = beta < MEET_FIRST;
+                    if (meet_done && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
                 }
-                if (arcs_cross_at(w, k, l, a, b)) return true;
+                if (arcs_cross_at(w, k, l, a, b, height[k], height[l], meet_done)) return true;
             }
         }
         return false;
@@ -640,6 +693,7 @@ void remove_crossings(selection &w) {
             w.kept_long[a] |= bit(b);
             w.kept_long[b] |= bit(a);
             if (alpha < MEET_FIRST) w.any_meet = true;
+            if (!w.is_steady(a, b)) w.unsteady_ends |= bit(a) | bit(b);
         }
         if (is_mid) {
             w.kept_mid[a] |= bit(b);
@@ -678,7 +732,6 @@ bool holds_speaker(selection &w, int i, int j, int k) {
         }
     }
     const float4 floor = {GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR};
-    const int4 lane_bits = {1, 2, 4, 8};
     const auto gain = [](float4 x, float4 y, float4 z, vec3 c) { return x * c.x + y * c.y + z * c.z; };
     for (int base = 0; base < w.n; base += 4) {
         const unsigned lanes = static_cast<unsigned>(others >> base) & 15u;
@@ -690,11 +743,16 @@ bool holds_speaker(selection &w, int i, int j, int k) {
         __builtin_memcpy(&y, w.ys + base, sizeof y);
         __builtin_memcpy(&z, w.zs + base, sizeof z);
         const int4 outside = (gain(x, y, z, ci) < floor) | (gain(x, y, z, cj) < floor) | (gain(x, y, z, ck) < floor);
-        const int4 inside = ~outside & lane_bits;
-        const unsigned found = static_cast<unsigned>(inside[0] | inside[1] | inside[2] | inside[3]) & lanes;
-        if (found) {
+        const int4 inside = ~outside & LANE_MASKS[lanes];
+        // Any lane set: the two halves of the block as integers (the lanes
+        // are read one by one only for the block that holds one).
+        uint64_t halves[2];
+        __builtin_memcpy(halves, &inside, sizeof halves);
+        if (halves[0] | halves[1]) {
+            int lane = 0;
+            while (!inside[lane]) ++lane;
             w.inside_hint[1] = w.inside_hint[0];
-            w.inside_hint[0] = base + __builtin_ctz(found);
+            w.inside_hint[0] = base + lane;
             return true;
         }
     }

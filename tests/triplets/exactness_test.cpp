@@ -173,6 +173,18 @@ TEST_F(Exactness, DenseLayoutsAgree) {
     layout near_circle = great_circle(40, 45.0);
     for (const direction &d : cluster(15, {0.0f, 0.0f}, 0.4, 9)) near_circle.push_back(d);
     cases.push_back({"cluster on a great circle", near_circle});
+    // Two rows 0.5 degrees apart, 0.9 degrees between neighbours, each
+    // loudspeaker up to 0.002 degrees off its row: short arcs along a row lie
+    // on planes that meet at sines about 0.002, where the crossing test's
+    // meeting point is least certain.
+    layout rows;
+    layout_random jitter(12);
+    for (int s = 0; s < 55; ++s) {
+        const float elevation = s % 2 == 0 ? 0.0f : 0.5f;
+        rows.push_back({static_cast<float>(20.0 + 0.9 * (s / 2) + 0.45 * (s % 2)),
+                        elevation + static_cast<float>(jitter.uniform(-0.002, 0.002))});
+    }
+    cases.push_back({"two close rows, nearly straight", rows});
     const size_t stride = slow_run() ? 4 : 1;
     for (size_t c = 0; c < cases.size(); c += stride) {
         EXPECT_TRUE(agrees(cases[c].directions, cases[c].name));
