@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "layouts.h"
@@ -53,22 +54,36 @@ void bang_with(benchmark::State &state, const char *method, const layout &direct
         state.ResumeTiming();
         standin_send(x, bang, 0, nullptr);
     }
-    if (sent - before != static_cast<long>(state.iterations())) state.SkipWithError("no message sent");
+    // The greedy selection sends nothing where it finds more triplets than
+    // one message holds, or none: the time is still that of the selection.
+    if (sent - before != static_cast<long>(state.iterations())) state.SetLabel("sends no message");
     standin_free(x);
 }
 
-void BM_hull_fibonacci_sphere_55(benchmark::State &state) { bang_with(state, "hull", fibonacci_sphere(55)); }
-void BM_greedy_fibonacci_sphere_55(benchmark::State &state) { bang_with(state, "greedy", fibonacci_sphere(55)); }
-void BM_hull_random_half_dome_55(benchmark::State &state) { bang_with(state, "hull", random_half_dome(55, 2024)); }
-void BM_greedy_random_half_dome_55(benchmark::State &state) { bang_with(state, "greedy", random_half_dome(55, 2024)); }
-void BM_hull_layout_22(benchmark::State &state) { bang_with(state, "hull", layout_22()); }
-
-BENCHMARK(BM_hull_fibonacci_sphere_55)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_greedy_fibonacci_sphere_55)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_hull_random_half_dome_55)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_greedy_random_half_dome_55)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_hull_layout_22)->Unit(benchmark::kMicrosecond);
+// Both methods on every layout of the greedy benchmark (full-size and
+// dense), then the 22-loudspeaker layout.
+void register_pairs() {
+    std::vector<named_layout> layouts = benchmark_layouts();
+    layouts.push_back({"layout_22", layout_22()});
+    for (const named_layout &l : layouts) {
+        for (const char *method : {"hull", "greedy"}) {
+            const layout directions = l.directions;
+            benchmark::RegisterBenchmark((std::string("BM_") + method + "_" + l.name).c_str(),
+                                         [method, directions](benchmark::State &state) {
+                                             bang_with(state, method, directions);
+                                         })
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    register_pairs();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

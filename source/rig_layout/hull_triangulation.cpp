@@ -49,10 +49,15 @@ constexpr double ERROR_FACTOR = 16.0 * UNIT_ROUNDOFF;
 // of 2^-20, so that diagonals equal but for rounding count as equal.
 constexpr double CHORD_STEP = 1048576.0;
 
-// A face whose plane passes within this distance of the listener (the
-// loudspeakers at distance 1) counts as passing through it: unit vectors
-// off by a rounding (cos 90 degrees is -4.4e-8 in single precision) must not
-// turn three loudspeakers on one great circle into a face.
+// A face counts as passing through the listener when a·(b × c), the
+// listener's distance from its plane times the normal's length, is at most
+// this times |a × b| + |b × c| + |c × a|: moving each corner by r changes
+// a·(b × c) by at most r times that sum, and rounding moves a unit vector of
+// the parse by a few units in the last place of each coordinate (under 5e-7
+// in length). Three loudspeakers on one great circle, each a rounding off
+// it, must not make a face: close together on a tilted circle their plane
+// can pass 1e-5 from the listener, which a bound on the distance alone
+// would keep as a sliver with inverse entries near 1e8.
 constexpr double PLANE_DISTANCE_MIN = 1e-6;
 
 // Loudspeakers less than this angle apart (radians) point the same way but
@@ -169,14 +174,16 @@ bool collinear(const point &a, const point &b, const point &c) {
 
 // Whether the face (a, b, c), counter-clockwise seen from outside, faces
 // the listener: the origin strictly on its inner side (exactly), and the
-// plane no nearer to it than PLANE_DISTANCE_MIN.
+// plane farther from it than rounding could account for (PLANE_DISTANCE_MIN).
 bool faces_listener(const point &a, const point &b, const point &c) {
     if (det3_sign(a, b, c) <= 0) return false;
-    const double d = a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x);
-    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    return d > PLANE_DISTANCE_MIN * sqrt(nx * nx + ny * ny + nz * nz);
+    const double bc_x = b.y * c.z - b.z * c.y, bc_y = b.z * c.x - b.x * c.z, bc_z = b.x * c.y - b.y * c.x;
+    const double ca_x = c.y * a.z - c.z * a.y, ca_y = c.z * a.x - c.x * a.z, ca_z = c.x * a.y - c.y * a.x;
+    const double ab_x = a.y * b.z - a.z * b.y, ab_y = a.z * b.x - a.x * b.z, ab_z = a.x * b.y - a.y * b.x;
+    const double d = a.x * bc_x + a.y * bc_y + a.z * bc_z;
+    const double reach = sqrt(bc_x * bc_x + bc_y * bc_y + bc_z * bc_z) + sqrt(ca_x * ca_x + ca_y * ca_y + ca_z * ca_z) +
+                         sqrt(ab_x * ab_x + ab_y * ab_y + ab_z * ab_z);
+    return d > PLANE_DISTANCE_MIN * reach;
 }
 
 // ------------------------------------------------------------ the hull

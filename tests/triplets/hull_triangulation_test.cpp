@@ -119,12 +119,18 @@ int exit_facet(const std::vector<hull_facet> &facets, const vector3 &d) {
     return low <= high && high > 0 ? exit : -1;
 }
 
-// A face within this distance of the listener counts as passing through it.
+// A face nearer the listener than THROUGH_LISTENER passes through it; one
+// farther than CLEARLY_IN_FRONT faces it. Between the two, rounding of the
+// unit vectors decides (a thin face of loudspeakers close together on one
+// great circle, each a rounding off it), and the checks below leave such
+// faces to the object.
 constexpr double THROUGH_LISTENER = 1e-6;
+constexpr double CLEARLY_IN_FRONT = 1e-4;
 
 // 1 when the ray along d, and along every direction within `margin` of it
 // (tried along the six axis directions), leaves the hull through a face that
-// faces the listener; 0 when none of them meets the hull; else -1.
+// clearly faces the listener; 0 when every one of them misses the hull or
+// leaves it through a face that does not face the listener; else -1.
 int seen_clearly(const std::vector<hull_facet> &facets, const vector3 &d, double margin) {
     int seen = 0;
     int missed = 0;
@@ -132,8 +138,9 @@ int seen_clearly(const std::vector<hull_facet> &facets, const vector3 &d, double
         vector3 e = d;
         if (trial > 0) e[static_cast<size_t>((trial - 1) / 2)] += trial % 2 ? margin : -margin;
         const int exit = exit_facet(facets, e);
-        seen += exit >= 0 && facets[static_cast<size_t>(exit)].offset < -THROUGH_LISTENER;
-        missed += exit < 0;
+        const double offset = exit >= 0 ? facets[static_cast<size_t>(exit)].offset : 0.0;
+        seen += exit >= 0 && offset < -CLEARLY_IN_FRONT;
+        missed += exit < 0 || offset > -THROUGH_LISTENER;
     }
     return seen == 7 ? 1 : (missed == 7 ? 0 : -1);
 }
@@ -212,7 +219,7 @@ protected:
         // Every loudspeaker of a distinct direction is used unless the
         // listener sees it only edge-on (all on one great circle with it).
         bool in_front = false;
-        for (const hull_facet &f : facets) in_front = in_front || f.offset < -THROUGH_LISTENER;
+        for (const hull_facet &f : facets) in_front = in_front || f.offset < -CLEARLY_IN_FRONT;
         if (in_front) {
             for (int s : distinct) {
                 if (!used.count(s)) fail("loudspeaker " + std::to_string(s + 1) + " in no triplet");
@@ -289,6 +296,10 @@ TEST_F(Hull, StandardLayoutsKeepEveryPromise) {
                            for (int s = 0; s < 16; ++s) ring.push_back({static_cast<float>(22.5 * s), 40});
                            return ring;
                        }()});
+    // Full-size and dense layouts: clusters, rings a fraction of a degree
+    // apart, and loudspeakers on one tilted great circle, each a rounding
+    // off it, which must make no sliver of a face.
+    for (const named_layout &l : benchmark_layouts()) layouts.push_back(l);
     for (const named_layout &l : layouts) {
         EXPECT_TRUE(keeps_promises(l.directions, l.name));
         for (float turn : {17.0f, -90.0f, 180.0f}) EXPECT_TRUE(keeps_promises(turned(l.directions, turn), l.name + " turned"));
