@@ -84,7 +84,6 @@ package: build-windows build-macos
 
 bench: build
 	build/bench/bang_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-	build/bench/hull_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build build-asan build-win build-mac build-fuzz dist

@@ -1,7 +1,8 @@
 // "bang" on the benchmark layouts, through the stand-in host and the real
-// plug-in file, and in the same run the literal transcription on the
-// 55-point sphere and qhull's convex hull of each layout's directions (the
-// tool a hull-based panner builds on); prints the ratios at the end.
+// plug-in file, with the greedy selection and with "ls-triangulation hull",
+// and in the same run the literal transcription on the 55-point sphere and
+// qhull's convex hull of each layout's directions (the tool a hull-based
+// panner builds on); prints the ratios at the end.
 //
 //   make bench        (or build/bench/bang_bench)
 #include <benchmark/benchmark.h>
@@ -46,26 +47,16 @@ t_object *load_and_create() {
     return standin_new("rig_layout", 0, nullptr);
 }
 
-std::vector<t_atom> directions_atoms(int dimension, const layout &directions) {
-    std::vector<t_atom> args(1);
-    atom_setlong(&args[0], dimension);
-    for (const direction &d : directions) {
-        t_atom a;
-        atom_setfloat(&a, d.azimuth);
-        args.push_back(a);
-        if (dimension == 3) {
-            atom_setfloat(&a, d.elevation);
-            args.push_back(a);
-        }
-    }
-    return args;
-}
-
-// "bang" right after new directions, so that every bang selects anew; the
-// "ls-directions" itself (parse, release of the old list) is not timed.
-void bang_3d(benchmark::State &state, const layout &directions) {
+// "bang" right after new directions, so that every bang triangulates anew
+// with `method` ("greedy" or "hull"); the "ls-directions" itself (parse,
+// release of the old list) is not timed.
+void bang_3d(benchmark::State &state, const layout &directions, const char *method) {
     t_object *x = load_and_create();
-    std::vector<t_atom> args = directions_atoms(3, directions);
+    t_atom choice;
+    choice.a_type = A_SYM;
+    choice.a_w.w_sym = gensym(method);
+    standin_send(x, gensym("ls-triangulation"), 1, &choice);
+    std::vector<t_atom> args = directions_arguments(directions);
     t_symbol *const set = gensym("ls-directions");
     t_symbol *const bang = gensym("bang");
     const long before = messages_sent;
@@ -81,14 +72,20 @@ void bang_3d(benchmark::State &state, const layout &directions) {
     standin_free(x);
 }
 
-void BM_bang_layout_22(benchmark::State &state) { bang_3d(state, layout_22()); }
+void BM_bang_layout_22(benchmark::State &state) { bang_3d(state, layout_22(), "greedy"); }
+void BM_bang_hull_layout_22(benchmark::State &state) { bang_3d(state, layout_22(), "hull"); }
 
 // A horizontal ring: every "bang" computes the pairs again.
 void BM_bang_ring_55(benchmark::State &state) {
     t_object *x = load_and_create();
     layout ring;
     for (int s = 0; s < 55; ++s) ring.push_back({static_cast<float>(-180.0 + 360.0 * s / 55), 0.0f});
-    std::vector<t_atom> args = directions_atoms(2, ring);
+    std::vector<t_atom> args(1);
+    atom_setlong(&args[0], 2);
+    for (const direction &d : ring) {
+        args.emplace_back();
+        atom_setfloat(&args.back(), d.azimuth);
+    }
     standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
     t_symbol *const bang = gensym("bang");
     for (auto _ : state) standin_send(x, bang, 0, nullptr);
@@ -105,6 +102,7 @@ void BM_plain_transcription_fibonacci_sphere_55(benchmark::State &state) {
 }
 
 BENCHMARK(BM_bang_layout_22)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_bang_hull_layout_22)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_bang_ring_55)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_plain_transcription_fibonacci_sphere_55)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -112,7 +110,7 @@ BENCHMARK(BM_plain_transcription_fibonacci_sphere_55)->Unit(benchmark::kMillisec
 // them), triangulated ("Qt"), with a walk over its triangles' corners. Flat
 // input (all loudspeakers on one great circle) has no hull: qhull stops with
 // an error, and the benchmark says so.
-void hull_3d(benchmark::State &state, const layout &directions) {
+void qhull_3d(benchmark::State &state, const layout &directions) {
     std::vector<coordT> points;
     for (const t_speaker &s : speakers_from(directions)) {
         points.push_back(s.x);
@@ -148,14 +146,18 @@ void hull_3d(benchmark::State &state, const layout &directions) {
     std::fclose(quiet);
 }
 
-// For every benchmark layout, "bang" and the hull, side by side.
+// For every benchmark layout, "bang" with both methods and qhull's hull,
+// side by side.
 void register_against_hull() {
     for (const named_layout &l : benchmark_layouts()) {
         benchmark::RegisterBenchmark(("bang/" + l.name).c_str(), [l](benchmark::State &state) {
-            bang_3d(state, l.directions);
+            bang_3d(state, l.directions, "greedy");
         })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("hull/" + l.name).c_str(), [l](benchmark::State &state) {
-            hull_3d(state, l.directions);
+        benchmark::RegisterBenchmark(("bang_hull/" + l.name).c_str(), [l](benchmark::State &state) {
+            bang_3d(state, l.directions, "hull");
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("qhull/" + l.name).c_str(), [l](benchmark::State &state) {
+            qhull_3d(state, l.directions);
         })->Unit(benchmark::kMicrosecond);
     }
 }
@@ -197,12 +199,16 @@ int main(int argc, char **argv) {
     bool header = false;
     for (const named_layout &l : benchmark_layouts()) {
         const double bang_time = seconds_of("bang/" + l.name);
-        const double hull_time = seconds_of("hull/" + l.name);
+        const double bang_hull_time = seconds_of("bang_hull/" + l.name);
+        const double hull_time = seconds_of("qhull/" + l.name);
         if (bang_time <= 0 || hull_time <= 0) continue;
-        if (!header) std::printf("\n%-24s %12s %12s %10s\n", "layout", "bang (us)", "qhull (us)", "qhull/bang");
+        if (!header) {
+            std::printf("\n%-24s %12s %16s %12s %10s\n", "layout", "bang (us)", "bang hull (us)", "qhull (us)",
+                        "qhull/bang");
+        }
         header = true;
-        std::printf("%-24s %12.1f %12.1f %10.2f\n", l.name.c_str(), bang_time * 1e6, hull_time * 1e6,
-                    hull_time / bang_time);
+        std::printf("%-24s %12.1f %16.1f %12.1f %10.2f\n", l.name.c_str(), bang_time * 1e6, bang_hull_time * 1e6,
+                    hull_time * 1e6, hull_time / bang_time);
     }
     const double bang = seconds_of("bang/fibonacci_sphere_55");
     const double plain = seconds_of("BM_plain_transcription_fibonacci_sphere_55");

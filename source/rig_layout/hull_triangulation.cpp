@@ -335,6 +335,13 @@ struct hull_work {
     }
 };
 
+// The representative of k's group in a union-find table (`group[k] == k`
+// for a representative), halving the path on the way.
+int group_root(int *group, int k) {
+    while (group[k] != k) k = group[k] = group[group[k]];
+    return k;
+}
+
 // The lexicographic order of coordinates.
 bool before(const point &a, const point &b) {
     if (a.x != b.x) return a.x < b.x;
@@ -434,10 +441,7 @@ void split_polygon(hull_work &w, const int *corner, int count) {
 void split_faces(hull_work &w) {
     int group[FACE_CAPACITY];
     for (int k = 0; k < w.face_count; ++k) group[k] = k;
-    const auto root = [&group](int k) {
-        while (group[k] != k) k = group[k] = group[group[k]];
-        return k;
-    };
+    const auto root = [&group](int k) { return group_root(group, k); };
     for (int k = 0; k < w.face_count; ++k) {
         if (!w.f[k].alive) continue;
         for (int i = 0; i < 3; ++i) {
@@ -458,12 +462,13 @@ void split_faces(hull_work &w) {
         if (!w.f[k].alive || done[root(k)]) continue;
         const int g = root(k);
         done[g] = true;
+        // Every face of the group lies in the group's plane.
+        const face &first = w.f[k];
+        if (!faces_listener(w.p[first.v[0]], w.p[first.v[1]], w.p[first.v[2]])) continue;
         if (members[g] == 1) {
             // A triangle face: its three vertices are its corners.
-            const face &alone = w.f[k];
-            if (!faces_listener(w.p[alone.v[0]], w.p[alone.v[1]], w.p[alone.v[2]])) continue;
-            for (const int v : alone.v) w.corner[v] = true;
-            w.add_triangle(alone.v[0], alone.v[1], alone.v[2]);
+            for (const int v : first.v) w.corner[v] = true;
+            w.add_triangle(first.v[0], first.v[1], first.v[2]);
             continue;
         }
         // The boundary of the group: edges to faces of other groups, chained
@@ -493,9 +498,6 @@ void split_faces(hull_work &w) {
             const int next = cycle[(c + 1) % length];
             if (!collinear(w.p[prev], w.p[cycle[c]], w.p[next])) corners[corner_count++] = cycle[c];
         }
-        // Every face of the group lies in the group's plane.
-        const face &first = w.f[k];
-        if (!faces_listener(w.p[first.v[0]], w.p[first.v[1]], w.p[first.v[2]])) continue;
         for (int c = 0; c < corner_count; ++c) w.corner[corners[c]] = true;
         split_polygon(w, corners, corner_count);
     }
@@ -594,10 +596,7 @@ void triangulate(hull_work &w, const t_speaker *speakers, int n) {
     // of each group in that order stands for it.
     int group[SPEAKER_CAPACITY];
     for (int k = 0; k < count; ++k) group[k] = k;
-    const auto root = [&group](int k) {
-        while (group[k] != k) k = group[k] = group[group[k]];
-        return k;
-    };
+    const auto root = [&group](int k) { return group_root(group, k); };
     for (int k = 0; k < count; ++k) {
         for (int l = k + 1; l < count; ++l) {
             if (same_direction(all[k], all[l])) {

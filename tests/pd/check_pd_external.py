@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cross"))
 from outcome import report  # noqa: E402
+from pd_batch import under_valgrind  # noqa: E402
 
 
 def symbols(nm, path, *flags):
@@ -58,7 +59,7 @@ def main():
     parser.add_argument("--pd", required=True)
     parser.add_argument("externals", nargs="+")
     args = parser.parse_args()
-    if "vgpreload" in os.environ.get("LD_PRELOAD", ""):
+    if under_valgrind():
         print("skipped under valgrind")
         return 77
     pd = os.path.realpath(shutil.which(args.pd) or args.pd)

@@ -13,13 +13,13 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cross"))
 from outcome import report  # noqa: E402
+from pd_batch import batch_command  # noqa: E402
 
 QUIT = "#N canvas 0 0 200 100 12;\n#X obj 10 10 loadbang;\n#X msg 10 40 \\; pd quit;\n#X connect 0 0 1 0;\n"
 
 
 def check(patch, args, quit_patch):
-    done = subprocess.run([args.pd, "-nogui", "-batch", "-noprefs", "-noaudio", "-nomidi",
-                           "-path", args.externals, "-open", patch, "-open", quit_patch],
+    done = subprocess.run(batch_command(args.pd, args.externals, [patch, quit_patch]),
                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
     problems = [f"pd: {line}" for line in done.stderr.splitlines()]
     if done.returncode != 0:

@@ -38,6 +38,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cross"))
 from outcome import report  # noqa: E402
+from pd_batch import batch_command, under_valgrind  # noqa: E402
 
 NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$|[+-]?(inf|nan)$")
 HOST_COMPLAINT = re.compile(r"error: \S+: (doesn't understand|bad arguments for message) ")
@@ -87,14 +88,9 @@ def write_patch(path, cls, creation, messages, folder):
         f.write(text)
 
 
-def under_valgrind():
-    return "vgpreload" in os.environ.get("LD_PRELOAD", "")
-
-
 def run_pd(args, patch, log):
     path = os.path.dirname(os.path.abspath(args.externals)) if args.by_folder else args.externals
-    command = [args.pd, "-nogui", "-batch", "-noprefs", "-noaudio", "-nomidi", "-path", path,
-               "-open", patch]
+    command = batch_command(args.pd, path, [patch])
     if args.valgrind:
         command = [args.valgrind, "--leak-check=full", "--show-leak-kinds=definite,indirect",
                    "--errors-for-leak-kinds=definite,indirect", "--error-exitcode=99",
