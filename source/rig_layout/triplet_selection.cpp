@@ -825,15 +825,18 @@ int crossed_by_ring(const selection &w, int a, int b) {
     const int words = (w.tracked + 63) / 64;
     // Rows that a and b lie on one side of: none unless a–b is steady.
     const uint64_t side_test = w.is_steady(a, b) ? ~uint64_t{0} : 0;
-    row_set candidates;
+    const auto same_side = [&](int v) {
+        return ((w.over[a].words[v] & w.over[b].words[v]) | (w.under[a].words[v] & w.under[b].words[v])) & side_test;
+    };
+    // No row of the ring of a ends at a, nor at b (b is not yet kept with
+    // a).
     row_set tried;
-    for (int v = 0; v < words; ++v) {
-        const uint64_t same = ((w.over[a].words[v] & w.over[b].words[v]) |
-                               (w.under[a].words[v] & w.under[b].words[v])) & side_test;
-        candidates.words[v] = ~(same | w.ending[a].words[v] | w.ending[b].words[v]);
-        tried.words[v] = candidates.words[v] & w.ring[a].words[v];
-    }
+    for (int v = 0; v < words; ++v) tried.words[v] = w.ring[a].words[v] & ~same_side(v);
     if (crossed_in<false>(w, a, b, tried, words, 0)) return 1;
+    row_set candidates;
+    for (int v = 0; v < words; ++v) {
+        candidates.words[v] = ~(same_side(v) | w.ending[a].words[v] | w.ending[b].words[v]);
+    }
     row_set second;
     for (int v = 0; v < words; ++v) {
         second.words[v] = candidates.words[v] & w.ring[b].words[v] & ~tried.words[v];
