@@ -67,7 +67,7 @@ static_assert(SPEAKER_CAPACITY <= 256, "pair_row holds loudspeaker indices in 8 
 // shortcut is tried before the test.
 constexpr float SIDE_MARGIN = 0.002f;
 constexpr float STEADY_CROSS = 0.01f;
-constexpr float CLEAR_SIDE = 0.02f;
+constexpr float CLEAR_SIDE = 0.0125f;
 constexpr float STURDY_CROSS = 0.05f;
 constexpr float MEET_HEIGHT = 0.002f;
 constexpr float MEET_FIRST = 0.04f;
@@ -502,8 +502,8 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // n_kl · v_s.
 //
 // The numbers they rest on: a cosine of two float directions errs by under
-// 1e-6, so an angle of 0.008 or more errs by under 1e-4 (near 0 by up to
-// 1.5e-3); a unit normal of v_k × v_l with |v_k × v_l| >= 0.01 lies within
+// 1e-6, so an angle theta errs by under 1e-6 / sin(theta) (1.25e-4 at
+// 0.008, 1e-4 from 0.01 on; near 0 by up to 1.5e-3); a unit normal of v_k × v_l with |v_k × v_l| >= 0.01 lies within
 // 4e-5 of the true normal (within 8e-6 when the length is at least 0.05); a
 // float cross product of two unit vectors errs by under 3.1e-7 in all, so
 // the computed X = unit(n_ij × n_kl) lies within 3.2e-7 / |n_ij × n_kl| of
@@ -533,23 +533,30 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // (end_at_meeting): see there.
 //
 // Clear crossing or clear miss: if |v_i × v_j| and |v_k × v_l| are both at
-// least STURDY_CROSS (0.05), h_k and h_l lie more than CLEAR_SIDE (0.02) off
-// the plane of n_ij on opposite sides, and h'_i and h'_j likewise off that of
-// n_kl, then the answer is 1 exactly when w_ij · w_kl > 0, where w_ij =
-// |h'_j| v_i + |h'_i| v_j and w_kl = |h_l| v_k + |h_k| v_l.
+// least STURDY_CROSS (0.05), h_k and h_l lie more than CLEAR_SIDE (0.0125)
+// off the plane of n_ij on opposite sides, and h'_i and h'_j likewise off
+// that of n_kl, then the answer is 1 exactly when w_ij · w_kl > 0, where
+// w_ij = |h'_j| v_i + |h'_i| v_j and w_kl = |h_l| v_k + |h_k| v_l. Below,
+// "plane" is that of a computed normal, the one the full test meets.
 // - w_ij points to P_ij, where the shorter arc i–j meets the plane of n_kl
-//   (within 1.2e-5 of it: |w_ij| is at least 0.04 cos(alpha / 2), and
-//   alpha <= pi - 0.05), and P_ij lies within 8e-6 of the plane of n_ij. The
-//   planes meet at an angle of at least 0.02, so P_ij lies within 1e-3 of X
-//   or of Y (computed within 2e-5); the same holds for P_kl.
-// - Every end lies at least 0.0199 from the other arc's plane, which holds
-//   X and Y to within 2e-5: all eight end angles exceed 0.01.
+//   (within 1.2e-5 of it: each height is rounded by under 3e-7, and
+//   |w_ij| >= (|h'_i| + |h'_j|) cos(alpha / 2) with alpha <= pi - 0.05),
+//   and P_ij, on the true great circle of i–j, lies within 8e-6 of the
+//   plane of n_ij. v_i lies within 8e-6 of that plane and 0.0125 off the
+//   other, so the planes meet at a sine of at least 0.01249; P_ij lies
+//   within 1.63e-3 of their meeting line, at X or at Y (computed within
+//   2.6e-5 of it); the same holds for P_kl.
+// - Every end lies at least 0.01249 from the other arc's plane, which holds
+//   X and Y to within 2.6e-5: the true end angles exceed 0.01246, and
+//   computed (under 8.1e-5 off at that size) 0.0123: all eight exceed 0.01.
 // - Same point (w_ij · w_kl > 0, its sign clear since P_ij and P_kl are
-//   within 2.1e-3 of each other or of each other's opposite): it lies
-//   inside both arcs, and both sums match alpha and beta within 2.5e-3: 1.
-//   Opposite points: one arc holds X, the other Y, and for each point the
-//   sums of the arc that does not hold it exceed its length by 2 pi - 2 beta
-//   (or 2 pi - 2 alpha) >= 0.1, less 2.5e-3: 0.
+//   within 3.3e-3 of each other or of each other's opposite): it lies
+//   inside both arcs, and each sum exceeds its arc by at most twice 1.63e-3,
+//   plus three angles' errors (8.1e-5, 8.1e-5, 2e-5 for an arc of sine
+//   0.05 or more): within 3.5e-3, so 1. Opposite points: one arc holds X,
+//   the other Y, and for each point the sums of the arc that does not hold
+//   it exceed its length by 2 pi - 2 beta (or 2 pi - 2 alpha) >= 0.1, less
+//   3.5e-3: 0.
 //
 // End on the other's plane (end_on_plane) and arcs far apart (far_apart):
 // see there. All other pairs take the full test.
