@@ -10,9 +10,11 @@
 //   the links are known;
 // - values computed once per loudspeaker or per pair (lengths, unit normals,
 //   arc lengths) are the same bits as when each call computes them;
-// - the crossing removal tests each row against the rows kept before it
-//   that can cross it, each pair once, and answers most tests with cheap
-//   ones that provably give the full test's answer (see remove_crossings,
+// - the crossing removal tests each row against the rows kept before it:
+//   first the one row that the kept triangles around its ends point to,
+//   then, when that one does not cross it, every kept row that can, each
+//   once, and answers most tests with cheap ones that provably give the
+//   full test's answer (see remove_crossings, crossed_by_fan,
 //   crossed_by_kept and arcs_cross_at);
 // - the pair table is sorted by a stable sort instead of insertion, and the
 //   gains of phase 4 are taken four loudspeakers at a time, each as the
@@ -37,15 +39,6 @@ constexpr speaker_set bit(int s) { return speaker_set{1} << s; }
 
 // The loudspeakers numbered above s.
 constexpr speaker_set above(int s) { return ~((bit(s) << 1) - 1); }
-
-// The number of bits set (without the instruction, which the baseline x86-64
-// target lacks, the builtin is a library call).
-inline int bit_count(uint64_t bits) {
-    bits = bits - ((bits >> 1) & 0x5555555555555555u);
-    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
-}
 
 // Index of the lowest loudspeaker of a non-empty set.
 inline int lowest(speaker_set set) { return __builtin_ctzll(set); }
@@ -114,18 +107,6 @@ constexpr int4 LANE_MASKS[16] = {
     {0, -1, -1, 0}, {-1, -1, -1, 0}, {0, 0, 0, -1},   {-1, 0, 0, -1},   {0, -1, 0, -1},  {-1, -1, 0, -1},
     {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
 
-// Bit m of the result: lane m of a comparison result is set (all ones).
-inline unsigned lane_bits(int4 lanes) {
-#if defined(__SSE__)
-    typedef float lane_floats __attribute__((vector_size(16)));
-    return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<lane_floats>(lanes)));
-#else
-    const int4 weights = {1, 2, 4, 8};
-    const int4 picked = lanes & weights;
-    return static_cast<unsigned>(picked[0] | picked[1] | picked[2] | picked[3]);
-#endif
-}
-
 // A gain g counts as below GAIN_TOLERANCE, (double)g < -0.001, exactly when
 // g < GAIN_FLOOR: the float next to -0.001 towards 0 is at least -0.001, the
 // one below it is less.
@@ -133,12 +114,8 @@ constexpr float GAIN_FLOOR = -0x1.0624dcp-10f;
 static_assert(static_cast<double>(GAIN_FLOOR) >= GAIN_TOLERANCE, "GAIN_FLOOR is not below the tolerance");
 static_assert(static_cast<double>(-0x1.0624dep-10f) < GAIN_TOLERANCE, "the float below GAIN_FLOOR is");
 
-// A set of numbered kept rows (see selection::tracked), one bit each.
-constexpr int ROW_WORDS = 8;
-constexpr int TRACKED_ROWS = ROW_WORDS * 64;
-struct row_set {
-    uint64_t words[ROW_WORDS];
-};
+// The most kept neighbours a loudspeaker's fan holds (see selection::fan).
+constexpr int FAN_MOST = 24;
 
 // The working state of one selection, local to the call.
 struct selection {
@@ -180,23 +157,15 @@ struct selection {
     pair_row rows[PAIR_CAPACITY];
     pair_row scratch[PAIR_CAPACITY];
     int row_count;
-    // The kept_long rows kept before any row was dense (see
-    // remove_crossings), up to TRACKED_ROWS of them, numbered in the order
-    // they were kept (see crossed_by_ring): their ends, and per loudspeaker s
-    // a set of these numbers: s lies more than SIDE_MARGIN above (over) or
-    // below (under) the row's plane, s is one of the row's ends (ending), or
-    // both ends of the row are kept neighbours of s (ring).
-    int tracked; // rows numbered so far, at most TRACKED_ROWS
-    int kept_long_count; // kept_long rows so far, numbered or not
-    uint8_t tracked_first[TRACKED_ROWS];
-    uint8_t tracked_second[TRACKED_ROWS];
-    // tracked_number[pair(a, b)]: the number of kept_long row a–b; read
-    // only for rows that kept_long holds and that were numbered.
-    uint16_t tracked_number[PAIR_CAPACITY];
-    row_set over[SPEAKER_CAPACITY];
-    row_set under[SPEAKER_CAPACITY];
-    row_set ending[SPEAKER_CAPACITY];
-    row_set ring[SPEAKER_CAPACITY];
+    // The kept neighbours of each loudspeaker s in the order of their
+    // direction around s (see angle_around), up to FAN_MOST of them, with
+    // those angles; and the two axes of the plane at right angles to v_s
+    // that the angles are taken in.
+    uint8_t fan[SPEAKER_CAPACITY][FAN_MOST];
+    float fan_angle[SPEAKER_CAPACITY][FAN_MOST];
+    int fan_size[SPEAKER_CAPACITY];
+    vec3 axis_x[SPEAKER_CAPACITY];
+    vec3 axis_y[SPEAKER_CAPACITY];
 
     int pair(int i, int j) const { return pair_base[i] + j; }
 
@@ -237,15 +206,7 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
     w.any_mid = false;
     w.unsteady_ends = 0;
     w.any_meet = false;
-    w.tracked = 0;
-    w.kept_long_count = 0;
     for (int s = 0; s < w.n; ++s) {
-        for (int v = 0; v < ROW_WORDS; ++v) {
-            w.over[s].words[v] = 0;
-            w.under[s].words[v] = 0;
-            w.ending[s].words[v] = 0;
-            w.ring[s].words[v] = 0;
-        }
         w.dir[s] = direction_of(speakers[s]);
         w.len[s] = length(w.dir[s]);
         w.link[s] = 0;
@@ -731,142 +692,70 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
     return crossed_within(rest, fan_a, fan_b);
 }
 
-// Numbers kept_long row k–l (k < l) while there is room, and notes for
-// every loudspeaker s whether it lies more than SIDE_MARGIN above or below
-// the row's plane, its height computed as dot(n_kl, v_s) (four at a time,
-// each lane in the scalar order); a NaN height is neither.
-void track_row(selection &w, int k, int l) {
-    if (w.tracked == TRACKED_ROWS) {
-        w.tracked_number[w.pair(k, l)] = TRACKED_ROWS;
-        return;
-    }
-    const int number = w.tracked++;
-    w.tracked_number[w.pair(k, l)] = static_cast<uint16_t>(number);
-    w.tracked_first[number] = static_cast<uint8_t>(k);
-    w.tracked_second[number] = static_cast<uint8_t>(l);
-    const int word = number / 64;
-    const uint64_t mark = uint64_t{1} << (number % 64);
-    w.ending[k].words[word] |= mark;
-    w.ending[l].words[word] |= mark;
-    const vec3 n = w.normal(w.pair(k, l));
-    const float4 nx = {n.x, n.x, n.x, n.x};
-    const float4 ny = {n.y, n.y, n.y, n.y};
-    const float4 nz = {n.z, n.z, n.z, n.z};
-    const float4 margin = {SIDE_MARGIN, SIDE_MARGIN, SIDE_MARGIN, SIDE_MARGIN};
-    speaker_set up = 0;
-    speaker_set down = 0;
-    // The padding lanes hold zero vectors: height 0, neither side.
-    for (int base = 0; base < w.n; base += 4) {
-        float4 x;
-        float4 y;
-        float4 z;
-        __builtin_memcpy(&x, w.xs + base, sizeof x);
-        __builtin_memcpy(&y, w.ys + base, sizeof y);
-        __builtin_memcpy(&z, w.zs + base, sizeof z);
-        const float4 h = nx * x + ny * y + nz * z;
-        up |= static_cast<speaker_set>(lane_bits(h > margin)) << base;
-        down |= static_cast<speaker_set>(lane_bits(h < -margin)) << base;
-    }
-    for (; up; up &= up - 1) w.over[lowest(up)].words[word] |= mark;
-    for (; down; down &= down - 1) w.under[lowest(down)].words[word] |= mark;
-}
-
-// Row a–b is kept: the numbered rows between kept neighbours of a, and of
-// b, gain those with b (or a) for an end, and a–b itself joins the ring of
-// every loudspeaker kept with both a and b. Called before a–b enters kept.
-void join_rings(selection &w, int a, int b, bool numbered) {
-    const auto add = [&w](int s, int u, int v) {
-        const int number = w.tracked_number[u < v ? w.pair(u, v) : w.pair(v, u)];
-        if (number < TRACKED_ROWS) w.ring[s].words[number / 64] |= uint64_t{1} << (number % 64);
-    };
-    for (speaker_set us = w.kept[a] & w.kept_long[b]; us; us &= us - 1) add(a, lowest(us), b);
-    for (speaker_set us = w.kept[b] & w.kept_long[a]; us; us &= us - 1) add(b, lowest(us), a);
-    if (numbered) {
-        for (speaker_set ss = w.kept[a] & w.kept[b]; ss; ss &= ss - 1) add(lowest(ss), a, b);
+// The axes of each loudspeaker's fan, and empty fans. Both axes are at
+// right angles to v_s (up to rounding), so the angle around s of any other
+// direction is that of its two coordinates on them.
+void start_fans(selection &w) {
+    for (int s = 0; s < w.n; ++s) {
+        const vec3 v = w.dir[s];
+        const vec3 helper = fabsf(v.x) < 0.6f ? vec3{1.0f, 0.0f, 0.0f} : vec3{0.0f, 1.0f, 0.0f};
+        w.axis_x[s] = unit(cross(v, helper));
+        w.axis_y[s] = cross(v, w.axis_x[s]);
+        w.fan_size[s] = 0;
     }
 }
 
-// Whether a numbered row of `set` (with both ends in `within`, if Within)
-// crosses a–b, each tried as crossed_by_kept tries it: the side test of its
-// ends against the plane of a–b, then arcs_cross_at. `set` holds no row with
-// an end at a or b.
-template <bool Within>
-bool crossed_in(const selection &w, int a, int b, const row_set &set, int words, speaker_set within) {
+// A number from 0 to 4 that grows with the angle of the direction of u
+// around s, measured from axis_x; NaN for u along v_s (and for a NaN
+// direction). Only the order of these numbers is used, and only to choose
+// which rows are tried first.
+float angle_around(const selection &w, int s, int u) {
+    const float x = dot(w.dir[u], w.axis_x[s]);
+    const float y = dot(w.dir[u], w.axis_y[s]);
+    if (y >= 0.0f) return x >= 0.0f ? y / (x + y) : 1.0f - x / (y - x);
+    return x < 0.0f ? 2.0f + y / (x + y) : 3.0f + x / (x - y);
+}
+
+// Adds u to the fan of s in its order; a full fan stays as it is.
+void join_fan(selection &w, int s, int u) {
+    const int size = w.fan_size[s];
+    if (size == FAN_MOST) return;
+    const float angle = angle_around(w, s, u);
+    int at = size;
+    while (at > 0 && !(w.fan_angle[s][at - 1] <= angle)) {
+        w.fan[s][at] = w.fan[s][at - 1];
+        w.fan_angle[s][at] = w.fan_angle[s][at - 1];
+        --at;
+    }
+    w.fan[s][at] = static_cast<uint8_t>(u);
+    w.fan_angle[s][at] = angle;
+    w.fan_size[s] = size + 1;
+}
+
+// Whether the kept row between the two neighbours of `from` on either side
+// of the direction of `to` (next to each other in the fan of `from`)
+// crosses a–b, `from` and `to` being a and b in either order: an arc from
+// `from` leaves the triangles around it there, so when a row crosses a–b
+// at all, this one usually does. It is tested as crossed_by_kept tests a
+// row (the side test of its ends against the plane of a–b, then
+// arcs_cross_at); the fan only chooses it. It ends neither at a nor at b,
+// which are not yet kept together.
+bool crossed_by_fan(const selection &w, int a, int b, int from, int to) {
+    const int size = w.fan_size[from];
+    if (size < 2) return false;
+    const float angle = angle_around(w, from, to);
+    int next = 0;
+    while (next < size && w.fan_angle[from][next] <= angle) ++next;
+    const int u = w.fan[from][next == 0 ? size - 1 : next - 1];
+    const int v = w.fan[from][next == size ? 0 : next];
+    if (!(w.kept_long[u] & bit(v))) return false;
+    const int k = u < v ? u : v;
+    const int l = u < v ? v : u;
     const vec3 n_ab = w.normal(w.pair(a, b));
-    for (int v = 0; v < words; ++v) {
-        for (uint64_t bits = set.words[v]; bits; bits &= bits - 1) {
-            const int number = v * 64 + __builtin_ctzll(bits);
-            const int k = w.tracked_first[number];
-            const int l = w.tracked_second[number];
-            if (Within && !((within >> k) & (within >> l) & 1u)) continue;
-            const float hk = dot(n_ab, w.dir[k]);
-            const float hl = dot(n_ab, w.dir[l]);
-            if (w.is_steady(k, l) && one_side(hk, hl)) continue;
-            if (arcs_cross_at(w, k, l, a, b, hk, hl, false)) return true;
-        }
-    }
-    return false;
-}
-
-// The most rows crossed_by_ring tries one by one beyond the two rings
-// before it leaves the row to crossed_by_kept.
-constexpr int RING_REST_MOST = 64;
-
-// 1 when a kept row crosses long row a–b, 0 when none does, -1 when left
-// to crossed_by_kept (same answer, other order of tries).
-//
-// Only numbered rows are tried, and of them not those that cannot cross:
-// - a row with an end at a or b (phase 3 skips those);
-// - when |v_a × v_b| >= STEADY_CROSS, a row with a and b more than
-//   SIDE_MARGIN on one side of its plane (the side test, symmetric in the
-//   arcs; the heights noted by track_row are those arcs_cross_at takes).
-// First the rows between kept neighbours of a, then of b: a row that is
-// crossed at all leaves a (or b) between two neighbours kept before it and
-// crosses the row that joins them, if that row is kept. The rest are tried
-// only when every kept_long row is numbered, and only those with both ends
-// within the reach of a and of b that crossed_by_kept works out, when they
-// are few.
-int crossed_by_ring(const selection &w, int a, int b) {
-    // Kept rows no longer than SHORT_ARC cross nothing.
-    if (w.kept_long_count == 0) return 0;
-    const int words = (w.tracked + 63) / 64;
-    // Rows that a and b lie on one side of: none unless a–b is steady.
-    const uint64_t side_test = w.is_steady(a, b) ? ~uint64_t{0} : 0;
-    const auto same_side = [&](int v) {
-        return ((w.over[a].words[v] & w.over[b].words[v]) | (w.under[a].words[v] & w.under[b].words[v])) & side_test;
-    };
-    // No row of the ring of a ends at a, nor at b (b is not yet kept with
-    // a).
-    row_set tried;
-    for (int v = 0; v < words; ++v) tried.words[v] = w.ring[a].words[v] & ~same_side(v);
-    if (crossed_in<false>(w, a, b, tried, words, 0)) return 1;
-    row_set candidates;
-    for (int v = 0; v < words; ++v) {
-        candidates.words[v] = ~(same_side(v) | w.ending[a].words[v] | w.ending[b].words[v]);
-    }
-    row_set second;
-    for (int v = 0; v < words; ++v) {
-        second.words[v] = candidates.words[v] & w.ring[b].words[v] & ~tried.words[v];
-        tried.words[v] |= second.words[v];
-    }
-    if (crossed_in<false>(w, a, b, second, words, 0)) return 1;
-    if (w.tracked < w.kept_long_count) return -1;
-    const int reach = near_level(2.0f * w.arc[w.pair(a, b)] + REACH_MARGIN);
-    const speaker_set zone = w.near[a][reach] & w.near[b][reach] & ~(bit(a) | bit(b));
-    row_set touching = {};
-    for (speaker_set ss = zone; ss; ss &= ss - 1) {
-        const int s = lowest(ss);
-        for (int v = 0; v < words; ++v) touching.words[v] |= w.ending[s].words[v];
-    }
-    // Numbers at or above `tracked` are no rows; their bits are clear in
-    // `touching`.
-    int count = 0;
-    for (int v = 0; v < words; ++v) {
-        candidates.words[v] &= touching.words[v] & ~tried.words[v];
-        count += bit_count(candidates.words[v]);
-    }
-    if (count > RING_REST_MOST) return -1;
-    return crossed_in<true>(w, a, b, candidates, words, zone) ? 1 : 0;
+    const float hk = dot(n_ab, w.dir[k]);
+    const float hl = dot(n_ab, w.dir[l]);
+    if (w.is_steady(k, l) && one_side(hk, hl)) return false;
+    return arcs_cross_at(w, k, l, a, b, hk, hl, false);
 }
 
 // Phase 3: each connection still present when its row is reached removes
@@ -874,9 +763,10 @@ int crossed_by_ring(const selection &w, int a, int b) {
 // the same answer: a row is still present when reached exactly when no row
 // kept before it crosses it (a removed row removes nothing, and a kept row
 // is never removed later: a later row crossing it is removed by it first).
-// So each row, in table order, is kept unless crossed_by_kept; no row is
-// tested against any other more than once. The kept rows are the
-// connections that survive.
+// So each row, in table order, is kept unless a kept row crosses it: the
+// one its fans point to (crossed_by_fan), which is found for nearly every
+// long row that is crossed, else any (crossed_by_kept, every row once).
+// The kept rows are the connections that survive.
 void remove_crossings(selection &w) {
     for (int t = 0; t < w.row_count; ++t) {
         const int a = w.rows[t].first;
@@ -884,21 +774,22 @@ void remove_crossings(selection &w) {
         const float alpha = w.arc[w.pair(a, b)];
         const bool is_long = alpha > SHORT_ARC;
         const bool is_mid = is_long && alpha <= MID_ARC && w.is_steady(a, b);
-        // Where short rows are about, the ring tries are left to
-        // crossed_by_kept and its shortcuts for them; once a row is dense,
-        // every later one is (any_mid and any_meet are never cleared), so the
-        // rings are no longer kept up either.
+        // Where short rows are about, crossed_by_kept and its shortcuts for
+        // them do it all; once a row is dense, every later one is (any_mid
+        // and any_meet are never cleared), so the fans are no longer kept up
+        // either.
         const bool dense = w.any_mid || w.any_meet || is_mid;
         if (is_long) {
-            const int by_ring = dense ? -1 : crossed_by_ring(w, a, b);
-            if (by_ring == 1) continue;
-            if (by_ring < 0) {
-                if (dense ? crossed_by_kept<true>(w, a, b) : crossed_by_kept<false>(w, a, b)) continue;
+            if (dense) {
+                if (crossed_by_kept<true>(w, a, b)) continue;
+            } else {
+                if (crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a) || crossed_by_kept<false>(w, a, b)) {
+                    continue;
+                }
+                join_fan(w, a, b);
+                join_fan(w, b, a);
             }
-            ++w.kept_long_count;
-            if (!dense) track_row(w, a, b);
         }
-        if (!dense) join_rings(w, a, b, is_long && w.tracked_number[w.pair(a, b)] < TRACKED_ROWS);
         w.kept[a] |= bit(b);
         w.kept[b] |= bit(a);
         if (is_long) {
@@ -1016,6 +907,7 @@ void select_triplets(t_rig_layout *x) {
     measure_pairs(w, x->speakers);
     connect_candidates(w);
     sort_pairs(w);
+    start_fans(w);
     remove_crossings(w);
     if (build_triplets(w, x) != 1) {
         release_triplets(x);
