@@ -593,10 +593,10 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
 // kept neighbours of a, then of b (the arc leaves a and b through them when
 // it is crossed at all, so a long arc that is crossed is usually found
 // there), then the others, each row tried once.
-// `Dense`: whether short rows (MID_ARC, MEET_FIRST) are about, for which
-// the short-arc and meeting-point sets are worth their work; without them
-// the answer is the same, found with more tests.
-template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
+// It serves rows where short rows (MID_ARC, MEET_FIRST) are about, for which
+// the short-arc and meeting-point sets are worth their work; elsewhere
+// crossed_by_fan and crossed_near give the same answer with less.
+bool crossed_by_kept(const selection &w, int a, int b) {
     const speaker_set ends = bit(a) | bit(b);
     const int reach = near_level(2.0f * w.arc[w.pair(a, b)] + REACH_MARGIN);
     const speaker_set zone = w.near[a][reach] & w.near[b][reach] & ~ends;
@@ -613,9 +613,9 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
     // Short arcs (the shortcut): when a–b is short and steady, a steady
     // row crosses it only with both ends flat to its plane; a kept short row
     // crosses it only with both ends flat.
-    const bool ab_mid = Dense && w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b);
-    const bool mids = Dense && (ab_mid || w.any_mid);
-    const bool meets = Dense && w.any_meet;
+    const bool ab_mid = w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b);
+    const bool mids = ab_mid || w.any_mid;
+    const bool meets = w.any_meet;
     float height[SPEAKER_CAPACITY];
     const auto take_sides = [&](speaker_set set) {
         for (; set; set &= set - 1) {
@@ -625,7 +625,7 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
             over |= speaker_set{h > SIDE_MARGIN} << s;
             under |= speaker_set{h < -SIDE_MARGIN} << s;
             height[s] = h;
-            if (Dense && mids) flat |= speaker_set{!(fabsf(h) >= FLAT_HEIGHT)} << s;
+            if (mids) flat |= speaker_set{!(fabsf(h) >= FLAT_HEIGHT)} << s;
         }
     };
     // Tries the kept rows k–l with both ends in `set` (sides taken), k < l,
@@ -638,7 +638,7 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
         // When a–b is short, the filters below leave a lower end k that is
         // not flat only its unsteady rows: such k are not visited.
         speaker_set from = set;
-        if (Dense && ab_mid) from &= flat | w.unsteady_ends;
+        if (ab_mid) from &= flat | w.unsteady_ends;
         for (speaker_set ks = from; ks; ks &= ks - 1) {
             const int k = lowest(ks);
             // Each filter below applies when k is in its set, as masks
@@ -649,7 +649,7 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
             ls &= ~when_k_in(done_2);
             ls &= ~(when_k_in(over) & w.steady[k]);
             ls &= ~(when_k_in(under) & w.steady[k]);
-            if (Dense && mids) {
+            if (mids) {
                 // k flat: leave out kept short rows to an end off the plane
                 // and, when a–b is short, steady rows to such an end; k
                 // not flat: every kept short row, and every steady row.
@@ -662,12 +662,12 @@ template <bool Dense> bool crossed_by_kept(const selection &w, int a, int b) {
                 // A short steady arc (a–b or k–l) crosses nothing when the
                 // planes meet at a sine of MEET_SINE or more (see
                 // arcs_cross_at), tried here before the rest.
-                if (Dense && mids && (ab_mid || (w.kept_mid[k] & bit(l)))) {
+                if (mids && (ab_mid || (w.kept_mid[k] & bit(l)))) {
                     const vec3 meet = cross(w.normal(w.pair(k, l)), n_ab);
                     if (dot(meet, meet) >= MEET_SINE * MEET_SINE) continue;
                 }
                 bool meet_done = false;
-                if (Dense && meets) {
+                if (meets) {
                     const float beta = w.arc[w.pair(k, l)];
                     meet_done = beta < MEET_FIRST;
                     if (meet_done && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
@@ -758,6 +758,45 @@ bool crossed_by_fan(const selection &w, int a, int b, int from, int to) {
     return arcs_cross_at(w, k, l, a, b, hk, hl, false);
 }
 
+// crossed_by_kept in one sweep, for a row that its fans did not find
+// crossed (most such rows are kept): every kept_long row with both ends in
+// the ellipse around a and b that crossed_by_kept works out (its last scan)
+// and not ruled out by the side test of its ends against the plane of a–b
+// is tested, each once. The order of the tries differs, the answer does
+// not.
+bool crossed_near(const selection &w, int a, int b) {
+    const float alpha = w.arc[w.pair(a, b)];
+    const int reach = near_level(2.0f * alpha + REACH_MARGIN);
+    const float ellipse = 3.0f * alpha + ELLIPSE_MARGIN;
+    speaker_set zone = 0;
+    for (speaker_set ss = w.near[a][reach] & w.near[b][reach] & ~(bit(a) | bit(b)); ss; ss &= ss - 1) {
+        const int s = lowest(ss);
+        zone |= speaker_set{w.arc_of(a, s) + w.arc_of(b, s) <= ellipse} << s;
+    }
+    const vec3 n_ab = w.normal(w.pair(a, b));
+    speaker_set over = 0;
+    speaker_set under = 0;
+    float height[SPEAKER_CAPACITY];
+    for (speaker_set ss = zone; ss; ss &= ss - 1) {
+        const int s = lowest(ss);
+        const float h = dot(n_ab, w.dir[s]);
+        over |= speaker_set{h > SIDE_MARGIN} << s;
+        under |= speaker_set{h < -SIDE_MARGIN} << s;
+        height[s] = h;
+    }
+    for (speaker_set ks = zone; ks; ks &= ks - 1) {
+        const int k = lowest(ks);
+        speaker_set ls = w.kept_long[k] & zone & above(k);
+        if (over & bit(k)) ls &= ~(over & w.steady[k]);
+        if (under & bit(k)) ls &= ~(under & w.steady[k]);
+        for (; ls; ls &= ls - 1) {
+            const int l = lowest(ls);
+            if (arcs_cross_at(w, k, l, a, b, height[k], height[l], false)) return true;
+        }
+    }
+    return false;
+}
+
 // Phase 3: each connection still present when its row is reached removes
 // every connection whose arc crosses its own. Run the other way round, with
 // the same answer: a row is still present when reached exactly when no row
@@ -765,8 +804,9 @@ bool crossed_by_fan(const selection &w, int a, int b, int from, int to) {
 // is never removed later: a later row crossing it is removed by it first).
 // So each row, in table order, is kept unless a kept row crosses it: the
 // one its fans point to (crossed_by_fan), which is found for nearly every
-// long row that is crossed, else any (crossed_by_kept, every row once).
-// The kept rows are the connections that survive.
+// long row that is crossed, else any (crossed_near, or crossed_by_kept
+// where short rows are about; every row once). The kept rows are the
+// connections that survive.
 void remove_crossings(selection &w) {
     for (int t = 0; t < w.row_count; ++t) {
         const int a = w.rows[t].first;
@@ -781,9 +821,9 @@ void remove_crossings(selection &w) {
         const bool dense = w.any_mid || w.any_meet || is_mid;
         if (is_long) {
             if (dense) {
-                if (crossed_by_kept<true>(w, a, b)) continue;
+                if (crossed_by_kept(w, a, b)) continue;
             } else {
-                if (crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a) || crossed_by_kept<false>(w, a, b)) {
+                if (crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a) || crossed_near(w, a, b)) {
                     continue;
                 }
                 join_fan(w, a, b);
