@@ -114,6 +114,10 @@ constexpr float GAIN_FLOOR = -0x1.0624dcp-10f;
 static_assert(static_cast<double>(GAIN_FLOOR) >= GAIN_TOLERANCE, "GAIN_FLOOR is not below the tolerance");
 static_assert(static_cast<double>(-0x1.0624dep-10f) < GAIN_TOLERANCE, "the float below GAIN_FLOOR is");
 
+// Where short rows are about (see remove_crossings), only rows of at least
+// this length use the fans: the shorter ones are mostly kept.
+constexpr float DENSE_FAN_ARC = 0.1f;
+
 // The most kept neighbours a loudspeaker's fan holds (see selection::fan).
 constexpr int FAN_MOST = 24;
 
@@ -815,17 +819,15 @@ void remove_crossings(selection &w) {
         const bool is_long = alpha > SHORT_ARC;
         const bool is_mid = is_long && alpha <= MID_ARC && w.is_steady(a, b);
         // Where short rows are about, crossed_by_kept and its shortcuts for
-        // them do it all; once a row is dense, every later one is (any_mid
-        // and any_meet are never cleared), so the fans are no longer kept up
-        // either.
+        // them settle what the fans leave open, and only rows of
+        // DENSE_FAN_ARC or more use the fans; once a row is dense, every
+        // later one is (any_mid and any_meet are never cleared).
         const bool dense = w.any_mid || w.any_meet || is_mid;
+        const bool fans = !dense || alpha >= DENSE_FAN_ARC;
         if (is_long) {
-            if (dense) {
-                if (crossed_by_kept(w, a, b)) continue;
-            } else {
-                if (crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a) || crossed_near(w, a, b)) {
-                    continue;
-                }
+            if (fans && (crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a))) continue;
+            if (dense ? crossed_by_kept(w, a, b) : crossed_near(w, a, b)) continue;
+            if (fans) {
                 join_fan(w, a, b);
                 join_fan(w, b, a);
             }
