@@ -468,9 +468,9 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 //
 // The numbers they rest on: a cosine of two float directions errs by under
 // 1e-6, so an angle theta errs by under 1e-6 / sin(theta) (1.25e-4 at
-// 0.008, 1e-4 from 0.01 on; near 0 by up to 1.5e-3); a unit normal of v_k × v_l with |v_k × v_l| >= 0.01 lies within
-// 4e-5 of the true normal (within 8e-6 when the length is at least 0.05); a
-// float cross product of two unit vectors errs by under 3.1e-7 in all, so
+// 0.008, 1e-4 from 0.01 on; near 0 by up to 1.5e-3); a unit normal of
+// v_k × v_l with |v_k × v_l| >= 0.01 lies within 4e-5 of the true normal
+// (within 8e-6 when the length is at least 0.05); a float cross product of two unit vectors errs by under 3.1e-7 in all, so
 // the computed X = unit(n_ij × n_kl) lies within 3.2e-7 / |n_ij × n_kl| of
 // the true meeting line of the two planes, and of each plane.
 //
@@ -764,10 +764,10 @@ bool crossed_by_fan(const selection &w, int a, int b, int from, int to) {
 
 // crossed_by_kept in one sweep, for a row that its fans did not find
 // crossed (most such rows are kept): every kept_long row with both ends in
-// the ellipse around a and b that crossed_by_kept works out (its last scan)
-// and not ruled out by the side test of its ends against the plane of a–b
-// is tested, each once. The order of the tries differs, the answer does
-// not.
+// the ellipse around a and b that crossed_by_kept works out, where both
+// ends of any row crossing a–b lie, and not ruled out by the side test of
+// its ends against the plane of a–b is tested, each once. The order of the
+// tries differs, the answer does not.
 bool crossed_near(const selection &w, int a, int b) {
     const float alpha = w.arc[w.pair(a, b)];
     const int reach = near_level(2.0f * alpha + REACH_MARGIN);
