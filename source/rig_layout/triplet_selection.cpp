@@ -470,9 +470,10 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // 1e-6, so an angle theta errs by under 1e-6 / sin(theta) (1.25e-4 at
 // 0.008, 1e-4 from 0.01 on; near 0 by up to 1.5e-3); a unit normal of
 // v_k × v_l with |v_k × v_l| >= 0.01 lies within 4e-5 of the true normal
-// (within 8e-6 when the length is at least 0.05); a float cross product of two unit vectors errs by under 3.1e-7 in all, so
-// the computed X = unit(n_ij × n_kl) lies within 3.2e-7 / |n_ij × n_kl| of
-// the true meeting line of the two planes, and of each plane.
+// (within 8e-6 when the length is at least 0.05); a float cross product of
+// two unit vectors errs by under 3.1e-7 in all, so the computed
+// X = unit(n_ij × n_kl) lies within 3.2e-7 / |n_ij × n_kl| of the true
+// meeting line of the two planes, and of each plane.
 //
 // Side test: if v_k and v_l both lie more than SIDE_MARGIN (0.002) on one
 // side of the plane of n_ij, and |v_k × v_l| >= STEADY_CROSS (0.01), then
