@@ -98,6 +98,34 @@ typedef float float4 __attribute__((vector_size(16)));
 typedef int32_t int4 __attribute__((vector_size(16)));
 constexpr int SPEAKER_BLOCKS = (SPEAKER_CAPACITY + 3) / 4;
 
+inline float4 splat(float value) { return float4{value, value, value, value}; }
+
+// Four floats from `from`, which need not be aligned.
+inline float4 load4(const float *from) {
+    float4 v;
+    __builtin_memcpy(&v, from, sizeof v);
+    return v;
+}
+
+inline void store4(float *to, float4 v) { __builtin_memcpy(to, &v, sizeof v); }
+
+// sqrtf of each lane: the same bits as the scalar call.
+inline float4 lane_sqrt(float4 v) { return float4{sqrtf(v[0]), sqrtf(v[1]), sqrtf(v[2]), sqrtf(v[3])}; }
+
+// |v| of each lane (the sign bit cleared, as fabsf does).
+inline float4 lane_fabs(float4 v) {
+    int4 bits;
+    __builtin_memcpy(&bits, &v, sizeof bits);
+    bits &= INT32_MAX;
+    __builtin_memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// Bit l set when lane l of a comparison's result is set.
+inline unsigned lane_bits(int4 m) {
+    return (m[0] ? 1u : 0u) | (m[1] ? 2u : 0u) | (m[2] ? 4u : 0u) | (m[3] ? 8u : 0u);
+}
+
 // LANE_MASKS[m]: all bits set in the lanes whose bit is set in m (lane 0 is
 // bit 0).
 constexpr int4 LANE_MASKS[16] = {
@@ -153,6 +181,9 @@ struct selection {
     pair_row scratch[PAIR_CAPACITY];
     int row_count;
 
+    // The lengths len[] again, padded with zeros to whole blocks.
+    alignas(16) float lens[SPEAKER_BLOCKS * 4];
+
     int pair(int i, int j) const { return pair_base[i] + j; }
 
     vec3 normal(int p) const { return {normal_x[p], normal_y[p], normal_z[p]}; }
@@ -179,13 +210,17 @@ struct selection {
 };
 
 // Fills the tables of the first w.n loudspeakers and of their pairs, and
-// clears the connections; w.n is 0 to SPEAKER_CAPACITY.
+// clears the connections; w.n is 0 to SPEAKER_CAPACITY. The pairs of a
+// loudspeaker i are measured four partners at a time, each lane with the
+// scalar steps in their order (cross, unit, arc_cosine); only acosf, the C
+// library's, is called once per pair, after the row's other work.
 void measure_pairs(selection &w, const t_speaker *speakers) {
     w.everyone = bit(w.n) - 1;
     for (int s = 0; s < SPEAKER_BLOCKS * 4; ++s) {
         w.xs[s] = s < w.n ? speakers[s].x : 0.0f;
         w.ys[s] = s < w.n ? speakers[s].y : 0.0f;
         w.zs[s] = s < w.n ? speakers[s].z : 0.0f;
+        w.lens[s] = 0.0f;
     }
     w.inside_hint[0] = 0;
     w.inside_hint[1] = 0;
@@ -195,6 +230,7 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
     for (int s = 0; s < w.n; ++s) {
         w.dir[s] = direction_of(speakers[s]);
         w.len[s] = length(w.dir[s]);
+        w.lens[s] = w.len[s];
         w.link[s] = 0;
         w.steady[s] = 0;
         w.sturdy[s] = 0;
@@ -204,25 +240,61 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         for (int v = 0; v < NEAR_LEVELS; ++v) w.near[s][v] = 0;
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
+    // Row i's cosines, then its arcs, by partner.
+    alignas(16) float cosines[SPEAKER_BLOCKS * 4];
     for (int i = 0; i < w.n; ++i) {
+        const float4 ux = splat(w.dir[i].x);
+        const float4 uy = splat(w.dir[i].y);
+        const float4 uz = splat(w.dir[i].z);
+        const float4 lu = splat(w.len[i]);
+        const int row = w.pair_base[i];
+        speaker_set steady_row = 0;
+        speaker_set sturdy_row = 0;
+        // Whole aligned blocks (the arrays are padded to them); lanes at or
+        // below i or at n and above are computed but not kept.
+        for (int jb = (i + 1) & ~3; jb < w.n; jb += 4) {
+            const float4 x = load4(w.xs + jb);
+            const float4 y = load4(w.ys + jb);
+            const float4 z = load4(w.zs + jb);
+            const float4 cx = uy * z - uz * y;
+            const float4 cy = uz * x - ux * z;
+            const float4 cz = ux * y - uy * x;
+            const float4 cross_length = lane_sqrt(cx * cx + cy * cy + cz * cz);
+            const float4 nx = cx / cross_length;
+            const float4 ny = cy / cross_length;
+            const float4 nz = cz / cross_length;
+            store4(cosines + jb, (ux * x + uy * y + uz * z) / (load4(w.lens + jb) * lu));
+            unsigned valid = 15u;
+            if (jb <= i) valid &= ~((2u << (i - jb)) - 1u);
+            if (w.n - jb < 4) valid &= (1u << (w.n - jb)) - 1u;
+            if (valid == 15u) {
+                store4(w.normal_x + row + jb, nx);
+                store4(w.normal_y + row + jb, ny);
+                store4(w.normal_z + row + jb, nz);
+            } else {
+                for (unsigned m = valid; m; m &= m - 1) {
+                    const int l = __builtin_ctz(m);
+                    w.normal_x[row + jb + l] = nx[l];
+                    w.normal_y[row + jb + l] = ny[l];
+                    w.normal_z[row + jb + l] = nz[l];
+                }
+            }
+            const unsigned steady = lane_bits(cross_length >= splat(STEADY_CROSS)) & valid;
+            const unsigned sturdy = lane_bits(cross_length >= splat(STURDY_CROSS)) & valid;
+            steady_row |= speaker_set{steady} << jb;
+            sturdy_row |= speaker_set{sturdy} << jb;
+            for (unsigned m = steady; m; m &= m - 1) w.steady[jb + __builtin_ctz(m)] |= bit(i);
+            for (unsigned m = sturdy; m; m &= m - 1) w.sturdy[jb + __builtin_ctz(m)] |= bit(i);
+        }
+        w.steady[i] |= steady_row;
+        w.sturdy[i] |= sturdy_row;
+        // The calls alone in their loop: they overlap, which they do not
+        // with the table updates between them.
+        for (int j = i + 1; j < w.n; ++j) cosines[j] = arc_from_cosine(cosines[j]);
         for (int j = i + 1; j < w.n; ++j) {
-            const int p = w.pair(i, j);
-            const vec3 c = cross(w.dir[i], w.dir[j]);
-            const vec3 n = unit(c);
-            w.normal_x[p] = n.x;
-            w.normal_y[p] = n.y;
-            w.normal_z[p] = n.z;
-            w.arc[p] = arc_from_cosine(arc_cosine(w.dir[i], w.dir[j], w.len[i], w.len[j]));
-            const float cross_length = length(c);
-            if (cross_length >= STEADY_CROSS) {
-                w.steady[i] |= bit(j);
-                w.steady[j] |= bit(i);
-            }
-            if (cross_length >= STURDY_CROSS) {
-                w.sturdy[i] |= bit(j);
-                w.sturdy[j] |= bit(i);
-            }
-            const int level = near_level(w.arc[p]);
+            const float arc = cosines[j];
+            w.arc[row + j] = arc;
+            const int level = near_level(arc);
             w.near[i][level] |= bit(j);
             w.near[j][level] |= bit(i);
         }
