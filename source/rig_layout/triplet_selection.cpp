@@ -29,6 +29,17 @@ namespace {
 // A triplet is a candidate when its spread, widened to double, exceeds this.
 constexpr double SPREAD_THRESHOLD = 0.01;
 
+// The float forms of the candidate test's thresholds: a float s has
+// (double)s > ANGLE_SUM_MIN exactly when s > SUM_FLOOR, and (double)s >
+// SPREAD_THRESHOLD exactly when s > SPREAD_FLOOR (each is the greatest float
+// not above its threshold). A NaN passes neither.
+constexpr float SUM_FLOOR = 0x1.4f8b58p-17f;
+constexpr float SPREAD_FLOOR = 0x1.47ae14p-7f;
+static_assert(static_cast<double>(SUM_FLOOR) <= ANGLE_SUM_MIN, "SUM_FLOOR is above the least sum");
+static_assert(static_cast<double>(0x1.4f8b5ap-17f) > ANGLE_SUM_MIN, "the float above SUM_FLOOR is not");
+static_assert(static_cast<double>(SPREAD_FLOOR) <= SPREAD_THRESHOLD, "SPREAD_FLOOR is above the threshold");
+static_assert(static_cast<double>(0x1.47ae16p-7f) > SPREAD_THRESHOLD, "the float above SPREAD_FLOOR is not");
+
 // One bit per loudspeaker.
 using speaker_set = uint64_t;
 static_assert(SPEAKER_CAPACITY <= 64, "a speaker_set holds one bit per loudspeaker");
@@ -304,25 +315,57 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
     }
 }
 
-// Phase 1: connects the three sides of every candidate. A triplet's only
-// effect here is on its three cells, so one whose cells are all set already
-// is skipped without computing its spread; cells are only ever set here, so
-// a third loudspeaker found skippable once stays skippable.
+// The loudspeakers k of `set` (each above j, i < j) for which (i, j, k) is a
+// candidate. Four thirds k0 to k0 + 3, all above j and below n, are tested
+// at a time, each lane as spread_of and its threshold take it (the sum in
+// the same order, the thresholds as their floats); the answer for k outside
+// `set` is dropped. A pair with fewer than four thirds is tested one by one.
+speaker_set candidates_among(const selection &w, int i, int j, speaker_set set) {
+    speaker_set found = 0;
+    if (j + 4 >= w.n) {
+        for (; set; set &= set - 1) {
+            const int k = lowest(set);
+            if (w.candidate(i, j, k)) found |= bit(k);
+        }
+        return found;
+    }
+    const int p = w.pair(i, j);
+    const float4 nx = splat(w.normal_x[p]);
+    const float4 ny = splat(w.normal_y[p]);
+    const float4 nz = splat(w.normal_z[p]);
+    const float4 arc_ij = splat(w.arc[p]);
+    const float *const arc_i = w.arc + w.pair_base[i];
+    const float *const arc_j = w.arc + w.pair_base[j];
+    while (set) {
+        int k0 = lowest(set);
+        if (k0 > w.n - 4) k0 = w.n - 4;
+        const float4 height = lane_fabs(nx * load4(w.xs + k0) + ny * load4(w.ys + k0) + nz * load4(w.zs + k0));
+        const float4 sum = load4(arc_i + k0) + arc_ij + load4(arc_j + k0);
+        const int4 taken = (sum > splat(SUM_FLOOR)) & (height / sum > splat(SPREAD_FLOOR));
+        const speaker_set block = speaker_set{15} << k0;
+        found |= (speaker_set{lane_bits(taken)} << k0) & set;
+        set &= ~block;
+    }
+    return found;
+}
+
+// Phase 1: connects the three sides of every candidate. The connections
+// are the union of the candidates' sides, whatever the order in which the
+// candidates are found; a triplet whose three cells are all set already adds
+// nothing and is not tested (cells are only ever set here, so one found
+// skippable stays skippable).
 void connect_candidates(selection &w) {
     for (int i = 0; i < w.n; ++i) {
         for (int j = i + 1; j < w.n; ++j) {
             speaker_set thirds = above(j) & w.everyone;
             if (w.connected(i, j)) thirds &= ~(w.link[i] & w.link[j]);
-            while (thirds) {
-                const int k = lowest(thirds);
-                thirds &= thirds - 1;
-                if (w.connected(i, j) && w.connected(i, k) && w.connected(j, k)) continue;
-                if (w.candidate(i, j, k)) {
-                    w.connect(i, j);
-                    w.connect(i, k);
-                    w.connect(j, k);
-                }
-            }
+            if (!thirds) continue;
+            const speaker_set found = candidates_among(w, i, j, thirds);
+            if (!found) continue;
+            w.connect(i, j);
+            w.link[i] |= found;
+            w.link[j] |= found;
+            for (speaker_set ks = found; ks; ks &= ks - 1) w.link[lowest(ks)] |= bit(i) | bit(j);
         }
     }
 }
