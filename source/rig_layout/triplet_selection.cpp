@@ -430,9 +430,14 @@ void sort_pairs(selection &w) {
     }
     w.row_count = count;
     if (count < 2) return;
+    // Bucket floor(d * scale / 2^32) of the offset d = key - least: it grows
+    // with d, and as d <= span - 1 and scale <= SORT_BUCKETS * 2^32 / span,
+    // d * scale < SORT_BUCKETS * 2^32 <= 2^41 (no overflow) and the bucket is
+    // below SORT_BUCKETS. One division in all.
     const uint64_t span = static_cast<uint64_t>(most - least) + 1;
+    const uint64_t scale = (static_cast<uint64_t>(SORT_BUCKETS) << 32) / span;
     const auto bucket_of = [&](const pair_row &row) {
-        return static_cast<int>(static_cast<uint64_t>(distance_key(row) - least) * SORT_BUCKETS / span);
+        return static_cast<int>((static_cast<uint64_t>(distance_key(row) - least) * scale) >> 32);
     };
     int start[SORT_BUCKETS + 1] = {};
     for (int r = 0; r < count; ++r) ++start[bucket_of(w.rows[r]) + 1];
