@@ -891,11 +891,11 @@ int build_triplets(selection &w, t_rig_layout *x) {
         while (seconds) {
             const int j = lowest(seconds);
             seconds &= seconds - 1;
-            speaker_set thirds = w.kept[i] & w.kept[j] & above(j);
-            while (thirds) {
-                const int k = lowest(thirds);
-                thirds &= thirds - 1;
-                if (!w.candidate(i, j, k) || holds_speaker(w, i, j, k)) continue;
+            const speaker_set thirds = w.kept[i] & w.kept[j] & above(j);
+            if (!thirds) continue;
+            for (speaker_set ks = candidates_among(w, i, j, thirds); ks; ks &= ks - 1) {
+                const int k = lowest(ks);
+                if (holds_speaker(w, i, j, k)) continue;
                 tail = link_triplet(tail, i, j, k, x);
                 if (!tail) return 0;
             }
