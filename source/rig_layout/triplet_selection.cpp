@@ -132,9 +132,15 @@ inline float4 lane_fabs(float4 v) {
     return v;
 }
 
-// Bit l set when lane l of a comparison's result is set.
+// Bit l set when lane l of a comparison's result (0 or all bits) is set:
+// each lane keeps its own bit, and the two halves ORed leave lanes 0 | 2 in
+// the low word and 1 | 3 in the high one.
 inline unsigned lane_bits(int4 m) {
-    return (m[0] ? 1u : 0u) | (m[1] ? 2u : 0u) | (m[2] ? 4u : 0u) | (m[3] ? 8u : 0u);
+    const int4 own = m & int4{1, 2, 4, 8};
+    uint64_t halves[2];
+    __builtin_memcpy(halves, &own, sizeof halves);
+    const uint64_t both = halves[0] | halves[1];
+    return static_cast<unsigned>(both | (both >> 32)) & 15u;
 }
 
 // LANE_MASKS[m]: all bits set in the lanes whose bit is set in m (lane 0 is
@@ -194,6 +200,16 @@ struct selection {
 
     // The lengths len[] again, padded with zeros to whole blocks.
     alignas(16) float lens[SPEAKER_BLOCKS * 4];
+    // Phase 4's sides of the planes of pairs p < q, taken when first needed
+    // (sides_taken[p] bit q; see take_sides): the loudspeakers far above and
+    // far below the plane of v_p × v_q, and the bound that says for which
+    // triplets "far" is far enough. component_bound: the largest magnitude
+    // of a direction's component (infinite when one is not finite).
+    speaker_set sides_taken[SPEAKER_CAPACITY];
+    speaker_set far_above[PAIR_CAPACITY];
+    speaker_set far_below[PAIR_CAPACITY];
+    float far_allow[PAIR_CAPACITY];
+    float component_bound;
 
     int pair(int i, int j) const { return pair_base[i] + j; }
 
@@ -823,22 +839,113 @@ void remove_crossings(selection &w) {
     }
 }
 
+// Rejection by sides (phase 4). The gain of loudspeaker s for the corner
+// opposite side p–q of a triplet is g = dot(v_s, c r), taken component by
+// component, with c = v_p × v_q (or its exact negative, for the side k–i)
+// and r = 1 / d as holds_speaker computes them. With Q = dot(v_s, c) in
+// floats, u = 2^-24, V the largest magnitude of a component and A =
+// |c.x| + |c.y| + |c.z|: g is within (gamma_4 + gamma_3) |r| V A < 2^-21 |r|
+// V A of r Q (each product and sum rounds once), and underflow adds less
+// than 2^-40 while |r| <= 2^60. So g < GAIN_FLOOR when
+//   sign(r) Q < -tau  and  tau >= (|GAIN_FLOOR| + 2^-40) / |r| + 2^-21 V A.
+// take_sides stores, for a pair, the loudspeakers with Q > tau and Q < -tau
+// for tau = 0.0011 max|Q| + 2^-19 V A (max over all loudspeakers: a
+// triplet's |d| is about its third corner's |Q|), and allow = tau - 2^-20 V
+// A rounded down. Then |d| SIDE_ALLOW <= allow (in double, whose rounding
+// the margins cover) proves the second condition for a triplet with 2^-59
+// <= |d| <= 2^100: r = 1 / d rounded has |r| <= 2^60 and 1 / |r| <= |d| /
+// (1 - u); the sign of r is that of d.
+constexpr double SIDE_ALLOW = 0.0010001;
+static_assert(-static_cast<double>(GAIN_FLOOR) + 0x1p-40 < SIDE_ALLOW * (1.0 - 0x1p-22), "SIDE_ALLOW leaves no margin");
+
+// Fills far_above, far_below and far_allow of pair p < q (see above).
+void take_sides(selection &w, int p, int q) {
+    const vec3 c = cross(w.dir[p], w.dir[q]);
+    float4 heights[SPEAKER_BLOCKS];
+    int4 most = {0, 0, 0, 0};
+    for (int b = 0; b < SPEAKER_BLOCKS; ++b) {
+        const int base = 4 * b;
+        heights[b] = load4(w.xs + base) * c.x + load4(w.ys + base) * c.y + load4(w.zs + base) * c.z;
+        // The bits of magnitudes order as their values; a NaN's bits are
+        // the greatest and make tau NaN, which proves nothing.
+        int4 magnitude;
+        const float4 m = lane_fabs(heights[b]);
+        __builtin_memcpy(&magnitude, &m, sizeof magnitude);
+        const int4 greater = magnitude > most;
+        most = (magnitude & greater) | (most & ~greater);
+    }
+    int top = most[0];
+    for (int l = 1; l < 4; ++l) top = most[l] > top ? most[l] : top;
+    float largest;
+    __builtin_memcpy(&largest, &top, sizeof largest);
+    const double spread = static_cast<double>(w.component_bound) *
+                          (static_cast<double>(fabsf(c.x)) + static_cast<double>(fabsf(c.y)) + static_cast<double>(fabsf(c.z)));
+    const double tau = 0.0011 * static_cast<double>(largest) + 0x1p-19 * spread;
+    float tau_up = static_cast<float>(tau);
+    if (static_cast<double>(tau_up) < tau) tau_up = nextafterf(tau_up, INFINITY);
+    const double allow = static_cast<double>(tau_up) - 0x1p-20 * spread;
+    float allow_down = static_cast<float>(allow);
+    if (static_cast<double>(allow_down) > allow) allow_down = nextafterf(allow_down, -INFINITY);
+    speaker_set over = 0;
+    speaker_set under = 0;
+    for (int b = 0; b < SPEAKER_BLOCKS; ++b) {
+        over |= speaker_set{lane_bits(heights[b] > splat(tau_up))} << (4 * b);
+        under |= speaker_set{lane_bits(heights[b] < splat(-tau_up))} << (4 * b);
+    }
+    const int pr = w.pair(p, q);
+    w.far_above[pr] = over;
+    w.far_below[pr] = under;
+    w.far_allow[pr] = allow_down;
+    w.sides_taken[p] |= bit(q);
+}
+
+// The loudspeakers that the sides prove outside triplet (i, j, k) for
+// d = dot(v_i, v_j × v_k) as holds_speaker computes it: those far on the
+// wrong side of a side's plane, for each side whose bound holds (see
+// take_sides).
+speaker_set outside_by_sides(selection &w, int i, int j, int k, float d) {
+    const double size = static_cast<double>(fabsf(d));
+    if (!(size >= 0x1p-59 && size <= 0x1p100)) return 0;
+    const double need = size * SIDE_ALLOW;
+    // Without branches: which side is wrong follows no pattern.
+    const speaker_set up = speaker_set{0} - speaker_set{d > 0.0f};
+    speaker_set outside = 0;
+    // The gains of k, j and i: planes v_i × v_j, v_k × v_i (the negative of
+    // v_i × v_k) and v_j × v_k.
+    const int sides[3][2] = {{i, j}, {i, k}, {j, k}};
+    for (int t = 0; t < 3; ++t) {
+        const int p = sides[t][0];
+        const int q = sides[t][1];
+        if (!(w.sides_taken[p] & bit(q))) take_sides(w, p, q);
+        const int pr = w.pair(p, q);
+        const speaker_set holds = speaker_set{0} - speaker_set{need <= static_cast<double>(w.far_allow[pr])};
+        const speaker_set below_wrong = t == 1 ? ~up : up;
+        outside |= holds & ((w.far_below[pr] & below_wrong) | (w.far_above[pr] & ~below_wrong));
+    }
+    return outside;
+}
+
 // speaker_inside(i, j, k, speakers, n) for loudspeakers of the table: 1 when
 // another of them has no gain below GAIN_TOLERANCE in the triplet. The gains
 // are those speaker_inside computes, bit for bit; which loudspeaker is found
 // first does not matter, so the two found last are tried first (the
 // triplets come in order, neighbours share corners) and the rest four at a
-// time.
-bool holds_speaker(selection &w, int i, int j, int k) {
+// time. `Sided`: those proved outside by the sides (outside_by_sides) are
+// not tried.
+template <bool Sided> bool holds_speaker(selection &w, int i, int j, int k) {
     const vec3 vi = w.dir[i];
     const vec3 vj = w.dir[j];
     const vec3 vk = w.dir[k];
     const float d = dot(vi, cross(vj, vk));
+    speaker_set others = w.everyone & ~(bit(i) | bit(j) | bit(k));
+    if (Sided) {
+        others &= ~outside_by_sides(w, i, j, k, d);
+        if (!others) return false;
+    }
     const float r = static_cast<float>(1.0 / static_cast<double>(d));
     const vec3 ci = scaled(cross(vj, vk), r);
     const vec3 cj = scaled(cross(vk, vi), r);
     const vec3 ck = scaled(cross(vi, vj), r);
-    const speaker_set others = w.everyone & ~(bit(i) | bit(j) | bit(k));
     for (int h = 0; h < 2; ++h) {
         const int hint = w.inside_hint[h];
         if (!(others & bit(hint))) continue;
@@ -886,6 +993,19 @@ bool holds_speaker(selection &w, int i, int j, int k) {
 int build_triplets(selection &w, t_rig_layout *x) {
     t_triplet **tail = &x->triplets;
     while (*tail) tail = &(*tail)->next;
+    w.component_bound = 0.0f;
+    for (int s = 0; s < w.n; ++s) {
+        w.sides_taken[s] = 0;
+        const float components[3] = {w.dir[s].x, w.dir[s].y, w.dir[s].z};
+        for (const float component : components) {
+            const float magnitude = fabsf(component);
+            if (!(magnitude <= 1e30f)) {
+                w.component_bound = INFINITY;
+            } else if (magnitude > w.component_bound) {
+                w.component_bound = magnitude;
+            }
+        }
+    }
     for (int i = 0; i < w.n; ++i) {
         speaker_set seconds = w.kept[i] & above(i);
         while (seconds) {
@@ -893,9 +1013,14 @@ int build_triplets(selection &w, t_rig_layout *x) {
             seconds &= seconds - 1;
             const speaker_set thirds = w.kept[i] & w.kept[j] & above(j);
             if (!thirds) continue;
-            for (speaker_set ks = candidates_among(w, i, j, thirds); ks; ks &= ks - 1) {
+            const speaker_set found = candidates_among(w, i, j, thirds);
+            // The sides pay for themselves where a pair has three or more
+            // candidates (dense layouts), not on a sphere's one or two.
+            const speaker_set second_on = found & (found - 1);
+            const bool sided = (second_on & (second_on - 1)) != 0;
+            for (speaker_set ks = found; ks; ks &= ks - 1) {
                 const int k = lowest(ks);
-                if (holds_speaker(w, i, j, k)) continue;
+                if (sided ? holds_speaker<true>(w, i, j, k) : holds_speaker<false>(w, i, j, k)) continue;
                 tail = link_triplet(tail, i, j, k, x);
                 if (!tail) return 0;
             }
