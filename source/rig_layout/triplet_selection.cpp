@@ -132,16 +132,18 @@ inline float4 lane_fabs(float4 v) {
     return v;
 }
 
-// Bit l set when lane l of a comparison's result (0 or all bits) is set:
-// each lane keeps its own bit, and the two halves ORed leave lanes 0 | 2 in
-// the low word and 1 | 3 in the high one.
-inline unsigned lane_bits(int4 m) {
-    const int4 own = m & int4{1, 2, 4, 8};
+// The OR of the four lanes of `own`, each holding bits of its own: the two
+// halves ORed leave lanes 0 | 2 in the low word and 1 | 3 in the high one.
+// lane_bits: bit l set when lane l of a comparison's result (0 or all bits)
+// is set.
+inline unsigned lane_bits_of(int4 own) {
     uint64_t halves[2];
     __builtin_memcpy(halves, &own, sizeof halves);
     const uint64_t both = halves[0] | halves[1];
-    return static_cast<unsigned>(both | (both >> 32)) & 15u;
+    return static_cast<unsigned>(both | (both >> 32));
 }
+
+inline unsigned lane_bits(int4 m) { return lane_bits_of(m & int4{1, 2, 4, 8}); }
 
 // LANE_MASKS[m]: all bits set in the lanes whose bit is set in m (lane 0 is
 // bit 0).
@@ -210,6 +212,7 @@ struct selection {
     speaker_set far_below[PAIR_CAPACITY];
     float far_allow[PAIR_CAPACITY];
     float component_bound;
+    float reach[SPEAKER_CAPACITY]; // the longest arc from v_s (measure_pairs)
 
     int pair(int i, int j) const { return pair_base[i] + j; }
 
@@ -258,6 +261,7 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         w.dir[s] = direction_of(speakers[s]);
         w.len[s] = length(w.dir[s]);
         w.lens[s] = w.len[s];
+        w.reach[s] = 0.0f;
         w.link[s] = 0;
         w.steady[s] = 0;
         w.sturdy[s] = 0;
@@ -321,6 +325,8 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         for (int j = i + 1; j < w.n; ++j) {
             const float arc = cosines[j];
             w.arc[row + j] = arc;
+            w.reach[i] = arc > w.reach[i] ? arc : w.reach[i];
+            w.reach[j] = arc > w.reach[j] ? arc : w.reach[j];
             const int level = near_level(arc);
             w.near[i][level] |= bit(j);
             w.near[j][level] |= bit(i);
@@ -335,10 +341,12 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
 // candidate. Four thirds k0 to k0 + 3, all above j and below n, are tested
 // at a time, each lane as spread_of and its threshold take it (the sum in
 // the same order, the thresholds as their floats); the answer for k outside
-// `set` is dropped. A pair with fewer than four thirds is tested one by one.
+// `set` is dropped. Thirds are tested one by one when the pair has fewer
+// than four or `set` holds at most two.
 speaker_set candidates_among(const selection &w, int i, int j, speaker_set set) {
     speaker_set found = 0;
-    if (j + 4 >= w.n) {
+    const speaker_set second_on = set & (set - 1);
+    if (j + 4 >= w.n || !(second_on & (second_on - 1))) {
         for (; set; set &= set - 1) {
             const int k = lowest(set);
             if (w.candidate(i, j, k)) found |= bit(k);
@@ -849,8 +857,10 @@ void remove_crossings(selection &w) {
 // than 2^-40 while |r| <= 2^60. So g < GAIN_FLOOR when
 //   sign(r) Q < -tau  and  tau >= (|GAIN_FLOOR| + 2^-40) / |r| + 2^-21 V A.
 // take_sides stores, for a pair, the loudspeakers with Q > tau and Q < -tau
-// for tau = 0.0011 max|Q| + 2^-19 V A (max over all loudspeakers: a
-// triplet's |d| is about its third corner's |Q|), and allow = tau - 2^-20 V
+// for tau = 0.0011 |c| reach_p + 2^-19 V A (a triplet's |d| is about |c|
+// times its third corner's distance from the plane, at most reach_p: the
+// choice makes the bound hold for most triplets; where it does not, the
+// side proves nothing), and allow = tau - 2^-20 V
 // A rounded down. Then |d| SIDE_ALLOW <= allow (in double, whose rounding
 // the margins cover) proves the second condition for a triplet with 2^-59
 // <= |d| <= 2^100: r = 1 / d rounded has |r| <= 2^60 and 1 / |r| <= |d| /
@@ -861,26 +871,11 @@ static_assert(-static_cast<double>(GAIN_FLOOR) + 0x1p-40 < SIDE_ALLOW * (1.0 - 0
 // Fills far_above, far_below and far_allow of pair p < q (see above).
 void take_sides(selection &w, int p, int q) {
     const vec3 c = cross(w.dir[p], w.dir[q]);
-    float4 heights[SPEAKER_BLOCKS];
-    int4 most = {0, 0, 0, 0};
-    for (int b = 0; b < SPEAKER_BLOCKS; ++b) {
-        const int base = 4 * b;
-        heights[b] = load4(w.xs + base) * c.x + load4(w.ys + base) * c.y + load4(w.zs + base) * c.z;
-        // The bits of magnitudes order as their values; a NaN's bits are
-        // the greatest and make tau NaN, which proves nothing.
-        int4 magnitude;
-        const float4 m = lane_fabs(heights[b]);
-        __builtin_memcpy(&magnitude, &m, sizeof magnitude);
-        const int4 greater = magnitude > most;
-        most = (magnitude & greater) | (most & ~greater);
-    }
-    int top = most[0];
-    for (int l = 1; l < 4; ++l) top = most[l] > top ? most[l] : top;
-    float largest;
-    __builtin_memcpy(&largest, &top, sizeof largest);
     const double spread = static_cast<double>(w.component_bound) *
                           (static_cast<double>(fabsf(c.x)) + static_cast<double>(fabsf(c.y)) + static_cast<double>(fabsf(c.z)));
-    const double tau = 0.0011 * static_cast<double>(largest) + 0x1p-19 * spread;
+    const double c_length = sqrt(static_cast<double>(c.x) * c.x + static_cast<double>(c.y) * c.y +
+                                 static_cast<double>(c.z) * c.z);
+    const double tau = 0.0011 * c_length * static_cast<double>(w.reach[p]) + 0x1p-19 * spread;
     float tau_up = static_cast<float>(tau);
     if (static_cast<double>(tau_up) < tau) tau_up = nextafterf(tau_up, INFINITY);
     const double allow = static_cast<double>(tau_up) - 0x1p-20 * spread;
@@ -888,9 +883,15 @@ void take_sides(selection &w, int p, int q) {
     if (static_cast<double>(allow_down) > allow) allow_down = nextafterf(allow_down, -INFINITY);
     speaker_set over = 0;
     speaker_set under = 0;
-    for (int b = 0; b < SPEAKER_BLOCKS; ++b) {
-        over |= speaker_set{lane_bits(heights[b] > splat(tau_up))} << (4 * b);
-        under |= speaker_set{lane_bits(heights[b] < splat(-tau_up))} << (4 * b);
+    for (int base = 0; base < w.n; base += 4) {
+        const float4 height = load4(w.xs + base) * c.x + load4(w.ys + base) * c.y + load4(w.zs + base) * c.z;
+        // Both comparisons' lane bits at once: over in bits 0-3, under in
+        // bits 4-7.
+        const int4 both = ((height > splat(tau_up)) & int4{1, 2, 4, 8}) |
+                          ((height < splat(-tau_up)) & int4{16, 32, 64, 128});
+        const unsigned lanes = lane_bits_of(both);
+        over |= speaker_set{lanes & 15u} << base;
+        under |= speaker_set{lanes >> 4} << base;
     }
     const int pr = w.pair(p, q);
     w.far_above[pr] = over;
@@ -899,49 +900,57 @@ void take_sides(selection &w, int p, int q) {
     w.sides_taken[p] |= bit(q);
 }
 
+// Sets component_bound from the directions.
+void take_bounds(selection &w) {
+    w.component_bound = 0.0f;
+    for (int s = 0; s < w.n; ++s) {
+        const float components[3] = {w.dir[s].x, w.dir[s].y, w.dir[s].z};
+        for (const float component : components) {
+            const float magnitude = fabsf(component);
+            if (!(magnitude <= 1e30f)) {
+                w.component_bound = INFINITY;
+            } else if (magnitude > w.component_bound) {
+                w.component_bound = magnitude;
+            }
+        }
+    }
+}
+// Takes the sides of pair p < q unless taken already.
+inline void need_sides(selection &w, int p, int q) {
+    if (!(w.sides_taken[p] & bit(q))) take_sides(w, p, q);
+}
+
 // The loudspeakers that the sides prove outside triplet (i, j, k) for
 // d = dot(v_i, v_j × v_k) as holds_speaker computes it: those far on the
 // wrong side of a side's plane, for each side whose bound holds (see
-// take_sides).
-speaker_set outside_by_sides(selection &w, int i, int j, int k, float d) {
+// take_sides). The sides of (i, j), (i, k) and (j, k) are taken.
+inline speaker_set outside_by_sides(const selection &w, int i, int j, int k, float d) {
     const double size = static_cast<double>(fabsf(d));
     if (!(size >= 0x1p-59 && size <= 0x1p100)) return 0;
     const double need = size * SIDE_ALLOW;
     // Without branches: which side is wrong follows no pattern.
     const speaker_set up = speaker_set{0} - speaker_set{d > 0.0f};
-    speaker_set outside = 0;
-    // The gains of k, j and i: planes v_i × v_j, v_k × v_i (the negative of
-    // v_i × v_k) and v_j × v_k.
-    const int sides[3][2] = {{i, j}, {i, k}, {j, k}};
-    for (int t = 0; t < 3; ++t) {
-        const int p = sides[t][0];
-        const int q = sides[t][1];
-        if (!(w.sides_taken[p] & bit(q))) take_sides(w, p, q);
+    const auto wrong = [&](int p, int q, speaker_set below_wrong) {
         const int pr = w.pair(p, q);
         const speaker_set holds = speaker_set{0} - speaker_set{need <= static_cast<double>(w.far_allow[pr])};
-        const speaker_set below_wrong = t == 1 ? ~up : up;
-        outside |= holds & ((w.far_below[pr] & below_wrong) | (w.far_above[pr] & ~below_wrong));
-    }
-    return outside;
+        return holds & ((w.far_below[pr] & below_wrong) | (w.far_above[pr] & ~below_wrong));
+    };
+    // The gains of k, j and i: planes v_i × v_j, v_k × v_i (the negative of
+    // v_i × v_k) and v_j × v_k.
+    return wrong(i, j, up) | wrong(i, k, ~up) | wrong(j, k, up);
 }
 
 // speaker_inside(i, j, k, speakers, n) for loudspeakers of the table: 1 when
-// another of them has no gain below GAIN_TOLERANCE in the triplet. The gains
-// are those speaker_inside computes, bit for bit; which loudspeaker is found
-// first does not matter, so the two found last are tried first (the
-// triplets come in order, neighbours share corners) and the rest four at a
-// time. `Sided`: those proved outside by the sides (outside_by_sides) are
-// not tried.
-template <bool Sided> bool holds_speaker(selection &w, int i, int j, int k) {
+// one of `others` (loudspeakers other than i, j, k: all but those that
+// provably have a gain below GAIN_TOLERANCE) has none; d = dot(v_i, v_j ×
+// v_k). The gains are those speaker_inside computes, bit for bit; which
+// loudspeaker is found first does not matter, so the two found last are
+// tried first (the triplets come in order, neighbours share corners) and
+// the rest four at a time.
+bool holds_speaker(selection &w, int i, int j, int k, float d, speaker_set others) {
     const vec3 vi = w.dir[i];
     const vec3 vj = w.dir[j];
     const vec3 vk = w.dir[k];
-    const float d = dot(vi, cross(vj, vk));
-    speaker_set others = w.everyone & ~(bit(i) | bit(j) | bit(k));
-    if (Sided) {
-        others &= ~outside_by_sides(w, i, j, k, d);
-        if (!others) return false;
-    }
     const float r = static_cast<float>(1.0 / static_cast<double>(d));
     const vec3 ci = scaled(cross(vj, vk), r);
     const vec3 cj = scaled(cross(vk, vi), r);
@@ -986,6 +995,12 @@ template <bool Sided> bool holds_speaker(selection &w, int i, int j, int k) {
     return false;
 }
 
+// Phase 4 rejects by sides for a pair with at least SIDED_FROM candidates
+// and SIDED_COMMON kept neighbours in common: there the sides taken serve
+// many triplets.
+constexpr int SIDED_FROM = 4;
+constexpr int SIDED_COMMON = 8;
+
 // Phase 4: builds, in ascending lexicographic order, one node for each
 // candidate whose three sides survived and that holds no other loudspeaker,
 // behind the nodes already in the list (none, by select_triplets'
@@ -993,19 +1008,10 @@ template <bool Sided> bool holds_speaker(selection &w, int i, int j, int k) {
 int build_triplets(selection &w, t_rig_layout *x) {
     t_triplet **tail = &x->triplets;
     while (*tail) tail = &(*tail)->next;
-    w.component_bound = 0.0f;
-    for (int s = 0; s < w.n; ++s) {
-        w.sides_taken[s] = 0;
-        const float components[3] = {w.dir[s].x, w.dir[s].y, w.dir[s].z};
-        for (const float component : components) {
-            const float magnitude = fabsf(component);
-            if (!(magnitude <= 1e30f)) {
-                w.component_bound = INFINITY;
-            } else if (magnitude > w.component_bound) {
-                w.component_bound = magnitude;
-            }
-        }
-    }
+    float determinant[SPEAKER_CAPACITY];
+    speaker_set maybe_inside[SPEAKER_CAPACITY];
+    bool bound_taken = false;
+    for (int s = 0; s < w.n; ++s) w.sides_taken[s] = 0;
     for (int i = 0; i < w.n; ++i) {
         speaker_set seconds = w.kept[i] & above(i);
         while (seconds) {
@@ -1013,14 +1019,46 @@ int build_triplets(selection &w, t_rig_layout *x) {
             seconds &= seconds - 1;
             const speaker_set thirds = w.kept[i] & w.kept[j] & above(j);
             if (!thirds) continue;
-            const speaker_set found = candidates_among(w, i, j, thirds);
-            // The sides pay for themselves where a pair has three or more
-            // candidates (dense layouts), not on a sphere's one or two.
-            const speaker_set second_on = found & (found - 1);
-            const bool sided = (second_on & (second_on - 1)) != 0;
+            // One or two thirds (a sphere's usual) are tested here.
+            const speaker_set second_on = thirds & (thirds - 1);
+            speaker_set found = 0;
+            if (second_on & (second_on - 1)) {
+                found = candidates_among(w, i, j, thirds);
+            } else {
+                if (w.candidate(i, j, lowest(thirds))) found |= thirds & ~second_on;
+                if (second_on && w.candidate(i, j, lowest(second_on))) found |= second_on;
+            }
+            const vec3 vi = w.dir[i];
+            const vec3 vj = w.dir[j];
+            // The sides pay for themselves where a pair has many candidates
+            // (dense layouts), not on a sphere's one or two.
+            speaker_set beyond = found;
+            for (int c = 1; c < SIDED_FROM && beyond; ++c) beyond &= beyond - 1;
+            const bool sided = beyond != 0 && __builtin_popcountll(w.kept[i] & w.kept[j]) >= SIDED_COMMON;
+            if (sided) {
+                if (!bound_taken) {
+                    take_bounds(w);
+                    bound_taken = true;
+                }
+                need_sides(w, i, j);
+                for (speaker_set ks = found; ks; ks &= ks - 1) {
+                    need_sides(w, i, lowest(ks));
+                    need_sides(w, j, lowest(ks));
+                }
+                // The loudspeakers to try for each third, all found before
+                // any is tried: the thirds' steps then overlap.
+                for (speaker_set ks = found; ks; ks &= ks - 1) {
+                    const int k = lowest(ks);
+                    const float d = dot(vi, cross(vj, w.dir[k]));
+                    determinant[k] = d;
+                    maybe_inside[k] = w.everyone & ~(bit(i) | bit(j) | bit(k)) & ~outside_by_sides(w, i, j, k, d);
+                }
+            }
             for (speaker_set ks = found; ks; ks &= ks - 1) {
                 const int k = lowest(ks);
-                if (sided ? holds_speaker<true>(w, i, j, k) : holds_speaker<false>(w, i, j, k)) continue;
+                const float d = sided ? determinant[k] : dot(vi, cross(vj, w.dir[k]));
+                const speaker_set others = sided ? maybe_inside[k] : w.everyone & ~(bit(i) | bit(j) | bit(k));
+                if (others && holds_speaker(w, i, j, k, d, others)) continue;
                 tail = link_triplet(tail, i, j, k, x);
                 if (!tail) return 0;
             }
