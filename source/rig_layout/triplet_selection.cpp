@@ -398,18 +398,37 @@ void connect_candidates(selection &w) {
 // order as unsigned integers is the order of the values.
 inline uint32_t distance_key(const pair_row &row) { return bits_of(row.distance); }
 
-// A stable radix sort of `count` rows on the distance's bits, into `rows`.
-void radix_sort_rows(pair_row *rows, pair_row *scratch, int count) {
+// The widest digit of the radix sort and the most passes: four of 10 bits
+// cover any 32-bit offset.
+constexpr int DIGIT_MOST_BITS = 10;
+constexpr int DIGIT_PASSES = 4;
+
+// A stable radix sort of `count` rows on their keys' offsets from `least`,
+// the least key, into `rows`: the offsets order as the keys do. `widest` is
+// the greatest offset: its bits are split into as few passes of as narrow
+// digits as DIGIT_MOST_BITS allows (bits above are 0 for every row), and
+// every digit is counted in one pass over the rows.
+void radix_sort_rows(pair_row *rows, pair_row *scratch, int count, uint32_t least, uint32_t widest) {
+    const int bits = widest ? 32 - __builtin_clz(widest) : 1;
+    const int passes = (bits + DIGIT_MOST_BITS - 1) / DIGIT_MOST_BITS;
+    const int digit_bits = (bits + passes - 1) / passes;
+    const int values = 1 << digit_bits;
+    const uint32_t mask = static_cast<uint32_t>(values - 1);
+    int start[DIGIT_PASSES][(1 << DIGIT_MOST_BITS) + 1];
+    for (int p = 0; p < passes; ++p) {
+        for (int d = 0; d <= values; ++d) start[p][d] = 0;
+    }
+    for (int r = 0; r < count; ++r) {
+        uint32_t offset = distance_key(rows[r]) - least;
+        for (int p = 0; p < passes; ++p, offset >>= digit_bits) ++start[p][(offset & mask) + 1];
+    }
     pair_row *from = rows;
     pair_row *to = scratch;
-    for (int shift = 0; shift < 32; shift += 8) {
-        int start[257] = {};
-        for (int r = 0; r < count; ++r) ++start[((distance_key(from[r]) >> shift) & 255u) + 1];
-        bool one_digit = false;
-        for (int d = 1; d <= 256; ++d) one_digit = one_digit || start[d] == count;
-        if (one_digit) continue; // every row has the same digit: the order stays
-        for (int d = 1; d <= 256; ++d) start[d] += start[d - 1];
-        for (int r = 0; r < count; ++r) to[start[(distance_key(from[r]) >> shift) & 255u]++] = from[r];
+    for (int p = 0; p < passes; ++p) {
+        for (int d = 1; d <= values; ++d) start[p][d] += start[p][d - 1];
+        const int shift = digit_bits * p;
+        int *const next = start[p];
+        for (int r = 0; r < count; ++r) to[next[((distance_key(from[r]) - least) >> shift) & mask]++] = from[r];
         pair_row *const swap = from;
         from = to;
         to = swap;
@@ -467,7 +486,7 @@ void sort_pairs(selection &w) {
     for (int r = 0; r < count; ++r) ++start[bucket_of(w.rows[r]) + 1];
     for (int b = 1; b <= SORT_BUCKETS; ++b) {
         if (start[b] > BUCKET_MOST) {
-            radix_sort_rows(w.rows, w.scratch, count);
+            radix_sort_rows(w.rows, w.scratch, count, least, most - least);
             return;
         }
         start[b] += start[b - 1];
