@@ -14,9 +14,12 @@
 //   that can cross it, each pair once, and answers most tests with cheap
 //   ones that provably give the full test's answer (see remove_crossings,
 //   crossed_by_kept and arcs_cross_at);
-// - the pair table is sorted by a stable sort instead of insertion, and the
-//   gains of phase 4 are taken four loudspeakers at a time, each as the
-//   scalar code takes it.
+// - the pair table is sorted by a stable sort instead of insertion; pairs,
+//   candidate spreads and the gains of phase 4 are taken four at a time,
+//   each lane as the scalar code takes it;
+// - phase 1 tests only triplets that can still add a connection, and phase
+//   4 does not take the gains of loudspeakers that a bound on their rounding
+//   puts outside the triplet (see take_sides).
 // Each cut states its margin where it is made.
 // All working tables are fixed-size locals; the only heap use is one node per
 // kept triplet.
