@@ -215,7 +215,7 @@ struct selection {
     speaker_set far_below[PAIR_CAPACITY];
     float far_allow[PAIR_CAPACITY];
     float component_bound;
-    float reach[SPEAKER_CAPACITY]; // the longest arc from v_s (measure_pairs)
+    float reach[SPEAKER_CAPACITY]; // the longest arc kept from v_s
 
     int pair(int i, int j) const { return pair_base[i] + j; }
 
@@ -264,7 +264,6 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         w.dir[s] = direction_of(speakers[s]);
         w.len[s] = length(w.dir[s]);
         w.lens[s] = w.len[s];
-        w.reach[s] = 0.0f;
         w.link[s] = 0;
         w.steady[s] = 0;
         w.sturdy[s] = 0;
@@ -328,8 +327,6 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         for (int j = i + 1; j < w.n; ++j) {
             const float arc = cosines[j];
             w.arc[row + j] = arc;
-            w.reach[i] = arc > w.reach[i] ? arc : w.reach[i];
-            w.reach[j] = arc > w.reach[j] ? arc : w.reach[j];
             const int level = near_level(arc);
             w.near[i][level] |= bit(j);
             w.near[j][level] |= bit(i);
@@ -880,9 +877,10 @@ void remove_crossings(selection &w) {
 //   sign(r) Q < -tau  and  tau >= (|GAIN_FLOOR| + 2^-40) / |r| + 2^-21 V A.
 // take_sides stores, for a pair, the loudspeakers with Q > tau and Q < -tau
 // for tau = 0.0011 |c| reach_p + 2^-19 V A (a triplet's |d| is about |c|
-// times its third corner's distance from the plane, at most reach_p: the
-// choice makes the bound hold for most triplets; where it does not, the
-// side proves nothing), and allow = tau - 2^-20 V
+// times its third corner's distance from the plane, at most the longest arc
+// kept from p, reach_p, as the corners are kept neighbours: the choice makes
+// the bound hold for most triplets; where it does not, the side proves
+// nothing), and allow = tau - 2^-20 V
 // A rounded down. Then |d| SIDE_ALLOW <= allow (in double, whose rounding
 // the margins cover) proves the second condition for a triplet with 2^-59
 // <= |d| <= 2^100: r = 1 / d rounded has |r| <= 2^60 and 1 / |r| <= |d| /
@@ -922,10 +920,17 @@ void take_sides(selection &w, int p, int q) {
     w.sides_taken[p] |= bit(q);
 }
 
-// Sets component_bound from the directions.
+// Sets component_bound from the directions, and reach from the kept
+// connections.
 void take_bounds(selection &w) {
     w.component_bound = 0.0f;
     for (int s = 0; s < w.n; ++s) {
+        float longest = 0.0f;
+        for (speaker_set ts = w.kept[s]; ts; ts &= ts - 1) {
+            const float arc = w.arc_of(s, lowest(ts));
+            longest = arc > longest ? arc : longest;
+        }
+        w.reach[s] = longest;
         const float components[3] = {w.dir[s].x, w.dir[s].y, w.dir[s].z};
         for (const float component : components) {
             const float magnitude = fabsf(component);
