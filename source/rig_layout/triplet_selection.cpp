@@ -16,9 +16,12 @@
 //   once, and answers most tests with cheap ones that provably give the
 //   full test's answer (see remove_crossings, crossed_by_fan,
 //   crossed_by_kept and arcs_cross_at);
-// - the pair table is sorted by a stable sort instead of insertion, and the
-//   gains of phase 4 are taken four loudspeakers at a time, each as the
-//   scalar code takes it.
+// - the pair table is sorted by a stable sort instead of insertion; pairs,
+//   candidate spreads and the gains of phase 4 are taken four at a time,
+//   each lane as the scalar code takes it;
+// - phase 1 tests only triplets that can still add a connection, and phase
+//   4 does not take the gains of loudspeakers that a bound on their rounding
+//   puts outside the triplet (see take_sides).
 // Each cut states its margin where it is made.
 // All working tables are fixed-size locals; the only heap use is one node per
 // kept triplet.
@@ -30,6 +33,17 @@ namespace {
 
 // A triplet is a candidate when its spread, widened to double, exceeds this.
 constexpr double SPREAD_THRESHOLD = 0.01;
+
+// The float forms of the candidate test's thresholds: a float s has
+// (double)s > ANGLE_SUM_MIN exactly when s > SUM_FLOOR, and (double)s >
+// SPREAD_THRESHOLD exactly when s > SPREAD_FLOOR (each is the greatest float
+// not above its threshold). A NaN passes neither.
+constexpr float SUM_FLOOR = 0x1.4f8b58p-17f;
+constexpr float SPREAD_FLOOR = 0x1.47ae14p-7f;
+static_assert(static_cast<double>(SUM_FLOOR) <= ANGLE_SUM_MIN, "SUM_FLOOR is above the least sum");
+static_assert(static_cast<double>(0x1.4f8b5ap-17f) > ANGLE_SUM_MIN, "the float above SUM_FLOOR is not");
+static_assert(static_cast<double>(SPREAD_FLOOR) <= SPREAD_THRESHOLD, "SPREAD_FLOOR is above the threshold");
+static_assert(static_cast<double>(0x1.47ae16p-7f) > SPREAD_THRESHOLD, "the float above SPREAD_FLOOR is not");
 
 // One bit per loudspeaker.
 using speaker_set = uint64_t;
@@ -99,6 +113,42 @@ inline int near_level(float arc) {
 typedef float float4 __attribute__((vector_size(16)));
 typedef int32_t int4 __attribute__((vector_size(16)));
 constexpr int SPEAKER_BLOCKS = (SPEAKER_CAPACITY + 3) / 4;
+
+inline float4 splat(float value) { return float4{value, value, value, value}; }
+
+// Four floats from `from`, which need not be aligned.
+inline float4 load4(const float *from) {
+    float4 v;
+    __builtin_memcpy(&v, from, sizeof v);
+    return v;
+}
+
+inline void store4(float *to, float4 v) { __builtin_memcpy(to, &v, sizeof v); }
+
+// sqrtf of each lane: the same bits as the scalar call.
+inline float4 lane_sqrt(float4 v) { return float4{sqrtf(v[0]), sqrtf(v[1]), sqrtf(v[2]), sqrtf(v[3])}; }
+
+// |v| of each lane (the sign bit cleared, as fabsf does).
+inline float4 lane_fabs(float4 v) {
+    int4 bits;
+    __builtin_memcpy(&bits, &v, sizeof bits);
+    bits &= INT32_MAX;
+    __builtin_memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The OR of the four lanes of `own`, each holding bits of its own: the two
+// halves ORed leave lanes 0 | 2 in the low word and 1 | 3 in the high one.
+// lane_bits: bit l set when lane l of a comparison's result (0 or all bits)
+// is set.
+inline unsigned lane_bits_of(int4 own) {
+    uint64_t halves[2];
+    __builtin_memcpy(halves, &own, sizeof halves);
+    const uint64_t both = halves[0] | halves[1];
+    return static_cast<unsigned>(both | (both >> 32));
+}
+
+inline unsigned lane_bits(int4 m) { return lane_bits_of(m & int4{1, 2, 4, 8}); }
 
 // LANE_MASKS[m]: all bits set in the lanes whose bit is set in m (lane 0 is
 // bit 0).
@@ -171,6 +221,20 @@ struct selection {
     vec3 axis_x[SPEAKER_CAPACITY];
     vec3 axis_y[SPEAKER_CAPACITY];
 
+    // The lengths len[] again, padded with zeros to whole blocks.
+    alignas(16) float lens[SPEAKER_BLOCKS * 4];
+    // Phase 4's sides of the planes of pairs p < q, taken when first needed
+    // (sides_taken[p] bit q; see take_sides): the loudspeakers far above and
+    // far below the plane of v_p × v_q, and the bound that says for which
+    // triplets "far" is far enough. component_bound: the largest magnitude
+    // of a direction's component (infinite when one is not finite).
+    speaker_set sides_taken[SPEAKER_CAPACITY];
+    speaker_set far_above[PAIR_CAPACITY];
+    speaker_set far_below[PAIR_CAPACITY];
+    float far_allow[PAIR_CAPACITY];
+    float component_bound;
+    float reach[SPEAKER_CAPACITY]; // the longest arc kept from v_s
+
     int pair(int i, int j) const { return pair_base[i] + j; }
 
     vec3 normal(int p) const { return {normal_x[p], normal_y[p], normal_z[p]}; }
@@ -197,13 +261,17 @@ struct selection {
 };
 
 // Fills the tables of the first w.n loudspeakers and of their pairs, and
-// clears the connections; w.n is 0 to SPEAKER_CAPACITY.
+// clears the connections; w.n is 0 to SPEAKER_CAPACITY. The pairs of a
+// loudspeaker i are measured four partners at a time, each lane with the
+// scalar steps in their order (cross, unit, arc_cosine); only acosf, the C
+// library's, is called once per pair, after the row's other work.
 void measure_pairs(selection &w, const t_speaker *speakers) {
     w.everyone = bit(w.n) - 1;
     for (int s = 0; s < SPEAKER_BLOCKS * 4; ++s) {
         w.xs[s] = s < w.n ? speakers[s].x : 0.0f;
         w.ys[s] = s < w.n ? speakers[s].y : 0.0f;
         w.zs[s] = s < w.n ? speakers[s].z : 0.0f;
+        w.lens[s] = 0.0f;
     }
     w.inside_hint[0] = 0;
     w.inside_hint[1] = 0;
@@ -213,6 +281,7 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
     for (int s = 0; s < w.n; ++s) {
         w.dir[s] = direction_of(speakers[s]);
         w.len[s] = length(w.dir[s]);
+        w.lens[s] = w.len[s];
         w.link[s] = 0;
         w.steady[s] = 0;
         w.sturdy[s] = 0;
@@ -222,25 +291,61 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         for (int v = 0; v < NEAR_LEVELS; ++v) w.near[s][v] = 0;
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
+    // Row i's cosines, then its arcs, by partner.
+    alignas(16) float cosines[SPEAKER_BLOCKS * 4];
     for (int i = 0; i < w.n; ++i) {
+        const float4 ux = splat(w.dir[i].x);
+        const float4 uy = splat(w.dir[i].y);
+        const float4 uz = splat(w.dir[i].z);
+        const float4 lu = splat(w.len[i]);
+        const int row = w.pair_base[i];
+        speaker_set steady_row = 0;
+        speaker_set sturdy_row = 0;
+        // Whole aligned blocks (the arrays are padded to them); lanes at or
+        // below i or at n and above are computed but not kept.
+        for (int jb = (i + 1) & ~3; jb < w.n; jb += 4) {
+            const float4 x = load4(w.xs + jb);
+            const float4 y = load4(w.ys + jb);
+            const float4 z = load4(w.zs + jb);
+            const float4 cx = uy * z - uz * y;
+            const float4 cy = uz * x - ux * z;
+            const float4 cz = ux * y - uy * x;
+            const float4 cross_length = lane_sqrt(cx * cx + cy * cy + cz * cz);
+            const float4 nx = cx / cross_length;
+            const float4 ny = cy / cross_length;
+            const float4 nz = cz / cross_length;
+            store4(cosines + jb, (ux * x + uy * y + uz * z) / (load4(w.lens + jb) * lu));
+            unsigned valid = 15u;
+            if (jb <= i) valid &= ~((2u << (i - jb)) - 1u);
+            if (w.n - jb < 4) valid &= (1u << (w.n - jb)) - 1u;
+            if (valid == 15u) {
+                store4(w.normal_x + row + jb, nx);
+                store4(w.normal_y + row + jb, ny);
+                store4(w.normal_z + row + jb, nz);
+            } else {
+                for (unsigned m = valid; m; m &= m - 1) {
+                    const int l = __builtin_ctz(m);
+                    w.normal_x[row + jb + l] = nx[l];
+                    w.normal_y[row + jb + l] = ny[l];
+                    w.normal_z[row + jb + l] = nz[l];
+                }
+            }
+            const unsigned steady = lane_bits(cross_length >= splat(STEADY_CROSS)) & valid;
+            const unsigned sturdy = lane_bits(cross_length >= splat(STURDY_CROSS)) & valid;
+            steady_row |= speaker_set{steady} << jb;
+            sturdy_row |= speaker_set{sturdy} << jb;
+            for (unsigned m = steady; m; m &= m - 1) w.steady[jb + __builtin_ctz(m)] |= bit(i);
+            for (unsigned m = sturdy; m; m &= m - 1) w.sturdy[jb + __builtin_ctz(m)] |= bit(i);
+        }
+        w.steady[i] |= steady_row;
+        w.sturdy[i] |= sturdy_row;
+        // The calls alone in their loop: they overlap, which they do not
+        // with the table updates between them.
+        for (int j = i + 1; j < w.n; ++j) cosines[j] = arc_from_cosine(cosines[j]);
         for (int j = i + 1; j < w.n; ++j) {
-            const int p = w.pair(i, j);
-            const vec3 c = cross(w.dir[i], w.dir[j]);
-            const vec3 n = unit(c);
-            w.normal_x[p] = n.x;
-            w.normal_y[p] = n.y;
-            w.normal_z[p] = n.z;
-            w.arc[p] = arc_from_cosine(arc_cosine(w.dir[i], w.dir[j], w.len[i], w.len[j]));
-            const float cross_length = length(c);
-            if (cross_length >= STEADY_CROSS) {
-                w.steady[i] |= bit(j);
-                w.steady[j] |= bit(i);
-            }
-            if (cross_length >= STURDY_CROSS) {
-                w.sturdy[i] |= bit(j);
-                w.sturdy[j] |= bit(i);
-            }
-            const int level = near_level(w.arc[p]);
+            const float arc = cosines[j];
+            w.arc[row + j] = arc;
+            const int level = near_level(arc);
             w.near[i][level] |= bit(j);
             w.near[j][level] |= bit(i);
         }
@@ -250,25 +355,59 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
     }
 }
 
-// Phase 1: connects the three sides of every candidate. A triplet's only
-// effect here is on its three cells, so one whose cells are all set already
-// is skipped without computing its spread; cells are only ever set here, so
-// a third loudspeaker found skippable once stays skippable.
+// The loudspeakers k of `set` (each above j, i < j) for which (i, j, k) is a
+// candidate. Four thirds k0 to k0 + 3, all above j and below n, are tested
+// at a time, each lane as spread_of and its threshold take it (the sum in
+// the same order, the thresholds as their floats); the answer for k outside
+// `set` is dropped. Thirds are tested one by one when the pair has fewer
+// than four or `set` holds at most two.
+speaker_set candidates_among(const selection &w, int i, int j, speaker_set set) {
+    speaker_set found = 0;
+    const speaker_set second_on = set & (set - 1);
+    if (j + 4 >= w.n || !(second_on & (second_on - 1))) {
+        for (; set; set &= set - 1) {
+            const int k = lowest(set);
+            if (w.candidate(i, j, k)) found |= bit(k);
+        }
+        return found;
+    }
+    const int p = w.pair(i, j);
+    const float4 nx = splat(w.normal_x[p]);
+    const float4 ny = splat(w.normal_y[p]);
+    const float4 nz = splat(w.normal_z[p]);
+    const float4 arc_ij = splat(w.arc[p]);
+    const float *const arc_i = w.arc + w.pair_base[i];
+    const float *const arc_j = w.arc + w.pair_base[j];
+    while (set) {
+        int k0 = lowest(set);
+        if (k0 > w.n - 4) k0 = w.n - 4;
+        const float4 height = lane_fabs(nx * load4(w.xs + k0) + ny * load4(w.ys + k0) + nz * load4(w.zs + k0));
+        const float4 sum = load4(arc_i + k0) + arc_ij + load4(arc_j + k0);
+        const int4 taken = (sum > splat(SUM_FLOOR)) & (height / sum > splat(SPREAD_FLOOR));
+        const speaker_set block = speaker_set{15} << k0;
+        found |= (speaker_set{lane_bits(taken)} << k0) & set;
+        set &= ~block;
+    }
+    return found;
+}
+
+// Phase 1: connects the three sides of every candidate. The connections
+// are the union of the candidates' sides, whatever the order in which the
+// candidates are found; a triplet whose three cells are all set already adds
+// nothing and is not tested (cells are only ever set here, so one found
+// skippable stays skippable).
 void connect_candidates(selection &w) {
     for (int i = 0; i < w.n; ++i) {
         for (int j = i + 1; j < w.n; ++j) {
             speaker_set thirds = above(j) & w.everyone;
             if (w.connected(i, j)) thirds &= ~(w.link[i] & w.link[j]);
-            while (thirds) {
-                const int k = lowest(thirds);
-                thirds &= thirds - 1;
-                if (w.connected(i, j) && w.connected(i, k) && w.connected(j, k)) continue;
-                if (w.candidate(i, j, k)) {
-                    w.connect(i, j);
-                    w.connect(i, k);
-                    w.connect(j, k);
-                }
-            }
+            if (!thirds) continue;
+            const speaker_set found = candidates_among(w, i, j, thirds);
+            if (!found) continue;
+            w.connect(i, j);
+            w.link[i] |= found;
+            w.link[j] |= found;
+            for (speaker_set ks = found; ks; ks &= ks - 1) w.link[lowest(ks)] |= bit(i) | bit(j);
         }
     }
 }
@@ -277,18 +416,37 @@ void connect_candidates(selection &w) {
 // order as unsigned integers is the order of the values.
 inline uint32_t distance_key(const pair_row &row) { return bits_of(row.distance); }
 
-// A stable radix sort of `count` rows on the distance's bits, into `rows`.
-void radix_sort_rows(pair_row *rows, pair_row *scratch, int count) {
+// The widest digit of the radix sort and the most passes: four of 10 bits
+// cover any 32-bit offset.
+constexpr int DIGIT_MOST_BITS = 10;
+constexpr int DIGIT_PASSES = 4;
+
+// A stable radix sort of `count` rows on their keys' offsets from `least`,
+// the least key, into `rows`: the offsets order as the keys do. `widest` is
+// the greatest offset: its bits are split into as few passes of as narrow
+// digits as DIGIT_MOST_BITS allows (bits above are 0 for every row), and
+// every digit is counted in one pass over the rows.
+void radix_sort_rows(pair_row *rows, pair_row *scratch, int count, uint32_t least, uint32_t widest) {
+    const int bits = widest ? 32 - __builtin_clz(widest) : 1;
+    const int passes = (bits + DIGIT_MOST_BITS - 1) / DIGIT_MOST_BITS;
+    const int digit_bits = (bits + passes - 1) / passes;
+    const int values = 1 << digit_bits;
+    const uint32_t mask = static_cast<uint32_t>(values - 1);
+    int start[DIGIT_PASSES][(1 << DIGIT_MOST_BITS) + 1];
+    for (int p = 0; p < passes; ++p) {
+        for (int d = 0; d <= values; ++d) start[p][d] = 0;
+    }
+    for (int r = 0; r < count; ++r) {
+        uint32_t offset = distance_key(rows[r]) - least;
+        for (int p = 0; p < passes; ++p, offset >>= digit_bits) ++start[p][(offset & mask) + 1];
+    }
     pair_row *from = rows;
     pair_row *to = scratch;
-    for (int shift = 0; shift < 32; shift += 8) {
-        int start[257] = {};
-        for (int r = 0; r < count; ++r) ++start[((distance_key(from[r]) >> shift) & 255u) + 1];
-        bool one_digit = false;
-        for (int d = 1; d <= 256; ++d) one_digit = one_digit || start[d] == count;
-        if (one_digit) continue; // every row has the same digit: the order stays
-        for (int d = 1; d <= 256; ++d) start[d] += start[d - 1];
-        for (int r = 0; r < count; ++r) to[start[(distance_key(from[r]) >> shift) & 255u]++] = from[r];
+    for (int p = 0; p < passes; ++p) {
+        for (int d = 1; d <= values; ++d) start[p][d] += start[p][d - 1];
+        const int shift = digit_bits * p;
+        int *const next = start[p];
+        for (int r = 0; r < count; ++r) to[next[((distance_key(from[r]) - least) >> shift) & mask]++] = from[r];
         pair_row *const swap = from;
         from = to;
         to = swap;
@@ -333,15 +491,20 @@ void sort_pairs(selection &w) {
     }
     w.row_count = count;
     if (count < 2) return;
+    // Bucket floor(d * scale / 2^32) of the offset d = key - least: it grows
+    // with d, and as d <= span - 1 and scale <= SORT_BUCKETS * 2^32 / span,
+    // d * scale < SORT_BUCKETS * 2^32 <= 2^41 (no overflow) and the bucket is
+    // below SORT_BUCKETS. One division in all.
     const uint64_t span = static_cast<uint64_t>(most - least) + 1;
+    const uint64_t scale = (static_cast<uint64_t>(SORT_BUCKETS) << 32) / span;
     const auto bucket_of = [&](const pair_row &row) {
-        return static_cast<int>(static_cast<uint64_t>(distance_key(row) - least) * SORT_BUCKETS / span);
+        return static_cast<int>((static_cast<uint64_t>(distance_key(row) - least) * scale) >> 32);
     };
     int start[SORT_BUCKETS + 1] = {};
     for (int r = 0; r < count; ++r) ++start[bucket_of(w.rows[r]) + 1];
     for (int b = 1; b <= SORT_BUCKETS; ++b) {
         if (start[b] > BUCKET_MOST) {
-            radix_sort_rows(w.rows, w.scratch, count);
+            radix_sort_rows(w.rows, w.scratch, count, least, most - least);
             return;
         }
         start[b] += start[b - 1];
@@ -849,22 +1012,122 @@ void remove_crossings(selection &w) {
     }
 }
 
+// Rejection by sides (phase 4). The gain of loudspeaker s for the corner
+// opposite side p–q of a triplet is g = dot(v_s, c r), taken component by
+// component, with c = v_p × v_q (or its exact negative, for the side k–i)
+// and r = 1 / d as holds_speaker computes them. With Q = dot(v_s, c) in
+// floats, u = 2^-24, V the largest magnitude of a component and A =
+// |c.x| + |c.y| + |c.z|: g is within (gamma_4 + gamma_3) |r| V A < 2^-21 |r|
+// V A of r Q (each product and sum rounds once), and underflow adds less
+// than 2^-40 while |r| <= 2^60. So g < GAIN_FLOOR when
+//   sign(r) Q < -tau  and  tau >= (|GAIN_FLOOR| + 2^-40) / |r| + 2^-21 V A.
+// take_sides stores, for a pair, the loudspeakers with Q > tau and Q < -tau
+// for tau = 0.0011 |c| reach_p + 2^-19 V A (a triplet's |d| is about |c|
+// times its third corner's distance from the plane, at most the longest arc
+// kept from p, reach_p, as the corners are kept neighbours: the choice makes
+// the bound hold for most triplets; where it does not, the side proves
+// nothing), and allow = tau - 2^-20 V
+// A rounded down. Then |d| SIDE_ALLOW <= allow (in double, whose rounding
+// the margins cover) proves the second condition for a triplet with 2^-59
+// <= |d| <= 2^100: r = 1 / d rounded has |r| <= 2^60 and 1 / |r| <= |d| /
+// (1 - u); the sign of r is that of d.
+constexpr double SIDE_ALLOW = 0.0010001;
+static_assert(-static_cast<double>(GAIN_FLOOR) + 0x1p-40 < SIDE_ALLOW * (1.0 - 0x1p-22), "SIDE_ALLOW leaves no margin");
+
+// Fills far_above, far_below and far_allow of pair p < q (see above).
+void take_sides(selection &w, int p, int q) {
+    const vec3 c = cross(w.dir[p], w.dir[q]);
+    const double spread = static_cast<double>(w.component_bound) *
+                          (static_cast<double>(fabsf(c.x)) + static_cast<double>(fabsf(c.y)) + static_cast<double>(fabsf(c.z)));
+    const double c_length = sqrt(static_cast<double>(c.x) * c.x + static_cast<double>(c.y) * c.y +
+                                 static_cast<double>(c.z) * c.z);
+    const double tau = 0.0011 * c_length * static_cast<double>(w.reach[p]) + 0x1p-19 * spread;
+    float tau_up = static_cast<float>(tau);
+    if (static_cast<double>(tau_up) < tau) tau_up = nextafterf(tau_up, INFINITY);
+    const double allow = static_cast<double>(tau_up) - 0x1p-20 * spread;
+    float allow_down = static_cast<float>(allow);
+    if (static_cast<double>(allow_down) > allow) allow_down = nextafterf(allow_down, -INFINITY);
+    speaker_set over = 0;
+    speaker_set under = 0;
+    for (int base = 0; base < w.n; base += 4) {
+        const float4 height = load4(w.xs + base) * c.x + load4(w.ys + base) * c.y + load4(w.zs + base) * c.z;
+        // Both comparisons' lane bits at once: over in bits 0-3, under in
+        // bits 4-7.
+        const int4 both = ((height > splat(tau_up)) & int4{1, 2, 4, 8}) |
+                          ((height < splat(-tau_up)) & int4{16, 32, 64, 128});
+        const unsigned lanes = lane_bits_of(both);
+        over |= speaker_set{lanes & 15u} << base;
+        under |= speaker_set{lanes >> 4} << base;
+    }
+    const int pr = w.pair(p, q);
+    w.far_above[pr] = over;
+    w.far_below[pr] = under;
+    w.far_allow[pr] = allow_down;
+    w.sides_taken[p] |= bit(q);
+}
+
+// Sets component_bound from the directions, and reach from the kept
+// connections.
+void take_bounds(selection &w) {
+    w.component_bound = 0.0f;
+    for (int s = 0; s < w.n; ++s) {
+        float longest = 0.0f;
+        for (speaker_set ts = w.kept[s]; ts; ts &= ts - 1) {
+            const float arc = w.arc_of(s, lowest(ts));
+            longest = arc > longest ? arc : longest;
+        }
+        w.reach[s] = longest;
+        const float components[3] = {w.dir[s].x, w.dir[s].y, w.dir[s].z};
+        for (const float component : components) {
+            const float magnitude = fabsf(component);
+            if (!(magnitude <= 1e30f)) {
+                w.component_bound = INFINITY;
+            } else if (magnitude > w.component_bound) {
+                w.component_bound = magnitude;
+            }
+        }
+    }
+}
+// Takes the sides of pair p < q unless taken already.
+inline void need_sides(selection &w, int p, int q) {
+    if (!(w.sides_taken[p] & bit(q))) take_sides(w, p, q);
+}
+
+// The loudspeakers that the sides prove outside triplet (i, j, k) for
+// d = dot(v_i, v_j × v_k) as holds_speaker computes it: those far on the
+// wrong side of a side's plane, for each side whose bound holds (see
+// take_sides). The sides of (i, j), (i, k) and (j, k) are taken.
+inline speaker_set outside_by_sides(const selection &w, int i, int j, int k, float d) {
+    const double size = static_cast<double>(fabsf(d));
+    if (!(size >= 0x1p-59 && size <= 0x1p100)) return 0;
+    const double need = size * SIDE_ALLOW;
+    // Without branches: which side is wrong follows no pattern.
+    const speaker_set up = speaker_set{0} - speaker_set{d > 0.0f};
+    const auto wrong = [&](int p, int q, speaker_set below_wrong) {
+        const int pr = w.pair(p, q);
+        const speaker_set holds = speaker_set{0} - speaker_set{need <= static_cast<double>(w.far_allow[pr])};
+        return holds & ((w.far_below[pr] & below_wrong) | (w.far_above[pr] & ~below_wrong));
+    };
+    // The gains of k, j and i: planes v_i × v_j, v_k × v_i (the negative of
+    // v_i × v_k) and v_j × v_k.
+    return wrong(i, j, up) | wrong(i, k, ~up) | wrong(j, k, up);
+}
+
 // speaker_inside(i, j, k, speakers, n) for loudspeakers of the table: 1 when
-// another of them has no gain below GAIN_TOLERANCE in the triplet. The gains
-// are those speaker_inside computes, bit for bit; which loudspeaker is found
-// first does not matter, so the two found last are tried first (the
-// triplets come in order, neighbours share corners) and the rest four at a
-// time.
-bool holds_speaker(selection &w, int i, int j, int k) {
+// one of `others` (loudspeakers other than i, j, k: all but those that
+// provably have a gain below GAIN_TOLERANCE) has none; d = dot(v_i, v_j ×
+// v_k). The gains are those speaker_inside computes, bit for bit; which
+// loudspeaker is found first does not matter, so the two found last are
+// tried first (the triplets come in order, neighbours share corners) and
+// the rest four at a time.
+bool holds_speaker(selection &w, int i, int j, int k, float d, speaker_set others) {
     const vec3 vi = w.dir[i];
     const vec3 vj = w.dir[j];
     const vec3 vk = w.dir[k];
-    const float d = dot(vi, cross(vj, vk));
     const float r = static_cast<float>(1.0 / static_cast<double>(d));
     const vec3 ci = scaled(cross(vj, vk), r);
     const vec3 cj = scaled(cross(vk, vi), r);
     const vec3 ck = scaled(cross(vi, vj), r);
-    const speaker_set others = w.everyone & ~(bit(i) | bit(j) | bit(k));
     for (int h = 0; h < 2; ++h) {
         const int hint = w.inside_hint[h];
         if (!(others & bit(hint))) continue;
@@ -905,6 +1168,12 @@ bool holds_speaker(selection &w, int i, int j, int k) {
     return false;
 }
 
+// Phase 4 rejects by sides for a pair with at least SIDED_FROM candidates
+// and SIDED_COMMON kept neighbours in common: there the sides taken serve
+// many triplets.
+constexpr int SIDED_FROM = 4;
+constexpr int SIDED_COMMON = 8;
+
 // Phase 4: builds, in ascending lexicographic order, one node for each
 // candidate whose three sides survived and that holds no other loudspeaker,
 // behind the nodes already in the list (none, by select_triplets'
@@ -912,16 +1181,57 @@ bool holds_speaker(selection &w, int i, int j, int k) {
 int build_triplets(selection &w, t_rig_layout *x) {
     t_triplet **tail = &x->triplets;
     while (*tail) tail = &(*tail)->next;
+    float determinant[SPEAKER_CAPACITY];
+    speaker_set maybe_inside[SPEAKER_CAPACITY];
+    bool bound_taken = false;
+    for (int s = 0; s < w.n; ++s) w.sides_taken[s] = 0;
     for (int i = 0; i < w.n; ++i) {
         speaker_set seconds = w.kept[i] & above(i);
         while (seconds) {
             const int j = lowest(seconds);
             seconds &= seconds - 1;
-            speaker_set thirds = w.kept[i] & w.kept[j] & above(j);
-            while (thirds) {
-                const int k = lowest(thirds);
-                thirds &= thirds - 1;
-                if (!w.candidate(i, j, k) || holds_speaker(w, i, j, k)) continue;
+            const speaker_set thirds = w.kept[i] & w.kept[j] & above(j);
+            if (!thirds) continue;
+            // One or two thirds (a sphere's usual) are tested here.
+            const speaker_set second_on = thirds & (thirds - 1);
+            speaker_set found = 0;
+            if (second_on & (second_on - 1)) {
+                found = candidates_among(w, i, j, thirds);
+            } else {
+                if (w.candidate(i, j, lowest(thirds))) found |= thirds & ~second_on;
+                if (second_on && w.candidate(i, j, lowest(second_on))) found |= second_on;
+            }
+            const vec3 vi = w.dir[i];
+            const vec3 vj = w.dir[j];
+            // The sides pay for themselves where a pair has many candidates
+            // (dense layouts), not on a sphere's one or two.
+            speaker_set beyond = found;
+            for (int c = 1; c < SIDED_FROM && beyond; ++c) beyond &= beyond - 1;
+            const bool sided = beyond != 0 && __builtin_popcountll(w.kept[i] & w.kept[j]) >= SIDED_COMMON;
+            if (sided) {
+                if (!bound_taken) {
+                    take_bounds(w);
+                    bound_taken = true;
+                }
+                need_sides(w, i, j);
+                for (speaker_set ks = found; ks; ks &= ks - 1) {
+                    need_sides(w, i, lowest(ks));
+                    need_sides(w, j, lowest(ks));
+                }
+                // The loudspeakers to try for each third, all found before
+                // any is tried: the thirds' steps then overlap.
+                for (speaker_set ks = found; ks; ks &= ks - 1) {
+                    const int k = lowest(ks);
+                    const float d = dot(vi, cross(vj, w.dir[k]));
+                    determinant[k] = d;
+                    maybe_inside[k] = w.everyone & ~(bit(i) | bit(j) | bit(k)) & ~outside_by_sides(w, i, j, k, d);
+                }
+            }
+            for (speaker_set ks = found; ks; ks &= ks - 1) {
+                const int k = lowest(ks);
+                const float d = sided ? determinant[k] : dot(vi, cross(vj, w.dir[k]));
+                const speaker_set others = sided ? maybe_inside[k] : w.everyone & ~(bit(i) | bit(j) | bit(k));
+                if (others && holds_speaker(w, i, j, k, d, others)) continue;
                 tail = link_triplet(tail, i, j, k, x);
                 if (!tail) return 0;
             }

@@ -167,6 +167,9 @@ TEST_F(Exactness, DenseLayoutsAgree) {
         {"tilted great circle", great_circle(55, 30.0)},
         {"steep great circle", great_circle(50, 89.0)},
     };
+    for (const double size : {20.0, 1.0, 0.2}) {
+        cases.push_back({"loudspeakers just outside a triangle's sides", off_sides({40.0f, 25.0f}, size)});
+    }
     layout two = cluster(27, {10.0f, 5.0f}, 1.5, 7);
     for (const direction &d : cluster(28, {150.0f, -40.0f}, 0.3, 8)) two.push_back(d);
     cases.push_back({"two clusters", two});

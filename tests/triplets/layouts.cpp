@@ -288,14 +288,38 @@ layout spaced_rings(int n, uint64_t seed) {
     return out;
 }
 
+namespace {
+
+// The unit vector c of a direction off the poles, and two unit vectors
+// across it.
+struct frame {
+    double c[3];
+    double east[3];
+    double north[3];
+};
+
+frame frame_at(direction centre) {
+    frame f;
+    unit_of(centre, f.c);
+    const double *const c = f.c;
+    const double across = std::hypot(c[0], c[1]);
+    f.east[0] = -c[1] / across;
+    f.east[1] = c[0] / across;
+    f.east[2] = 0.0;
+    f.north[0] = c[1] * f.east[2] - c[2] * f.east[1];
+    f.north[1] = c[2] * f.east[0] - c[0] * f.east[2];
+    f.north[2] = c[0] * f.east[1] - c[1] * f.east[0];
+    return f;
+}
+
+} // namespace
+
 layout cluster(int n, direction centre, double radius, uint64_t seed) {
     layout_random random(seed);
-    double c[3];
-    unit_of(centre, c);
-    // Two unit vectors across the centre direction.
-    const double east[3] = {-c[1] / std::hypot(c[0], c[1]), c[0] / std::hypot(c[0], c[1]), 0.0};
-    const double north[3] = {c[1] * east[2] - c[2] * east[1], c[2] * east[0] - c[0] * east[2],
-                             c[0] * east[1] - c[1] * east[0]};
+    const frame f = frame_at(centre);
+    const double *const c = f.c;
+    const double *const east = f.east;
+    const double *const north = f.north;
     const double reach = std::tan(radius / DEGREES);
     layout out;
     while (static_cast<int>(out.size()) < n) {
@@ -305,6 +329,37 @@ layout cluster(int n, direction centre, double radius, uint64_t seed) {
         out.push_back(direction_of(c[0] + reach * (u * east[0] + v * north[0]),
                                    c[1] + reach * (u * east[1] + v * north[1]),
                                    c[2] + reach * (u * east[2] + v * north[2])));
+    }
+    return out;
+}
+
+layout off_sides(direction centre, double size) {
+    const frame f = frame_at(centre);
+    const double *const c = f.c;
+    const double *const east = f.east;
+    const double *const north = f.north;
+    const double reach = std::tan(size / DEGREES);
+    // The corners, then for each side points at gains from -0.0008 to
+    // -0.0013 for the opposite corner, the others sharing the rest.
+    const double plane[3][2] = {{0.0, 0.6}, {-0.5, -0.3}, {0.55, -0.35}};
+    double corner[3][3];
+    layout out;
+    for (int k = 0; k < 3; ++k) {
+        for (int a = 0; a < 3; ++a) corner[k][a] = c[a] + reach * (plane[k][0] * east[a] + plane[k][1] * north[a]);
+        out.push_back(direction_of(corner[k][0], corner[k][1], corner[k][2]));
+    }
+    for (int k = 0; k < 3; ++k) {
+        const int p = (k + 1) % 3;
+        const int q = (k + 2) % 3;
+        for (int step = 0; step <= 10; ++step) {
+            const double g = -0.0008 - 0.00005 * step;
+            const double along = 0.2 + 0.06 * step;
+            double point[3];
+            for (int a = 0; a < 3; ++a) {
+                point[a] = g * corner[k][a] + (1.0 - g) * (along * corner[p][a] + (1.0 - along) * corner[q][a]);
+            }
+            out.push_back(direction_of(point[0], point[1], point[2]));
+        }
     }
     return out;
 }

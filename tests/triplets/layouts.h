@@ -73,6 +73,10 @@ layout spaced_rings(int n, uint64_t seed);
 // the lower at `elevation`; n loudspeakers on one great circle tilted by
 // `tilt` degrees (0: the horizontal circle, exactly).
 layout cluster(int n, direction centre, double radius, uint64_t seed);
+// A triangle of corners about `size` degrees from `centre`, and along each
+// side, just outside it, loudspeakers whose gains for the opposite corner
+// run from -0.0008 to -0.0013 (about the tolerance of the inside test).
+layout off_sides(direction centre, double size);
 layout twin_rings(int n, double elevation, double gap);
 layout great_circle(int n, double tilt);
 
