@@ -148,7 +148,15 @@ inline unsigned lane_bits_of(int4 own) {
     return static_cast<unsigned>(both | (both >> 32));
 }
 
-inline unsigned lane_bits(int4 m) { return lane_bits_of(m & int4{1, 2, 4, 8}); }
+inline unsigned lane_bits(int4 m) {
+#if defined(__SSE__)
+    // One instruction on x86: the sign bits of the four lanes.
+    typedef float lane_floats __attribute__((vector_size(16)));
+    return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<lane_floats>(m)));
+#else
+    return lane_bits_of(m & int4{1, 2, 4, 8});
+#endif
+}
 
 // LANE_MASKS[m]: all bits set in the lanes whose bit is set in m (lane 0 is
 // bit 0).
