@@ -179,6 +179,20 @@ constexpr float DENSE_FAN_ARC = 0.1f;
 // The most kept neighbours a loudspeaker's fan holds (see selection::fan).
 constexpr int FAN_MOST = 24;
 
+// The pair table, rows by ascending distance (see sort_pairs), and the
+// room its sort works in.
+struct pair_table {
+    pair_row rows[PAIR_CAPACITY];
+    pair_row scratch[PAIR_CAPACITY];
+};
+
+// Phase 4's sides of the plane of each pair (see selection::sides_taken).
+struct far_sides {
+    speaker_set above[PAIR_CAPACITY];
+    speaker_set below[PAIR_CAPACITY];
+    float allow[PAIR_CAPACITY];
+};
+
 // The working state of one selection, local to the call.
 struct selection {
     int n;
@@ -216,8 +230,12 @@ struct selection {
     // steady[a] bit b: |v_a × v_b| >= STEADY_CROSS; sturdy: >= STURDY_CROSS.
     speaker_set steady[SPEAKER_CAPACITY];
     speaker_set sturdy[SPEAKER_CAPACITY];
-    pair_row rows[PAIR_CAPACITY];
-    pair_row scratch[PAIR_CAPACITY];
+    // The pair table of phases 2 and 3 and phase 4's sides (below) share
+    // their room: phase 4 starts after the table's last use.
+    union {
+        pair_table table;
+        far_sides far;
+    };
     int row_count;
     // The kept neighbours of each loudspeaker s in the order of their
     // direction around s (see angle_around), up to FAN_MOST of them, with
@@ -237,9 +255,6 @@ struct selection {
     // triplets "far" is far enough. component_bound: the largest magnitude
     // of a direction's component (infinite when one is not finite).
     speaker_set sides_taken[SPEAKER_CAPACITY];
-    speaker_set far_above[PAIR_CAPACITY];
-    speaker_set far_below[PAIR_CAPACITY];
-    float far_allow[PAIR_CAPACITY];
     float component_bound;
     float reach[SPEAKER_CAPACITY]; // the longest arc kept from v_s
 
@@ -490,7 +505,7 @@ void sort_pairs(selection &w) {
         for (int j = w.n - 1; j > i; --j) {
             if (w.connected(i, j)) {
                 const float d = w.arc[w.pair(i, j)];
-                w.rows[count++] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
+                w.table.rows[count++] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
                 const uint32_t key = bits_of(d);
                 least = key < least ? key : least;
                 most = key > most ? key : most;
@@ -509,26 +524,26 @@ void sort_pairs(selection &w) {
         return static_cast<int>((static_cast<uint64_t>(distance_key(row) - least) * scale) >> 32);
     };
     int start[SORT_BUCKETS + 1] = {};
-    for (int r = 0; r < count; ++r) ++start[bucket_of(w.rows[r]) + 1];
+    for (int r = 0; r < count; ++r) ++start[bucket_of(w.table.rows[r]) + 1];
     for (int b = 1; b <= SORT_BUCKETS; ++b) {
         if (start[b] > BUCKET_MOST) {
-            radix_sort_rows(w.rows, w.scratch, count, least, most - least);
+            radix_sort_rows(w.table.rows, w.table.scratch, count, least, most - least);
             return;
         }
         start[b] += start[b - 1];
     }
-    for (int r = 0; r < count; ++r) w.scratch[start[bucket_of(w.rows[r])]++] = w.rows[r];
+    for (int r = 0; r < count; ++r) w.table.scratch[start[bucket_of(w.table.rows[r])]++] = w.table.rows[r];
     // Rows of earlier buckets hold smaller keys, so the insertion moves rows
     // only within their bucket; a row passes only greater keys.
     for (int r = 0; r < count; ++r) {
-        const pair_row row = w.scratch[r];
+        const pair_row row = w.table.scratch[r];
         const uint32_t key = distance_key(row);
         int at = r;
-        while (at > 0 && distance_key(w.rows[at - 1]) > key) {
-            w.rows[at] = w.rows[at - 1];
+        while (at > 0 && distance_key(w.table.rows[at - 1]) > key) {
+            w.table.rows[at] = w.table.rows[at - 1];
             --at;
         }
-        w.rows[at] = row;
+        w.table.rows[at] = row;
     }
 }
 
@@ -985,8 +1000,8 @@ bool crossed_near(const selection &w, int a, int b) {
 // connections that survive.
 void remove_crossings(selection &w) {
     for (int t = 0; t < w.row_count; ++t) {
-        const int a = w.rows[t].first;
-        const int b = w.rows[t].second;
+        const int a = w.table.rows[t].first;
+        const int b = w.table.rows[t].second;
         const float alpha = w.arc[w.pair(a, b)];
         const bool is_long = alpha > SHORT_ARC;
         const bool is_mid = is_long && alpha <= MID_ARC && w.is_steady(a, b);
@@ -1042,7 +1057,7 @@ void remove_crossings(selection &w) {
 constexpr double SIDE_ALLOW = 0.0010001;
 static_assert(-static_cast<double>(GAIN_FLOOR) + 0x1p-40 < SIDE_ALLOW * (1.0 - 0x1p-22), "SIDE_ALLOW leaves no margin");
 
-// Fills far_above, far_below and far_allow of pair p < q (see above).
+// Fills far.above, far.below and far.allow of pair p < q (see above).
 void take_sides(selection &w, int p, int q) {
     const vec3 c = cross(w.dir[p], w.dir[q]);
     const double spread = static_cast<double>(w.component_bound) *
@@ -1068,9 +1083,9 @@ void take_sides(selection &w, int p, int q) {
         under |= speaker_set{lanes >> 4} << base;
     }
     const int pr = w.pair(p, q);
-    w.far_above[pr] = over;
-    w.far_below[pr] = under;
-    w.far_allow[pr] = allow_down;
+    w.far.above[pr] = over;
+    w.far.below[pr] = under;
+    w.far.allow[pr] = allow_down;
     w.sides_taken[p] |= bit(q);
 }
 
@@ -1113,8 +1128,8 @@ inline speaker_set outside_by_sides(const selection &w, int i, int j, int k, flo
     const speaker_set up = speaker_set{0} - speaker_set{d > 0.0f};
     const auto wrong = [&](int p, int q, speaker_set below_wrong) {
         const int pr = w.pair(p, q);
-        const speaker_set holds = speaker_set{0} - speaker_set{need <= static_cast<double>(w.far_allow[pr])};
-        return holds & ((w.far_below[pr] & below_wrong) | (w.far_above[pr] & ~below_wrong));
+        const speaker_set holds = speaker_set{0} - speaker_set{need <= static_cast<double>(w.far.allow[pr])};
+        return holds & ((w.far.below[pr] & below_wrong) | (w.far.above[pr] & ~below_wrong));
     };
     // The gains of k, j and i: planes v_i × v_j, v_k × v_i (the negative of
     // v_i × v_k) and v_j × v_k.
