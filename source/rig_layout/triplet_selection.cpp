@@ -718,6 +718,24 @@ inline bool far_apart(const selection &w, int a, int b, int k, int l) {
 // side test puts on one side of the plane of n_kl (so that test is not
 // repeated). `meet_ij_done`: end_at_meeting(hi, hj, alpha, ...) has been
 // found false already.
+// The clear crossing or clear miss (see above): whether it applies to the
+// pairs i < j and k < l, given hi, hj (n_kl · v_i, v_j) and hk, hl
+// (n_ij · v_k, v_l), and then the answer of arcs_cross(i, j, k, l).
+inline bool is_clear(const selection &w, int i, int j, int k, int l, float hi, float hj, float hk, float hl) {
+    const auto apart = [](float first, float second) {
+        return (first > CLEAR_SIDE && second < -CLEAR_SIDE) || (first < -CLEAR_SIDE && second > CLEAR_SIDE);
+    };
+    return w.is_sturdy(i, j) && w.is_sturdy(k, l) && apart(hk, hl) && apart(hi, hj);
+}
+
+inline bool clear_answer(const selection &w, int i, int j, int k, int l, float hi, float hj, float hk, float hl) {
+    const vec3 w_ij = {fabsf(hj) * w.dir[i].x + fabsf(hi) * w.dir[j].x, fabsf(hj) * w.dir[i].y + fabsf(hi) * w.dir[j].y,
+                       fabsf(hj) * w.dir[i].z + fabsf(hi) * w.dir[j].z};
+    const vec3 w_kl = {fabsf(hl) * w.dir[k].x + fabsf(hk) * w.dir[l].x, fabsf(hl) * w.dir[k].y + fabsf(hk) * w.dir[l].y,
+                       fabsf(hl) * w.dir[k].z + fabsf(hk) * w.dir[l].z};
+    return dot(w_ij, w_kl) > 0.0f;
+}
+
 bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, float hj, bool meet_ij_done) {
     const int p = w.pair(i, j);
     const vec3 n_ij = w.normal(p);
@@ -735,18 +753,7 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
         const vec3 meet = cross(n_ij, n_kl);
         if (dot(meet, meet) >= MEET_SINE * MEET_SINE) return false;
     }
-    const auto apart = [](float first, float second) {
-        return (first > CLEAR_SIDE && second < -CLEAR_SIDE) || (first < -CLEAR_SIDE && second > CLEAR_SIDE);
-    };
-    if (w.is_sturdy(i, j) && w.is_sturdy(k, l) && apart(hk, hl) && apart(hi, hj)) {
-        const vec3 w_ij = {fabsf(hj) * w.dir[i].x + fabsf(hi) * w.dir[j].x,
-                           fabsf(hj) * w.dir[i].y + fabsf(hi) * w.dir[j].y,
-                           fabsf(hj) * w.dir[i].z + fabsf(hi) * w.dir[j].z};
-        const vec3 w_kl = {fabsf(hl) * w.dir[k].x + fabsf(hk) * w.dir[l].x,
-                           fabsf(hl) * w.dir[k].y + fabsf(hk) * w.dir[l].y,
-                           fabsf(hl) * w.dir[k].z + fabsf(hk) * w.dir[l].z};
-        return dot(w_ij, w_kl) > 0.0f;
-    }
+    if (is_clear(w, i, j, k, l, hi, hj, hk, hl)) return clear_answer(w, i, j, k, l, hi, hj, hk, hl);
     if (end_at_meeting(hk, hl, w.arc[q], kl_steady) ||
         (!meet_ij_done && end_at_meeting(hi, hj, w.arc[p], ij_steady)) ||
         end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
@@ -946,6 +953,12 @@ bool crossed_by_fan(const selection &w, int a, int b, int from, int to) {
     const float hk = dot(n_ab, w.dir[k]);
     const float hl = dot(n_ab, w.dir[l]);
     if (w.is_steady(k, l) && one_side(hk, hl)) return false;
+    // The row is usually crossed clearly: that shortcut first, with the
+    // answer arcs_cross_at would give (each shortcut gives the full test's).
+    const vec3 n_kl = w.normal(w.pair(k, l));
+    const float ha = dot(n_kl, w.dir[a]);
+    const float hb = dot(n_kl, w.dir[b]);
+    if (is_clear(w, k, l, a, b, hk, hl, ha, hb)) return clear_answer(w, k, l, a, b, hk, hl, ha, hb);
     return arcs_cross_at(w, k, l, a, b, hk, hl, false);
 }
 
