@@ -54,6 +54,16 @@ constexpr speaker_set bit(int s) { return speaker_set{1} << s; }
 // The loudspeakers numbered above s.
 constexpr speaker_set above(int s) { return ~((bit(s) << 1) - 1); }
 
+// The number of loudspeakers in a set. Written out: for the baseline x86-64
+// target the builtin is a call into the compiler's runtime library, which the
+// plug-in must not need.
+inline int bit_count(speaker_set set) {
+    set = set - ((set >> 1) & 0x5555555555555555u);
+    set = (set & 0x3333333333333333u) + ((set >> 2) & 0x3333333333333333u);
+    set = (set + (set >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int>((set * 0x0101010101010101u) >> 56);
+}
+
 // Index of the lowest loudspeaker of a non-empty set.
 inline int lowest(speaker_set set) { return __builtin_ctzll(set); }
 
@@ -1243,7 +1253,7 @@ int build_triplets(selection &w, t_rig_layout *x) {
             // (dense layouts), not on a sphere's one or two.
             speaker_set beyond = found;
             for (int c = 1; c < SIDED_FROM && beyond; ++c) beyond &= beyond - 1;
-            const bool sided = beyond != 0 && __builtin_popcountll(w.kept[i] & w.kept[j]) >= SIDED_COMMON;
+            const bool sided = beyond != 0 && bit_count(w.kept[i] & w.kept[j]) >= SIDED_COMMON;
             if (sided) {
                 if (!bound_taken) {
                     take_bounds(w);
