@@ -17,6 +17,9 @@ float fabsf(float);
 double fabs(double);
 double sqrt(double);
 double pow(double, double);
+float nextafterf(float, float);
+
+#define INFINITY (__builtin_inff())
 
 /* Classification, as the compiler's own built-ins. */
 #define isfinite(x) __builtin_isfinite(x)

@@ -29,7 +29,7 @@ HOST_OPERATIONS = {
 # C library functions (and the runtime helpers the compiler may call) that
 # a bundle may bind from libSystem.
 C_LIBRARY = {
-    "sqrtf", "sinf", "cosf", "acosf", "fabsf", "fabs", "sqrt", "pow",
+    "sqrtf", "sinf", "cosf", "acosf", "fabsf", "fabs", "sqrt", "pow", "nextafterf",
     "__sincosf_stret", "__sincos_stret",
     "memcpy", "memmove", "memset", "bzero", "__bzero", "__stack_chk_fail",
     "__stack_chk_guard", "__chkstk_darwin"}
