@@ -352,9 +352,10 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
             if (jb <= i) valid &= ~((2u << (i - jb)) - 1u);
             if (w.n - jb < 4) valid &= (1u << (w.n - jb)) - 1u;
             if (valid == 15u) {
-                store4(w.normal_x + row + jb, nx);
-                store4(w.normal_y + row + jb, ny);
-                store4(w.normal_z + row + jb, nz);
+                // The entry's index first: row alone may be -1.
+                store4(w.normal_x + (row + jb), nx);
+                store4(w.normal_y + (row + jb), ny);
+                store4(w.normal_z + (row + jb), nz);
             } else {
                 for (unsigned m = valid; m; m &= m - 1) {
                     const int l = __builtin_ctz(m);
@@ -409,13 +410,15 @@ speaker_set candidates_among(const selection &w, int i, int j, speaker_set set) 
     const float4 ny = splat(w.normal_y[p]);
     const float4 nz = splat(w.normal_z[p]);
     const float4 arc_ij = splat(w.arc[p]);
-    const float *const arc_i = w.arc + w.pair_base[i];
-    const float *const arc_j = w.arc + w.pair_base[j];
+    // Entries pair(i, k) and pair(j, k) of k0 to k0 + 3 (indices, not
+    // pointers: pair_base[0] is -1).
+    const int arc_i = w.pair_base[i];
+    const int arc_j = w.pair_base[j];
     while (set) {
         int k0 = lowest(set);
         if (k0 > w.n - 4) k0 = w.n - 4;
         const float4 height = lane_fabs(nx * load4(w.xs + k0) + ny * load4(w.ys + k0) + nz * load4(w.zs + k0));
-        const float4 sum = load4(arc_i + k0) + arc_ij + load4(arc_j + k0);
+        const float4 sum = load4(w.arc + (arc_i + k0)) + arc_ij + load4(w.arc + (arc_j + k0));
         const int4 taken = (sum > splat(SUM_FLOOR)) & (height / sum > splat(SPREAD_FLOOR));
         const speaker_set block = speaker_set{15} << k0;
         found |= (speaker_set{lane_bits(taken)} << k0) & set;
