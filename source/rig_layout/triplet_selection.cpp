@@ -168,13 +168,6 @@ inline unsigned lane_bits(int4 m) {
 #endif
 }
 
-// LANE_MASKS[m]: all bits set in the lanes whose bit is set in m (lane 0 is
-// bit 0).
-constexpr int4 LANE_MASKS[16] = {
-    {0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},   {0, 0, -1, 0},   {-1, 0, -1, 0},
-    {0, -1, -1, 0}, {-1, -1, -1, 0}, {0, 0, 0, -1},   {-1, 0, 0, -1},   {0, -1, 0, -1},  {-1, -1, 0, -1},
-    {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
-
 // A gain g counts as below GAIN_TOLERANCE, (double)g < -0.001, exactly when
 // g < GAIN_FLOOR: the float next to -0.001 towards 0 is at least -0.001, the
 // one below it is less.
@@ -776,6 +769,25 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
                            w.len[l], n_kl, w.arc[q]) == 1;
 }
 
+// The loudspeakers other than a and b within the reach of both (see
+// crossed_by_kept): where the ends of every kept row that crosses a–b lie.
+inline speaker_set reach_zone(const selection &w, int a, int b) {
+    const int reach = near_level(2.0f * w.arc[w.pair(a, b)] + REACH_MARGIN);
+    return w.near[a][reach] & w.near[b][reach] & ~(bit(a) | bit(b));
+}
+
+// Those of `set` in the ellipse around a and b (see crossed_by_kept), the
+// closer bound on the same ends.
+inline speaker_set within_ellipse(const selection &w, int a, int b, speaker_set set) {
+    const float ellipse = 3.0f * w.arc[w.pair(a, b)] + ELLIPSE_MARGIN;
+    speaker_set inside = 0;
+    for (; set; set &= set - 1) {
+        const int s = lowest(set);
+        inside |= speaker_set{w.arc_of(a, s) + w.arc_of(b, s) <= ellipse} << s;
+    }
+    return inside;
+}
+
 // 1 when a row kept so far crosses row a–b (a < b), that is when phase 3, run
 // as written, has removed a–b by the time its row is reached: the rows kept
 // so far are exactly those that removed anything before it. Each kept row
@@ -808,9 +820,7 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
 // the short-arc and meeting-point sets are worth their work; elsewhere
 // crossed_by_fan and crossed_near give the same answer with less.
 bool crossed_by_kept(const selection &w, int a, int b) {
-    const speaker_set ends = bit(a) | bit(b);
-    const int reach = near_level(2.0f * w.arc[w.pair(a, b)] + REACH_MARGIN);
-    const speaker_set zone = w.near[a][reach] & w.near[b][reach] & ~ends;
+    const speaker_set zone = reach_zone(w, a, b);
     const speaker_set fan_a = w.kept_long[a] & zone;
     const speaker_set fan_b = w.kept_long[b] & zone;
     // Rows whose two ends lie more than SIDE_MARGIN on one side of the plane
@@ -892,13 +902,7 @@ bool crossed_by_kept(const selection &w, int a, int b) {
     if (crossed_within(fan_a, 0, 0)) return true;
     take_sides(fan_b & ~fan_a);
     if (crossed_within(fan_b, fan_a, 0)) return true;
-    const float alpha = w.arc[w.pair(a, b)];
-    const float ellipse = 3.0f * alpha + ELLIPSE_MARGIN;
-    speaker_set rest = 0;
-    for (speaker_set ss = zone; ss; ss &= ss - 1) {
-        const int s = lowest(ss);
-        if (w.arc_of(a, s) + w.arc_of(b, s) <= ellipse) rest |= bit(s);
-    }
+    const speaker_set rest = within_ellipse(w, a, b, zone);
     take_sides(rest & ~(fan_a | fan_b));
     return crossed_within(rest, fan_a, fan_b);
 }
@@ -982,14 +986,7 @@ bool crossed_by_fan(const selection &w, int a, int b, int from, int to) {
 // its ends against the plane of a–b is tested, each once. The order of the
 // tries differs, the answer does not.
 bool crossed_near(const selection &w, int a, int b) {
-    const float alpha = w.arc[w.pair(a, b)];
-    const int reach = near_level(2.0f * alpha + REACH_MARGIN);
-    const float ellipse = 3.0f * alpha + ELLIPSE_MARGIN;
-    speaker_set zone = 0;
-    for (speaker_set ss = w.near[a][reach] & w.near[b][reach] & ~(bit(a) | bit(b)); ss; ss &= ss - 1) {
-        const int s = lowest(ss);
-        zone |= speaker_set{w.arc_of(a, s) + w.arc_of(b, s) <= ellipse} << s;
-    }
+    const speaker_set zone = within_ellipse(w, a, b, reach_zone(w, a, b));
     const vec3 n_ab = w.normal(w.pair(a, b));
     speaker_set over = 0;
     speaker_set under = 0;
@@ -1189,28 +1186,19 @@ bool holds_speaker(selection &w, int i, int j, int k, float d, speaker_set other
             return true;
         }
     }
-    const float4 floor = {GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR, GAIN_FLOOR};
+    const float4 floor = splat(GAIN_FLOOR);
     const auto gain = [](float4 x, float4 y, float4 z, vec3 c) { return x * c.x + y * c.y + z * c.z; };
     for (int base = 0; base < w.n; base += 4) {
         const unsigned lanes = static_cast<unsigned>(others >> base) & 15u;
         if (!lanes) continue;
-        float4 x;
-        float4 y;
-        float4 z;
-        __builtin_memcpy(&x, w.xs + base, sizeof x);
-        __builtin_memcpy(&y, w.ys + base, sizeof y);
-        __builtin_memcpy(&z, w.zs + base, sizeof z);
+        const float4 x = load4(w.xs + base);
+        const float4 y = load4(w.ys + base);
+        const float4 z = load4(w.zs + base);
         const int4 outside = (gain(x, y, z, ci) < floor) | (gain(x, y, z, cj) < floor) | (gain(x, y, z, ck) < floor);
-        const int4 inside = ~outside & LANE_MASKS[lanes];
-        // Any lane set: the two halves of the block as integers (the lanes
-        // are read one by one only for the block that holds one).
-        uint64_t halves[2];
-        __builtin_memcpy(halves, &inside, sizeof halves);
-        if (halves[0] | halves[1]) {
-            int lane = 0;
-            while (!inside[lane]) ++lane;
+        const unsigned inside = lane_bits(~outside) & lanes;
+        if (inside) {
             w.inside_hint[1] = w.inside_hint[0];
-            w.inside_hint[0] = base + lane;
+            w.inside_hint[0] = base + __builtin_ctz(inside);
             return true;
         }
     }
