@@ -11,11 +11,13 @@
 // - values computed once per loudspeaker or per pair (lengths, unit normals,
 //   arc lengths) are the same bits as when each call computes them;
 // - the crossing removal tests each row against the rows kept before it:
-//   first the one row that the kept triangles around its ends point to,
-//   then, when that one does not cross it, every kept row that can, each
-//   once, and answers most tests with cheap ones that provably give the
-//   full test's answer (see remove_crossings, crossed_by_fan,
-//   crossed_by_kept and arcs_cross_at);
+//   first the one row that the kept triangles around its ends point to
+//   (taken ahead, four rows at a time, for all open rows of a loudspeaker
+//   once the triangles around it close), then, when that one does not
+//   cross it, every kept row that can, each once, and answers most tests
+//   with cheap ones that provably give the full test's answer (see
+//   remove_crossings, doom_from, crossed_by_fan, crossed_by_kept and
+//   arcs_cross_at);
 // - the pair table is sorted by a stable sort instead of insertion; pairs,
 //   candidate spreads and the gains of phase 4 are taken four at a time,
 //   each lane as the scalar code takes it;
@@ -26,6 +28,9 @@
 // All working tables are fixed-size locals; the only heap use is one node per
 // kept triplet.
 #include <stdint.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "sphere_geometry.h"
 
@@ -136,13 +141,32 @@ inline float4 load4(const float *from) {
 inline void store4(float *to, float4 v) { __builtin_memcpy(to, &v, sizeof v); }
 
 // sqrtf of each lane: the same bits as the scalar call.
-inline float4 lane_sqrt(float4 v) { return float4{sqrtf(v[0]), sqrtf(v[1]), sqrtf(v[2]), sqrtf(v[3])}; }
+// (sqrtf is correctly rounded, as is the x86 instruction for four lanes.)
+inline float4 lane_sqrt(float4 v) {
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#else
+    return float4{sqrtf(v[0]), sqrtf(v[1]), sqrtf(v[2]), sqrtf(v[3])};
+#endif
+}
 
 // |v| of each lane (the sign bit cleared, as fabsf does).
 inline float4 lane_fabs(float4 v) {
     int4 bits;
     __builtin_memcpy(&bits, &v, sizeof bits);
     bits &= INT32_MAX;
+    __builtin_memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// Lane by lane: `when` set (all bits) picks `yes`, clear picks `no`.
+inline float4 select(int4 when, float4 yes, float4 no) {
+    int4 yes_bits;
+    int4 no_bits;
+    __builtin_memcpy(&yes_bits, &yes, sizeof yes_bits);
+    __builtin_memcpy(&no_bits, &no, sizeof no_bits);
+    const int4 bits = (yes_bits & when) | (no_bits & ~when);
+    float4 v;
     __builtin_memcpy(&v, &bits, sizeof v);
     return v;
 }
@@ -181,6 +205,19 @@ constexpr float DENSE_FAN_ARC = 0.1f;
 
 // The most kept neighbours a loudspeaker's fan holds (see selection::fan).
 constexpr int FAN_MOST = 24;
+
+static_assert(FAN_MOST % 4 == 0, "fans are read in blocks of four angles");
+
+// The row k–l (k < l) between two neighbours next to each other in the fan of
+// a loudspeaker s, as crossed_by_fan tests it: whether it is steady and
+// sturdy (whether it is kept is looked up when it is tried). Its plane is
+// in selection::gap_plane.
+struct fan_gap {
+    uint8_t k;
+    uint8_t l;
+    bool steady;
+    bool sturdy;
+};
 
 // The pair table, rows by ascending distance (see sort_pairs), and the
 // room its sort works in.
@@ -244,9 +281,27 @@ struct selection {
     // direction around s (see angle_around), up to FAN_MOST of them, with
     // those angles; and the two axes of the plane at right angles to v_s
     // that the angles are taken in.
+    // Unused angles are infinite (so no angle counts them as below it).
+    // gap[s][e] is the row between fan entries e and e + 1 (the last entry's
+    // with the first), the one crossed_by_fan tries.
     uint8_t fan[SPEAKER_CAPACITY][FAN_MOST];
-    float fan_angle[SPEAKER_CAPACITY][FAN_MOST];
+    alignas(16) float fan_angle[SPEAKER_CAPACITY][FAN_MOST];
+    fan_gap gap[SPEAKER_CAPACITY][FAN_MOST];
+    // n_kl of each gap, then the height of v_s above it, n_kl · v_s as
+    // arcs_cross_at computes it.
+    alignas(16) float gap_plane[SPEAKER_CAPACITY][FAN_MOST][4];
+    // The directions as four floats each, the last 0.
+    alignas(16) float dir4[SPEAKER_CAPACITY][4];
     int fan_size[SPEAKER_CAPACITY];
+    // open[s] bit u: row s–u is connected and not yet reached by phase 3;
+    // doomed[s] bit u: a kept row provably crosses s–u (see doom_from).
+    // batched[s]: the fan size at the last doom_from of s (-1 before);
+    // tried[s]: the number of rows kept when s's fan was last looked at.
+    speaker_set open[SPEAKER_CAPACITY];
+    speaker_set doomed[SPEAKER_CAPACITY];
+    int batched[SPEAKER_CAPACITY];
+    int tried[SPEAKER_CAPACITY];
+    int kept_count;
     vec3 axis_x[SPEAKER_CAPACITY];
     vec3 axis_y[SPEAKER_CAPACITY];
 
@@ -911,27 +966,75 @@ bool crossed_by_kept(const selection &w, int a, int b) {
 // right angles to v_s (up to rounding), so the angle around s of any other
 // direction is that of its two coordinates on them.
 void start_fans(selection &w) {
+    w.kept_count = 0;
     for (int s = 0; s < w.n; ++s) {
         const vec3 v = w.dir[s];
         const vec3 helper = fabsf(v.x) < 0.6f ? vec3{1.0f, 0.0f, 0.0f} : vec3{0.0f, 1.0f, 0.0f};
         w.axis_x[s] = unit(cross(v, helper));
         w.axis_y[s] = cross(v, w.axis_x[s]);
         w.fan_size[s] = 0;
+        for (int e = 0; e < FAN_MOST; ++e) w.fan_angle[s][e] = INFINITY;
+        w.open[s] = w.link[s];
+        w.dir4[s][0] = v.x;
+        w.dir4[s][1] = v.y;
+        w.dir4[s][2] = v.z;
+        w.dir4[s][3] = 0.0f;
+        w.doomed[s] = 0;
+        w.batched[s] = -1;
+        w.tried[s] = -1;
     }
 }
 
 // A number from 0 to 4 that grows with the angle of the direction of u
-// around s, measured from axis_x; NaN for u along v_s (and for a NaN
+// around s, measured from axis_x: the quarter (0 to 3) plus the share of
+// the coordinate that leads into it; NaN for u along v_s (and for a NaN
 // direction). Only the order of these numbers is used, and only to choose
-// which rows are tried first.
+// which rows are tried first. Without branches: the quarters follow no
+// pattern.
 float angle_around(const selection &w, int s, int u) {
     const float x = dot(w.dir[u], w.axis_x[s]);
     const float y = dot(w.dir[u], w.axis_y[s]);
-    if (y >= 0.0f) return x >= 0.0f ? y / (x + y) : 1.0f - x / (y - x);
-    return x < 0.0f ? 2.0f + y / (x + y) : 3.0f + x / (x - y);
+    const int west = !(x >= 0.0f);
+    const int south = !(y >= 0.0f);
+    const float ax = fabsf(x);
+    const float ay = fabsf(y);
+    const float lead = (west ^ south) ? ax : ay;
+    return static_cast<float>(2 * south + (west ^ south)) + lead / (ax + ay);
 }
 
-// Adds u to the fan of s in its order; a full fan stays as it is.
+// The number of entries of the fan of s whose angle is `angle` or less, four
+// at a time (the unused ones are infinite).
+inline int entries_up_to(const selection &w, int s, float angle) {
+    const float4 limit = splat(angle);
+    int count = 0;
+    for (int e = 0; e < w.fan_size[s]; e += 4) {
+        const unsigned lanes = lane_bits(load4(w.fan_angle[s] + e) <= limit);
+        count += static_cast<int>((0x4332322132212110ull >> (4 * lanes)) & 15u);
+    }
+    return count;
+}
+
+// Records the row between fan entries e and e + 1 of s (see fan_gap).
+void take_gap(selection &w, int s, int e) {
+    const int u = w.fan[s][e];
+    const int v = w.fan[s][e + 1 == w.fan_size[s] ? 0 : e + 1];
+    const int k = u < v ? u : v;
+    const int l = u < v ? v : u;
+    fan_gap &gap = w.gap[s][e];
+    gap.k = static_cast<uint8_t>(k);
+    gap.l = static_cast<uint8_t>(l);
+    gap.steady = w.is_steady(k, l);
+    gap.sturdy = w.is_sturdy(k, l);
+    const vec3 n = k == l ? vec3{0.0f, 0.0f, 0.0f} : w.normal(w.pair(k, l));
+    float *const plane = w.gap_plane[s][e];
+    plane[0] = n.x;
+    plane[1] = n.y;
+    plane[2] = n.z;
+    plane[3] = dot(n, w.dir[s]);
+}
+
+// Adds u to the fan of s in its order; a full fan stays as it is. The rows
+// between u and its new neighbours are recorded.
 void join_fan(selection &w, int s, int u) {
     const int size = w.fan_size[s];
     if (size == FAN_MOST) return;
@@ -940,11 +1043,16 @@ void join_fan(selection &w, int s, int u) {
     while (at > 0 && !(w.fan_angle[s][at - 1] <= angle)) {
         w.fan[s][at] = w.fan[s][at - 1];
         w.fan_angle[s][at] = w.fan_angle[s][at - 1];
+        w.gap[s][at] = w.gap[s][at - 1];
+        for (int c = 0; c < 4; ++c) w.gap_plane[s][at][c] = w.gap_plane[s][at - 1][c];
         --at;
     }
     w.fan[s][at] = static_cast<uint8_t>(u);
     w.fan_angle[s][at] = angle;
     w.fan_size[s] = size + 1;
+    if (size == 0) return;
+    take_gap(w, s, at == 0 ? size : at - 1);
+    take_gap(w, s, at);
 }
 
 // Whether the kept row between the two neighbours of `from` on either side
@@ -958,25 +1066,156 @@ void join_fan(selection &w, int s, int u) {
 bool crossed_by_fan(const selection &w, int a, int b, int from, int to) {
     const int size = w.fan_size[from];
     if (size < 2) return false;
-    const float angle = angle_around(w, from, to);
-    int next = 0;
-    while (next < size && w.fan_angle[from][next] <= angle) ++next;
-    const int u = w.fan[from][next == 0 ? size - 1 : next - 1];
-    const int v = w.fan[from][next == size ? 0 : next];
-    if (!(w.kept_long[u] & bit(v))) return false;
-    const int k = u < v ? u : v;
-    const int l = u < v ? v : u;
+    const int next = entries_up_to(w, from, angle_around(w, from, to));
+    const fan_gap &gap = w.gap[from][(next == 0 ? size : next) - 1];
+    const int k = gap.k;
+    const int l = gap.l;
+    if (!(w.kept_long[k] & bit(l))) return false;
     const vec3 n_ab = w.normal(w.pair(a, b));
     const float hk = dot(n_ab, w.dir[k]);
     const float hl = dot(n_ab, w.dir[l]);
-    if (w.is_steady(k, l) && one_side(hk, hl)) return false;
+    if (gap.steady && one_side(hk, hl)) return false;
     // The row is usually crossed clearly: that shortcut first, with the
     // answer arcs_cross_at would give (each shortcut gives the full test's).
-    const vec3 n_kl = w.normal(w.pair(k, l));
-    const float ha = dot(n_kl, w.dir[a]);
-    const float hb = dot(n_kl, w.dir[b]);
-    if (is_clear(w, k, l, a, b, hk, hl, ha, hb)) return clear_answer(w, k, l, a, b, hk, hl, ha, hb);
+    const float h_to = dot(w.normal(w.pair(k, l)), w.dir[to]);
+    const float h_from = w.gap_plane[from][(next == 0 ? size : next) - 1][3];
+    const float ha = from == a ? h_from : h_to;
+    const float hb = from == a ? h_to : h_from;
+    if (gap.sturdy && is_clear(w, k, l, a, b, hk, hl, ha, hb)) return clear_answer(w, k, l, a, b, hk, hl, ha, hb);
     return arcs_cross_at(w, k, l, a, b, hk, hl, false);
+}
+
+// Whether every row between neighbours of s in its fan is kept (so the
+// triangles around s close).
+bool fan_closed(const selection &w, int s) {
+    const int size = w.fan_size[s];
+    if (size < 3) return false;
+    for (int e = 0; e < size; ++e) {
+        if (!(w.kept_long[w.gap[s][e].k] & bit(w.gap[s][e].l))) return false;
+    }
+    return true;
+}
+
+// The four rows of a 4 × 4 block as its columns.
+inline void transpose(float4 &r0, float4 &r1, float4 &r2, float4 &r3) {
+    const float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+    const float4 t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const float4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+    const float4 t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    r0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+    r1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+    r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+    r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
+
+// crossed_by_fan from s for all its open rows s–b at once, four b at a
+// time, its clear crossing only (the shortcut of arcs_cross_at): each row s–b
+// that the kept row of the fan gap towards b crosses clearly is marked
+// doomed, from both ends. Lanes compute as the scalar steps do: the heights
+// above the plane of s–b use unit(v_s × v_b), the normal of the pair or (for
+// b < s) its exact negative, which negates each height exactly and so
+// changes neither the clear test nor its answer (both read the heights'
+// magnitudes and opposite signs only).
+void doom_from(selection &w, int s) {
+    const int size = w.fan_size[s];
+    const vec3 vs = w.dir[s];
+    const vec3 ax = w.axis_x[s];
+    const vec3 ay = w.axis_y[s];
+    const float4 side = splat(CLEAR_SIDE);
+    speaker_set pending = w.open[s] & ~w.doomed[s] & w.sturdy[s];
+    // The gaps whose rows are sturdy (all are kept: the fan is closed).
+    unsigned sturdy_gaps = 0;
+    for (int e = 0; e < size; ++e) sturdy_gaps |= static_cast<unsigned>(w.gap[s][e].sturdy) << e;
+    speaker_set doomed = 0;
+    while (pending) {
+        // Up to four rows s–b, the last repeated to fill the block.
+        int lane_b[4];
+        int taken = 0;
+        for (; taken < 4 && pending; ++taken, pending &= pending - 1) lane_b[taken] = lowest(pending);
+        for (int lane = taken; lane < 4; ++lane) lane_b[lane] = lane_b[taken - 1];
+        float4 x = load4(w.dir4[lane_b[0]]);
+        float4 y = load4(w.dir4[lane_b[1]]);
+        float4 z = load4(w.dir4[lane_b[2]]);
+        float4 unused = load4(w.dir4[lane_b[3]]);
+        transpose(x, y, z, unused);
+        // angle_around(s, b) of each lane, and the number of fan entries up
+        // to it.
+        const float4 px = x * ax.x + y * ax.y + z * ax.z;
+        const float4 py = x * ay.x + y * ay.y + z * ay.z;
+        const int4 west = ~(px >= splat(0.0f));
+        const int4 south = ~(py >= splat(0.0f));
+        const float4 apx = lane_fabs(px);
+        const float4 apy = lane_fabs(py);
+        const int4 cross_quarter = west ^ south;
+        const float4 lead = select(cross_quarter, apx, apy);
+        const int4 quarter = (south & 2) + (cross_quarter & 1);
+        const float4 angle = __builtin_convertvector(quarter, float4) + lead / (apx + apy);
+        int4 count = {0, 0, 0, 0};
+        for (int e = 0; e < size; ++e) count -= splat(w.fan_angle[s][e]) <= angle;
+        const int4 before = count - 1;
+        const int4 slot = before + ((before < 0) & size);
+        // The gap rows k–l of the lanes and their planes.
+        float4 k_row[4];
+        float4 l_row[4];
+        float4 plane_row[4];
+        unsigned usable = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            const int e = slot[lane];
+            const fan_gap &gap = w.gap[s][e];
+            k_row[lane] = load4(w.dir4[gap.k]);
+            l_row[lane] = load4(w.dir4[gap.l]);
+            plane_row[lane] = load4(w.gap_plane[s][e]);
+            usable |= ((sturdy_gaps >> e) & 1u) << lane;
+        }
+        float4 kx = k_row[0], ky = k_row[1], kz = k_row[2], kw = k_row[3];
+        transpose(kx, ky, kz, kw);
+        float4 lx = l_row[0], ly = l_row[1], lz = l_row[2], lw = l_row[3];
+        transpose(lx, ly, lz, lw);
+        float4 nx = plane_row[0], ny = plane_row[1], nz = plane_row[2], hs = plane_row[3];
+        transpose(nx, ny, nz, hs);
+        // unit(v_s × v_b), as measure_pairs computes it.
+        const float4 cx = vs.y * z - vs.z * y;
+        const float4 cy = vs.z * x - vs.x * z;
+        const float4 cz = vs.x * y - vs.y * x;
+        const float4 cross_length = lane_sqrt(cx * cx + cy * cy + cz * cz);
+        const float4 mx = cx / cross_length;
+        const float4 my = cy / cross_length;
+        const float4 mz = cz / cross_length;
+        const float4 hk = mx * kx + my * ky + mz * kz;
+        const float4 hl = mx * lx + my * ly + mz * lz;
+        const float4 hb = nx * x + ny * y + nz * z;
+        const auto apart = [side](float4 first, float4 second) {
+            return ((first > side) & (second < -side)) | ((first < -side) & (second > side));
+        };
+        const int4 clear = apart(hk, hl) & apart(hs, hb);
+        // w_kl · w_sb of clear_answer.
+        const float4 ak = lane_fabs(hk);
+        const float4 al = lane_fabs(hl);
+        const float4 as = lane_fabs(hs);
+        const float4 ab = lane_fabs(hb);
+        const float4 wx = al * kx + ak * lx;
+        const float4 wy = al * ky + ak * ly;
+        const float4 wz = al * kz + ak * lz;
+        const float4 vx = ab * vs.x + as * x;
+        const float4 vy = ab * vs.y + as * y;
+        const float4 vz = ab * vs.z + as * z;
+        const int4 crossing = clear & (wx * vx + wy * vy + wz * vz > splat(0.0f));
+        const unsigned crossed = lane_bits(crossing) & usable & ((1u << taken) - 1u);
+        for (unsigned m = crossed; m; m &= m - 1) {
+            const int b = lane_b[__builtin_ctz(m)];
+            doomed |= bit(b);
+            w.doomed[b] |= bit(s);
+        }
+    }
+    w.doomed[s] |= doomed;
+    w.batched[s] = size;
+}
+
+// Runs doom_from for s when its fan has changed since and closes.
+inline void doom_when_closed(selection &w, int s) {
+    if (w.fan_size[s] == w.batched[s] || w.tried[s] == w.kept_count) return;
+    w.tried[s] = w.kept_count;
+    if (fan_closed(w, s)) doom_from(w, s);
 }
 
 // crossed_by_kept in one sweep, for a row that its fans did not find
@@ -1017,10 +1256,13 @@ bool crossed_near(const selection &w, int a, int b) {
 // kept before it crosses it (a removed row removes nothing, and a kept row
 // is never removed later: a later row crossing it is removed by it first).
 // So each row, in table order, is kept unless a kept row crosses it: the
-// one its fans point to (crossed_by_fan), which is found for nearly every
-// long row that is crossed, else any (crossed_near, or crossed_by_kept
-// where short rows are about; every row once). The kept rows are the
-// connections that survive.
+// one its fans point to, which is found for nearly every long row that is
+// crossed (mostly ahead, for all open rows of a loudspeaker at once when
+// the triangles around it close: doom_from; else crossed_by_fan), else any
+// (crossed_near, or crossed_by_kept where short rows are about; every row
+// once). A row found crossed ahead stays crossed: the row that crosses it
+// is kept and stands before it. The kept rows are the connections that
+// survive.
 void remove_crossings(selection &w) {
     for (int t = 0; t < w.row_count; ++t) {
         const int a = w.table.rows[t].first;
@@ -1034,16 +1276,26 @@ void remove_crossings(selection &w) {
         // later one is (any_mid and any_meet are never cleared).
         const bool dense = w.any_mid || w.any_meet || is_mid;
         const bool fans = !dense || alpha >= DENSE_FAN_ARC;
-        if (is_long) {
-            if (fans && (crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a))) continue;
-            if (dense ? crossed_by_kept(w, a, b) : crossed_near(w, a, b)) continue;
-            if (fans) {
-                join_fan(w, a, b);
-                join_fan(w, b, a);
-            }
+        // A short row crosses nothing. A long one is found crossed when
+        // doomed (from the sweeps of its ends' fans, taken while it is still
+        // open), by the row its fans point to, or by any kept row.
+        const auto doomed = [&w, a, b] { return (w.doomed[a] & bit(b)) != 0; };
+        const bool crossed =
+            is_long &&
+            (doomed() ||
+             (fans && ((doom_when_closed(w, a), doomed()) || (doom_when_closed(w, b), doomed()) ||
+                       crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a))) ||
+             (dense ? crossed_by_kept(w, a, b) : crossed_near(w, a, b)));
+        w.open[a] &= ~bit(b);
+        w.open[b] &= ~bit(a);
+        if (crossed) continue;
+        if (is_long && fans) {
+            join_fan(w, a, b);
+            join_fan(w, b, a);
         }
         w.kept[a] |= bit(b);
         w.kept[b] |= bit(a);
+        ++w.kept_count;
         if (is_long) {
             w.kept_long[a] |= bit(b);
             w.kept_long[b] |= bit(a);
