@@ -28,9 +28,6 @@
 // All working tables are fixed-size locals; the only heap use is one node per
 // kept triplet.
 #include <stdint.h>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 #include "sphere_geometry.h"
 
@@ -144,7 +141,7 @@ inline void store4(float *to, float4 v) { __builtin_memcpy(to, &v, sizeof v); }
 // (sqrtf is correctly rounded, as is the x86 instruction for four lanes.)
 inline float4 lane_sqrt(float4 v) {
 #if defined(__SSE__)
-    return _mm_sqrt_ps(v);
+    return __builtin_ia32_sqrtps(v);
 #else
     return float4{sqrtf(v[0]), sqrtf(v[1]), sqrtf(v[2]), sqrtf(v[3])};
 #endif
@@ -207,17 +204,6 @@ constexpr float DENSE_FAN_ARC = 0.1f;
 constexpr int FAN_MOST = 24;
 
 static_assert(FAN_MOST % 4 == 0, "fans are read in blocks of four angles");
-
-// The row k–l (k < l) between two neighbours next to each other in the fan of
-// a loudspeaker s, as crossed_by_fan tests it: whether it is steady and
-// sturdy (whether it is kept is looked up when it is tried). Its plane is
-// in selection::gap_plane.
-struct fan_gap {
-    uint8_t k;
-    uint8_t l;
-    bool steady;
-    bool sturdy;
-};
 
 // The pair table, rows by ascending distance (see sort_pairs), and the
 // room its sort works in.
@@ -282,14 +268,8 @@ struct selection {
     // those angles; and the two axes of the plane at right angles to v_s
     // that the angles are taken in.
     // Unused angles are infinite (so no angle counts them as below it).
-    // gap[s][e] is the row between fan entries e and e + 1 (the last entry's
-    // with the first), the one crossed_by_fan tries.
     uint8_t fan[SPEAKER_CAPACITY][FAN_MOST];
     alignas(16) float fan_angle[SPEAKER_CAPACITY][FAN_MOST];
-    fan_gap gap[SPEAKER_CAPACITY][FAN_MOST];
-    // n_kl of each gap, then the height of v_s above it, n_kl · v_s as
-    // arcs_cross_at computes it.
-    alignas(16) float gap_plane[SPEAKER_CAPACITY][FAN_MOST][4];
     // The directions as four floats each, the last 0.
     alignas(16) float dir4[SPEAKER_CAPACITY][4];
     int fan_size[SPEAKER_CAPACITY];
@@ -1014,27 +994,7 @@ inline int entries_up_to(const selection &w, int s, float angle) {
     return count;
 }
 
-// Records the row between fan entries e and e + 1 of s (see fan_gap).
-void take_gap(selection &w, int s, int e) {
-    const int u = w.fan[s][e];
-    const int v = w.fan[s][e + 1 == w.fan_size[s] ? 0 : e + 1];
-    const int k = u < v ? u : v;
-    const int l = u < v ? v : u;
-    fan_gap &gap = w.gap[s][e];
-    gap.k = static_cast<uint8_t>(k);
-    gap.l = static_cast<uint8_t>(l);
-    gap.steady = w.is_steady(k, l);
-    gap.sturdy = w.is_sturdy(k, l);
-    const vec3 n = k == l ? vec3{0.0f, 0.0f, 0.0f} : w.normal(w.pair(k, l));
-    float *const plane = w.gap_plane[s][e];
-    plane[0] = n.x;
-    plane[1] = n.y;
-    plane[2] = n.z;
-    plane[3] = dot(n, w.dir[s]);
-}
-
-// Adds u to the fan of s in its order; a full fan stays as it is. The rows
-// between u and its new neighbours are recorded.
+// Adds u to the fan of s in its order; a full fan stays as it is.
 void join_fan(selection &w, int s, int u) {
     const int size = w.fan_size[s];
     if (size == FAN_MOST) return;
@@ -1043,17 +1003,26 @@ void join_fan(selection &w, int s, int u) {
     while (at > 0 && !(w.fan_angle[s][at - 1] <= angle)) {
         w.fan[s][at] = w.fan[s][at - 1];
         w.fan_angle[s][at] = w.fan_angle[s][at - 1];
-        w.gap[s][at] = w.gap[s][at - 1];
-        for (int c = 0; c < 4; ++c) w.gap_plane[s][at][c] = w.gap_plane[s][at - 1][c];
         --at;
     }
     w.fan[s][at] = static_cast<uint8_t>(u);
     w.fan_angle[s][at] = angle;
     w.fan_size[s] = size + 1;
-    if (size == 0) return;
-    take_gap(w, s, at == 0 ? size : at - 1);
-    take_gap(w, s, at);
 }
+
+// The fan gap of s towards the angle `angle`: the entry after the last
+// entry up to that angle (the first after the last), the gap being the row
+// between that entry and the one before it. Precondition: the fan holds two
+// entries or more.
+inline int gap_towards(const selection &w, int s, float angle) {
+    const int next = entries_up_to(w, s, angle);
+    return next == w.fan_size[s] ? 0 : next;
+}
+
+// The two neighbours of gap e of the fan of s: entries e - 1 (the last, for
+// e = 0) and e.
+inline int gap_first(const selection &w, int s, int e) { return w.fan[s][(e == 0 ? w.fan_size[s] : e) - 1]; }
+inline int gap_second(const selection &w, int s, int e) { return w.fan[s][e]; }
 
 // Whether the kept row between the two neighbours of `from` on either side
 // of the direction of `to` (next to each other in the fan of `from`)
@@ -1066,22 +1035,22 @@ void join_fan(selection &w, int s, int u) {
 bool crossed_by_fan(const selection &w, int a, int b, int from, int to) {
     const int size = w.fan_size[from];
     if (size < 2) return false;
-    const int next = entries_up_to(w, from, angle_around(w, from, to));
-    const fan_gap &gap = w.gap[from][(next == 0 ? size : next) - 1];
-    const int k = gap.k;
-    const int l = gap.l;
-    if (!(w.kept_long[k] & bit(l))) return false;
+    const int e = gap_towards(w, from, angle_around(w, from, to));
+    const int u = gap_first(w, from, e);
+    const int v = gap_second(w, from, e);
+    if (!(w.kept_long[u] & bit(v))) return false;
+    const int k = u < v ? u : v;
+    const int l = u < v ? v : u;
     const vec3 n_ab = w.normal(w.pair(a, b));
     const float hk = dot(n_ab, w.dir[k]);
     const float hl = dot(n_ab, w.dir[l]);
-    if (gap.steady && one_side(hk, hl)) return false;
+    if (w.is_steady(k, l) && one_side(hk, hl)) return false;
     // The row is usually crossed clearly: that shortcut first, with the
     // answer arcs_cross_at would give (each shortcut gives the full test's).
-    const float h_to = dot(w.normal(w.pair(k, l)), w.dir[to]);
-    const float h_from = w.gap_plane[from][(next == 0 ? size : next) - 1][3];
-    const float ha = from == a ? h_from : h_to;
-    const float hb = from == a ? h_to : h_from;
-    if (gap.sturdy && is_clear(w, k, l, a, b, hk, hl, ha, hb)) return clear_answer(w, k, l, a, b, hk, hl, ha, hb);
+    const vec3 n_kl = w.normal(w.pair(k, l));
+    const float ha = dot(n_kl, w.dir[a]);
+    const float hb = dot(n_kl, w.dir[b]);
+    if (is_clear(w, k, l, a, b, hk, hl, ha, hb)) return clear_answer(w, k, l, a, b, hk, hl, ha, hb);
     return arcs_cross_at(w, k, l, a, b, hk, hl, false);
 }
 
@@ -1091,7 +1060,7 @@ bool fan_closed(const selection &w, int s) {
     const int size = w.fan_size[s];
     if (size < 3) return false;
     for (int e = 0; e < size; ++e) {
-        if (!(w.kept_long[w.gap[s][e].k] & bit(w.gap[s][e].l))) return false;
+        if (!(w.kept_long[gap_first(w, s, e)] & bit(gap_second(w, s, e)))) return false;
     }
     return true;
 }
@@ -1123,9 +1092,29 @@ void doom_from(selection &w, int s) {
     const vec3 ay = w.axis_y[s];
     const float4 side = splat(CLEAR_SIDE);
     speaker_set pending = w.open[s] & ~w.doomed[s] & w.sturdy[s];
-    // The gaps whose rows are sturdy (all are kept: the fan is closed).
+    // Each gap's row k–l (k < l; all are kept, the fan being closed): v_k,
+    // v_l, and n_kl with the height n_kl · v_s as arcs_cross_at computes
+    // it; and the gaps whose rows are sturdy.
+    alignas(16) float gap_k[FAN_MOST][4];
+    alignas(16) float gap_l[FAN_MOST][4];
+    alignas(16) float gap_plane[FAN_MOST][4];
     unsigned sturdy_gaps = 0;
-    for (int e = 0; e < size; ++e) sturdy_gaps |= static_cast<unsigned>(w.gap[s][e].sturdy) << e;
+    for (int e = 0; e < size; ++e) {
+        const int u = gap_first(w, s, e);
+        const int v = gap_second(w, s, e);
+        const int k = u < v ? u : v;
+        const int l = u < v ? v : u;
+        const vec3 n = w.normal(w.pair(k, l));
+        for (int c = 0; c < 4; ++c) {
+            gap_k[e][c] = w.dir4[k][c];
+            gap_l[e][c] = w.dir4[l][c];
+        }
+        gap_plane[e][0] = n.x;
+        gap_plane[e][1] = n.y;
+        gap_plane[e][2] = n.z;
+        gap_plane[e][3] = dot(n, vs);
+        sturdy_gaps |= static_cast<unsigned>(w.is_sturdy(k, l)) << e;
+    }
     speaker_set doomed = 0;
     while (pending) {
         // Up to four rows s–b, the last repeated to fill the block.
@@ -1152,26 +1141,18 @@ void doom_from(selection &w, int s) {
         const float4 angle = __builtin_convertvector(quarter, float4) + lead / (apx + apy);
         int4 count = {0, 0, 0, 0};
         for (int e = 0; e < size; ++e) count -= splat(w.fan_angle[s][e]) <= angle;
-        const int4 before = count - 1;
-        const int4 slot = before + ((before < 0) & size);
-        // The gap rows k–l of the lanes and their planes.
-        float4 k_row[4];
-        float4 l_row[4];
-        float4 plane_row[4];
-        unsigned usable = 0;
-        for (int lane = 0; lane < 4; ++lane) {
-            const int e = slot[lane];
-            const fan_gap &gap = w.gap[s][e];
-            k_row[lane] = load4(w.dir4[gap.k]);
-            l_row[lane] = load4(w.dir4[gap.l]);
-            plane_row[lane] = load4(w.gap_plane[s][e]);
-            usable |= ((sturdy_gaps >> e) & 1u) << lane;
-        }
-        float4 kx = k_row[0], ky = k_row[1], kz = k_row[2], kw = k_row[3];
+        // The gap of each lane (as gap_towards finds it) and its row's data.
+        const int4 slot = count & (count < size);
+        int e[4];
+        __builtin_memcpy(e, &slot, sizeof e);
+        const unsigned usable = ((sturdy_gaps >> e[0]) & 1u) | (((sturdy_gaps >> e[1]) & 1u) << 1) |
+                                (((sturdy_gaps >> e[2]) & 1u) << 2) | (((sturdy_gaps >> e[3]) & 1u) << 3);
+        float4 kx = load4(gap_k[e[0]]), ky = load4(gap_k[e[1]]), kz = load4(gap_k[e[2]]), kw = load4(gap_k[e[3]]);
         transpose(kx, ky, kz, kw);
-        float4 lx = l_row[0], ly = l_row[1], lz = l_row[2], lw = l_row[3];
+        float4 lx = load4(gap_l[e[0]]), ly = load4(gap_l[e[1]]), lz = load4(gap_l[e[2]]), lw = load4(gap_l[e[3]]);
         transpose(lx, ly, lz, lw);
-        float4 nx = plane_row[0], ny = plane_row[1], nz = plane_row[2], hs = plane_row[3];
+        float4 nx = load4(gap_plane[e[0]]), ny = load4(gap_plane[e[1]]), nz = load4(gap_plane[e[2]]),
+               hs = load4(gap_plane[e[3]]);
         transpose(nx, ny, nz, hs);
         // unit(v_s × v_b), as measure_pairs computes it.
         const float4 cx = vs.y * z - vs.z * y;
@@ -1265,10 +1246,17 @@ bool crossed_near(const selection &w, int a, int b) {
 // survive.
 void remove_crossings(selection &w) {
     for (int t = 0; t < w.row_count; ++t) {
-        const int a = w.table.rows[t].first;
-        const int b = w.table.rows[t].second;
-        const float alpha = w.arc[w.pair(a, b)];
+        const pair_row row = w.table.rows[t];
+        const int a = row.first;
+        const int b = row.second;
+        const float alpha = row.distance; // arc[pair(a, b)]
         const bool is_long = alpha > SHORT_ARC;
+        // Most long rows are found crossed ahead.
+        if (is_long && (w.doomed[a] & bit(b))) {
+            w.open[a] &= ~bit(b);
+            w.open[b] &= ~bit(a);
+            continue;
+        }
         const bool is_mid = is_long && alpha <= MID_ARC && w.is_steady(a, b);
         // Where short rows are about, crossed_by_kept and its shortcuts for
         // them settle what the fans leave open, and only rows of
@@ -1281,11 +1269,9 @@ void remove_crossings(selection &w) {
         // open), by the row its fans point to, or by any kept row.
         const auto doomed = [&w, a, b] { return (w.doomed[a] & bit(b)) != 0; };
         const bool crossed =
-            is_long &&
-            (doomed() ||
-             (fans && ((doom_when_closed(w, a), doomed()) || (doom_when_closed(w, b), doomed()) ||
-                       crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a))) ||
-             (dense ? crossed_by_kept(w, a, b) : crossed_near(w, a, b)));
+            is_long && ((fans && ((doom_when_closed(w, a), doomed()) || (doom_when_closed(w, b), doomed()) ||
+                                  crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a))) ||
+                        (dense ? crossed_by_kept(w, a, b) : crossed_near(w, a, b)));
         w.open[a] &= ~bit(b);
         w.open[b] &= ~bit(a);
         if (crossed) continue;
