@@ -97,27 +97,15 @@ constexpr float MEET_SINE = 0.002f;
 // An arc of this length or less crosses nothing (see remove_crossings).
 constexpr float SHORT_ARC = 0.0099f;
 
-// Neighbourhoods by arc length, four levels per octave of the float's bits:
-// level 0 holds every arc up to NEAR_FLOOR (no query asks for less than
-// 2 * SHORT_ARC + REACH_MARGIN), the top level every arc up to pi and
-// beyond.
+// The margins of the neighbourhoods of a row where the ends of the kept rows
+// that can cross it lie (see crossed_by_kept).
 constexpr float REACH_MARGIN = 0.005f;
 constexpr float ELLIPSE_MARGIN = 0.02f;
-constexpr int NEAR_LEVELS = 30;
-constexpr float NEAR_FLOOR = 0.02f;
 
 inline uint32_t bits_of(float value) {
     uint32_t key;
     __builtin_memcpy(&key, &value, sizeof key);
     return key;
-}
-
-// The level of a length of 0 or more: for such floats the order of their
-// bits is the order of their values, so a <= b gives near_level(a) <=
-// near_level(b). A NaN lands on the top level.
-inline int near_level(float arc) {
-    const int level = static_cast<int>(bits_of(arc) >> 21) - static_cast<int>(bits_of(NEAR_FLOOR) >> 21);
-    return level < 0 ? 0 : level < NEAR_LEVELS ? level : NEAR_LEVELS - 1;
 }
 
 // Four floats, for the gain scan of phase 4: each lane computes as the
@@ -251,8 +239,9 @@ struct selection {
     speaker_set unsteady_ends;
     bool any_mid;  // some kept_mid bit is set
     bool any_meet; // some kept_long row is shorter than MEET_FIRST
-    // near[s][v] bit u: the arc s–u has a level (near_level) of v or less.
-    speaker_set near[SPEAKER_CAPACITY][NEAR_LEVELS];
+    // arcs[s][u]: arc_angle(v_s, v_u) for s != u, either way round (the
+    // pair's arc), 0 for s = u and beyond the last loudspeaker.
+    alignas(16) float arcs[SPEAKER_CAPACITY][SPEAKER_BLOCKS * 4];
     // steady[a] bit b: |v_a × v_b| >= STEADY_CROSS; sturdy: >= STURDY_CROSS.
     speaker_set steady[SPEAKER_CAPACITY];
     speaker_set sturdy[SPEAKER_CAPACITY];
@@ -301,7 +290,7 @@ struct selection {
     vec3 normal(int p) const { return {normal_x[p], normal_y[p], normal_z[p]}; }
 
     // arc_angle of two different loudspeakers, in either order.
-    float arc_of(int i, int j) const { return i < j ? arc[pair(i, j)] : arc[pair(j, i)]; }
+    float arc_of(int i, int j) const { return arcs[i][j]; }
 
     void connect(int a, int b) {
         link[a] |= bit(b);
@@ -349,7 +338,7 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         w.kept[s] = 0;
         w.kept_long[s] = 0;
         w.kept_mid[s] = 0;
-        for (int v = 0; v < NEAR_LEVELS; ++v) w.near[s][v] = 0;
+        for (int u = 0; u < SPEAKER_BLOCKS * 4; ++u) w.arcs[s][u] = 0.0f;
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
     // Row i's cosines, then its arcs, by partner.
@@ -407,13 +396,9 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         for (int j = i + 1; j < w.n; ++j) {
             const float arc = cosines[j];
             w.arc[row + j] = arc;
-            const int level = near_level(arc);
-            w.near[i][level] |= bit(j);
-            w.near[j][level] |= bit(i);
+            w.arcs[i][j] = arc;
+            w.arcs[j][i] = arc;
         }
-    }
-    for (int s = 0; s < w.n; ++s) {
-        for (int v = 1; v < NEAR_LEVELS; ++v) w.near[s][v] |= w.near[s][v - 1];
     }
 }
 
@@ -804,23 +789,32 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
                            w.len[l], n_kl, w.arc[q]) == 1;
 }
 
-// The loudspeakers other than a and b within the reach of both (see
-// crossed_by_kept): where the ends of every kept row that crosses a–b lie.
-inline speaker_set reach_zone(const selection &w, int a, int b) {
-    const int reach = near_level(2.0f * w.arc[w.pair(a, b)] + REACH_MARGIN);
-    return w.near[a][reach] & w.near[b][reach] & ~(bit(a) | bit(b));
-}
+// Where the ends of every kept row that crosses a–b lie (see
+// crossed_by_kept), four loudspeakers at a time: `reach`, the loudspeakers
+// other than a and b within 2 alpha + REACH_MARGIN of both, and `ellipse`,
+// those of them in the ellipse around a and b, the closer bound. A NaN arc
+// is in neither.
+struct crossing_zone {
+    speaker_set reach;
+    speaker_set ellipse;
+};
 
-// Those of `set` in the ellipse around a and b (see crossed_by_kept), the
-// closer bound on the same ends.
-inline speaker_set within_ellipse(const selection &w, int a, int b, speaker_set set) {
-    const float ellipse = 3.0f * w.arc[w.pair(a, b)] + ELLIPSE_MARGIN;
-    speaker_set inside = 0;
-    for (; set; set &= set - 1) {
-        const int s = lowest(set);
-        inside |= speaker_set{w.arc_of(a, s) + w.arc_of(b, s) <= ellipse} << s;
+inline crossing_zone zone_of(const selection &w, int a, int b) {
+    const float alpha = w.arc[w.pair(a, b)];
+    const float4 reach = splat(2.0f * alpha + REACH_MARGIN);
+    const float4 ellipse = splat(3.0f * alpha + ELLIPSE_MARGIN);
+    crossing_zone zone = {0, 0};
+    for (int base = 0; base < w.n; base += 4) {
+        const float4 from_a = load4(w.arcs[a] + base);
+        const float4 from_b = load4(w.arcs[b] + base);
+        const int4 near = (from_a <= reach) & (from_b <= reach);
+        zone.reach |= speaker_set{lane_bits(near)} << base;
+        zone.ellipse |= speaker_set{lane_bits(near & (from_a + from_b <= ellipse))} << base;
     }
-    return inside;
+    const speaker_set others = w.everyone & ~(bit(a) | bit(b));
+    zone.reach &= others;
+    zone.ellipse &= others;
+    return zone;
 }
 
 // 1 when a row kept so far crosses row a–b (a < b), that is when phase 3, run
@@ -855,7 +849,8 @@ inline speaker_set within_ellipse(const selection &w, int a, int b, speaker_set 
 // the short-arc and meeting-point sets are worth their work; elsewhere
 // crossed_by_fan and crossed_near give the same answer with less.
 bool crossed_by_kept(const selection &w, int a, int b) {
-    const speaker_set zone = reach_zone(w, a, b);
+    const crossing_zone zones = zone_of(w, a, b);
+    const speaker_set zone = zones.reach;
     const speaker_set fan_a = w.kept_long[a] & zone;
     const speaker_set fan_b = w.kept_long[b] & zone;
     // Rows whose two ends lie more than SIDE_MARGIN on one side of the plane
@@ -937,7 +932,7 @@ bool crossed_by_kept(const selection &w, int a, int b) {
     if (crossed_within(fan_a, 0, 0)) return true;
     take_sides(fan_b & ~fan_a);
     if (crossed_within(fan_b, fan_a, 0)) return true;
-    const speaker_set rest = within_ellipse(w, a, b, zone);
+    const speaker_set rest = zones.ellipse;
     take_sides(rest & ~(fan_a | fan_b));
     return crossed_within(rest, fan_a, fan_b);
 }
@@ -1206,7 +1201,7 @@ inline void doom_when_closed(selection &w, int s) {
 // its ends against the plane of a–b is tested, each once. The order of the
 // tries differs, the answer does not.
 bool crossed_near(const selection &w, int a, int b) {
-    const speaker_set zone = within_ellipse(w, a, b, reach_zone(w, a, b));
+    const speaker_set zone = zone_of(w, a, b).ellipse;
     const vec3 n_ab = w.normal(w.pair(a, b));
     speaker_set over = 0;
     speaker_set under = 0;
