@@ -31,7 +31,7 @@ HOST_OPERATIONS = {
 C_LIBRARY = {
     "sqrtf", "sinf", "cosf", "acosf", "fabsf", "fabs", "sqrt", "pow", "nextafterf",
     "__sincosf_stret", "__sincos_stret",
-    "memcpy", "memmove", "memset", "bzero", "__bzero", "__stack_chk_fail",
+    "memcpy", "memmove", "memset", "memset_pattern16", "bzero", "__bzero", "__stack_chk_fail",
     "__stack_chk_guard", "__chkstk_darwin"}
 LINKER_HELPERS = {"dyld_stub_binder"}
 MINIMUM = {"x86_64": "10.13", "arm64": "11.0"}
