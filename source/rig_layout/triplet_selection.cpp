@@ -193,6 +193,11 @@ constexpr int FAN_MOST = 24;
 
 static_assert(FAN_MOST % 4 == 0, "fans are read in blocks of four angles");
 
+// Buckets of the bucket sort, and the most rows it lets one bucket hold
+// before it leaves the rows to the radix sort.
+constexpr int SORT_BUCKETS = 512;
+constexpr int BUCKET_MOST = 48;
+
 // The pair table, rows by ascending distance (see sort_pairs), and the
 // room its sort works in.
 struct pair_table {
@@ -252,6 +257,12 @@ struct selection {
         far_sides far;
     };
     int row_count;
+    // How phase 2 left the rows: sorted in table.rows (bucket_count 0), or
+    // in table.scratch by buckets of ascending distances, bucket b ending
+    // at bucket_end[b], each in the order of the table before the sort
+    // (see sort_pairs).
+    int bucket_count;
+    int bucket_end[SORT_BUCKETS];
     // The kept neighbours of each loudspeaker s in the order of their
     // direction around s (see angle_around), up to FAN_MOST of them, with
     // those angles; and the two axes of the plane at right angles to v_s
@@ -505,10 +516,6 @@ void radix_sort_rows(pair_row *rows, pair_row *scratch, int count, uint32_t leas
     }
 }
 
-// Buckets of the bucket sort, and the most rows it lets one bucket hold
-// before it leaves the rows to the radix sort.
-constexpr int SORT_BUCKETS = 512;
-constexpr int BUCKET_MOST = 48;
 
 // Phase 2: the connected pairs by ascending distance, among equal distances
 // the pair visited later (greater i, then greater j) first. Insertion before
@@ -516,7 +523,9 @@ constexpr int BUCKET_MOST = 48;
 // stable ascending sort of the pairs taken in reverse visiting order, which
 // a stable sort on the distance's bits does here: the rows go stably into
 // buckets of ascending ranges of bits, then a stable insertion sort puts
-// each bucket in order; when a bucket would hold too many rows (distances
+// each bucket in order when phase 3 reaches it (sorted_bucket; the rows
+// phase 3 has marked crossed by then are left out, their order being of no
+// consequence); when a bucket would hold too many rows (distances
 // crowded into a narrow range), the stable radix sort does it instead. A
 // pair is connected only by a candidate, whose side angles are not NaN
 // (their sum exceeded 1e-5); every angle is +0 to pi (an absolute value),
@@ -539,6 +548,7 @@ void sort_pairs(selection &w) {
         }
     }
     w.row_count = count;
+    w.bucket_count = 0;
     if (count < 2) return;
     // Bucket floor(d * scale / 2^32) of the offset d = key - least: it grows
     // with d, and as d <= span - 1 and scale <= SORT_BUCKETS * 2^32 / span,
@@ -559,18 +569,32 @@ void sort_pairs(selection &w) {
         start[b] += start[b - 1];
     }
     for (int r = 0; r < count; ++r) w.table.scratch[start[bucket_of(w.table.rows[r])]++] = w.table.rows[r];
-    // Rows of earlier buckets hold smaller keys, so the insertion moves rows
-    // only within their bucket; a row passes only greater keys.
-    for (int r = 0; r < count; ++r) {
+    // Each bucket is put in order when phase 3 reaches it (see
+    // sorted_bucket).
+    for (int b = 0; b < SORT_BUCKETS; ++b) w.bucket_end[b] = start[b];
+    w.bucket_count = SORT_BUCKETS;
+}
+
+// The rows of bucket b (see sort_pairs) in table order, less those that
+// `gone` marks, into `rows`; returns their number. A stable insertion sort:
+// rows of earlier buckets hold smaller keys, so sorting each bucket alone
+// and leaving out rows keeps the order of the rest; a row passes only
+// greater keys.
+template <typename Gone>
+int sorted_bucket(const selection &w, int b, pair_row *rows, Gone gone) {
+    int count = 0;
+    for (int r = b == 0 ? 0 : w.bucket_end[b - 1]; r < w.bucket_end[b]; ++r) {
         const pair_row row = w.table.scratch[r];
+        if (gone(row)) continue;
         const uint32_t key = distance_key(row);
-        int at = r;
-        while (at > 0 && distance_key(w.table.rows[at - 1]) > key) {
-            w.table.rows[at] = w.table.rows[at - 1];
+        int at = count++;
+        while (at > 0 && distance_key(rows[at - 1]) > key) {
+            rows[at] = rows[at - 1];
             --at;
         }
-        w.table.rows[at] = row;
+        rows[at] = row;
     }
+    return count;
 }
 
 // Crossing removal shortcut (see arcs_cross_at): an end of one arc lies so
@@ -1226,6 +1250,64 @@ bool crossed_near(const selection &w, int a, int b) {
     return false;
 }
 
+// Marks row a–b reached.
+inline void close_row(selection &w, int a, int b) {
+    w.open[a] &= ~bit(b);
+    w.open[b] &= ~bit(a);
+}
+
+// Whether a long row is marked crossed already (then it is reached).
+inline bool crossed_ahead(selection &w, const pair_row &row) {
+    if (!(row.distance > SHORT_ARC) || !(w.doomed[row.first] & bit(row.second))) return false;
+    close_row(w, row.first, row.second);
+    return true;
+}
+
+// Phase 3 for the row reached next (see remove_crossings).
+inline void reach_row(selection &w, pair_row row) {
+    const int a = row.first;
+    const int b = row.second;
+    const float alpha = row.distance; // arc[pair(a, b)]
+    const bool is_long = alpha > SHORT_ARC;
+    // Most long rows are found crossed ahead.
+    if (crossed_ahead(w, row)) return;
+    const bool is_mid = is_long && alpha <= MID_ARC && w.is_steady(a, b);
+    // Where short rows are about, crossed_by_kept and its shortcuts for
+    // them settle what the fans leave open, and only rows of
+    // DENSE_FAN_ARC or more use the fans; once a row is dense, every
+    // later one is (any_mid and any_meet are never cleared).
+    const bool dense = w.any_mid || w.any_meet || is_mid;
+    const bool fans = !dense || alpha >= DENSE_FAN_ARC;
+    // A short row crosses nothing. A long one is found crossed when
+    // doomed (from the sweeps of its ends' fans, taken while it is still
+    // open), by the row its fans point to, or by any kept row.
+    const auto doomed = [&w, a, b] { return (w.doomed[a] & bit(b)) != 0; };
+    const bool crossed =
+        is_long && ((fans && ((doom_when_closed(w, a), doomed()) || (doom_when_closed(w, b), doomed()) ||
+                              crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a))) ||
+                    (dense ? crossed_by_kept(w, a, b) : crossed_near(w, a, b)));
+    close_row(w, a, b);
+    if (crossed) return;
+    if (is_long && fans) {
+        join_fan(w, a, b);
+        join_fan(w, b, a);
+    }
+    w.kept[a] |= bit(b);
+    w.kept[b] |= bit(a);
+    ++w.kept_count;
+    if (is_long) {
+        w.kept_long[a] |= bit(b);
+        w.kept_long[b] |= bit(a);
+        if (alpha < MEET_FIRST) w.any_meet = true;
+        if (!w.is_steady(a, b)) w.unsteady_ends |= bit(a) | bit(b);
+    }
+    if (is_mid) {
+        w.kept_mid[a] |= bit(b);
+        w.kept_mid[b] |= bit(a);
+        w.any_mid = true;
+    }
+}
+
 // Phase 3: each connection still present when its row is reached removes
 // every connection whose arc crosses its own. Run the other way round, with
 // the same answer: a row is still present when reached exactly when no row
@@ -1239,55 +1321,17 @@ bool crossed_near(const selection &w, int a, int b) {
 // once). A row found crossed ahead stays crossed: the row that crosses it
 // is kept and stands before it. The kept rows are the connections that
 // survive.
+// The table is taken in its order, each bucket put in order when reached,
+// without the rows marked crossed by then (see sort_pairs).
 void remove_crossings(selection &w) {
-    for (int t = 0; t < w.row_count; ++t) {
-        const pair_row row = w.table.rows[t];
-        const int a = row.first;
-        const int b = row.second;
-        const float alpha = row.distance; // arc[pair(a, b)]
-        const bool is_long = alpha > SHORT_ARC;
-        // Most long rows are found crossed ahead.
-        if (is_long && (w.doomed[a] & bit(b))) {
-            w.open[a] &= ~bit(b);
-            w.open[b] &= ~bit(a);
-            continue;
-        }
-        const bool is_mid = is_long && alpha <= MID_ARC && w.is_steady(a, b);
-        // Where short rows are about, crossed_by_kept and its shortcuts for
-        // them settle what the fans leave open, and only rows of
-        // DENSE_FAN_ARC or more use the fans; once a row is dense, every
-        // later one is (any_mid and any_meet are never cleared).
-        const bool dense = w.any_mid || w.any_meet || is_mid;
-        const bool fans = !dense || alpha >= DENSE_FAN_ARC;
-        // A short row crosses nothing. A long one is found crossed when
-        // doomed (from the sweeps of its ends' fans, taken while it is still
-        // open), by the row its fans point to, or by any kept row.
-        const auto doomed = [&w, a, b] { return (w.doomed[a] & bit(b)) != 0; };
-        const bool crossed =
-            is_long && ((fans && ((doom_when_closed(w, a), doomed()) || (doom_when_closed(w, b), doomed()) ||
-                                  crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a))) ||
-                        (dense ? crossed_by_kept(w, a, b) : crossed_near(w, a, b)));
-        w.open[a] &= ~bit(b);
-        w.open[b] &= ~bit(a);
-        if (crossed) continue;
-        if (is_long && fans) {
-            join_fan(w, a, b);
-            join_fan(w, b, a);
-        }
-        w.kept[a] |= bit(b);
-        w.kept[b] |= bit(a);
-        ++w.kept_count;
-        if (is_long) {
-            w.kept_long[a] |= bit(b);
-            w.kept_long[b] |= bit(a);
-            if (alpha < MEET_FIRST) w.any_meet = true;
-            if (!w.is_steady(a, b)) w.unsteady_ends |= bit(a) | bit(b);
-        }
-        if (is_mid) {
-            w.kept_mid[a] |= bit(b);
-            w.kept_mid[b] |= bit(a);
-            w.any_mid = true;
-        }
+    if (w.bucket_count == 0) {
+        for (int t = 0; t < w.row_count; ++t) reach_row(w, w.table.rows[t]);
+        return;
+    }
+    pair_row rows[BUCKET_MOST];
+    for (int b = 0; b < w.bucket_count; ++b) {
+        const int count = sorted_bucket(w, b, rows, [&w](const pair_row &row) { return crossed_ahead(w, row); });
+        for (int t = 0; t < count; ++t) reach_row(w, rows[t]);
     }
 }
 
