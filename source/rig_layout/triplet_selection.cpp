@@ -242,6 +242,8 @@ struct selection {
     speaker_set kept_mid[SPEAKER_CAPACITY];
     // The ends of kept_long rows whose |v_a × v_b| is below STEADY_CROSS.
     speaker_set unsteady_ends;
+    // The ends of kept_long rows shorter than MEET_FIRST.
+    speaker_set short_ends;
     bool any_mid;  // some kept_mid bit is set
     bool any_meet; // some kept_long row is shorter than MEET_FIRST
     // arcs[s][u]: arc_angle(v_s, v_u) for s != u, either way round (the
@@ -321,6 +323,24 @@ struct selection {
     }
 };
 
+// Makes the bit matrix of the first n rows symmetric: row r gains bit c
+// wherever row c has bit r (each row holds bits of higher columns only, as
+// measure_pairs fills them). The 64 × 64 transpose in six rounds of swapped
+// blocks, halving their size.
+void add_transpose(speaker_set *rows, int n) {
+    speaker_set m[64];
+    for (int r = 0; r < 64; ++r) m[r] = r < n ? rows[r] : 0;
+    speaker_set mask = 0x00000000ffffffffu;
+    for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const speaker_set swap = ((m[k] >> j) ^ m[k | j]) & mask;
+            m[k] ^= swap << j;
+            m[k | j] ^= swap;
+        }
+    }
+    for (int r = 0; r < n; ++r) rows[r] |= m[r];
+}
+
 // Fills the tables of the first w.n loudspeakers and of their pairs, and
 // clears the connections; w.n is 0 to SPEAKER_CAPACITY. The pairs of a
 // loudspeaker i are measured four partners at a time, each lane with the
@@ -338,6 +358,7 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
     w.inside_hint[1] = 0;
     w.any_mid = false;
     w.unsteady_ends = 0;
+    w.short_ends = 0;
     w.any_meet = false;
     for (int s = 0; s < w.n; ++s) {
         w.dir[s] = direction_of(speakers[s]);
@@ -396,11 +417,9 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
             const unsigned sturdy = lane_bits(cross_length >= splat(STURDY_CROSS)) & valid;
             steady_row |= speaker_set{steady} << jb;
             sturdy_row |= speaker_set{sturdy} << jb;
-            for (unsigned m = steady; m; m &= m - 1) w.steady[jb + __builtin_ctz(m)] |= bit(i);
-            for (unsigned m = sturdy; m; m &= m - 1) w.sturdy[jb + __builtin_ctz(m)] |= bit(i);
         }
-        w.steady[i] |= steady_row;
-        w.sturdy[i] |= sturdy_row;
+        w.steady[i] = steady_row;
+        w.sturdy[i] = sturdy_row;
         // The calls alone in their loop: they overlap, which they do not
         // with the table updates between them.
         for (int j = i + 1; j < w.n; ++j) cosines[j] = arc_from_cosine(cosines[j]);
@@ -411,6 +430,8 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
             w.arcs[j][i] = arc;
         }
     }
+    add_transpose(w.steady, w.n);
+    add_transpose(w.sturdy, w.n);
 }
 
 // The loudspeakers k of `set` (each above j, i < j) for which (i, j, k) is a
@@ -872,8 +893,7 @@ inline crossing_zone zone_of(const selection &w, int a, int b) {
 // It serves rows where short rows (MID_ARC, MEET_FIRST) are about, for which
 // the short-arc and meeting-point sets are worth their work; elsewhere
 // crossed_by_fan and crossed_near give the same answer with less.
-bool crossed_by_kept(const selection &w, int a, int b) {
-    const crossing_zone zones = zone_of(w, a, b);
+bool crossed_by_kept(const selection &w, int a, int b, const crossing_zone &zones) {
     const speaker_set zone = zones.reach;
     const speaker_set fan_a = w.kept_long[a] & zone;
     const speaker_set fan_b = w.kept_long[b] & zone;
@@ -1224,8 +1244,8 @@ inline void doom_when_closed(selection &w, int s) {
 // ends of any row crossing a–b lie, and not ruled out by the side test of
 // its ends against the plane of a–b is tested, each once. The order of the
 // tries differs, the answer does not.
-bool crossed_near(const selection &w, int a, int b) {
-    const speaker_set zone = zone_of(w, a, b).ellipse;
+bool crossed_near(const selection &w, int a, int b, const crossing_zone &zones) {
+    const speaker_set zone = zones.ellipse;
     const vec3 n_ab = w.normal(w.pair(a, b));
     speaker_set over = 0;
     speaker_set under = 0;
@@ -1281,11 +1301,19 @@ inline void reach_row(selection &w, pair_row row) {
     // A short row crosses nothing. A long one is found crossed when
     // doomed (from the sweeps of its ends' fans, taken while it is still
     // open), by the row its fans point to, or by any kept row.
+    // The last search takes crossed_by_kept and its sets for short rows
+    // where a short kept row has an end in the row's zone (or the row is
+    // short itself), crossed_near elsewhere: the answer is the same.
     const auto doomed = [&w, a, b] { return (w.doomed[a] & bit(b)) != 0; };
+    const auto crossed_by_any = [&w, a, b, is_mid] {
+        const crossing_zone zone = zone_of(w, a, b);
+        return is_mid || (zone.ellipse & w.short_ends) ? crossed_by_kept(w, a, b, zone)
+                                                       : crossed_near(w, a, b, zone);
+    };
     const bool crossed =
         is_long && ((fans && ((doom_when_closed(w, a), doomed()) || (doom_when_closed(w, b), doomed()) ||
                               crossed_by_fan(w, a, b, a, b) || crossed_by_fan(w, a, b, b, a))) ||
-                    (dense ? crossed_by_kept(w, a, b) : crossed_near(w, a, b)));
+                    crossed_by_any());
     close_row(w, a, b);
     if (crossed) return;
     if (is_long && fans) {
@@ -1298,7 +1326,10 @@ inline void reach_row(selection &w, pair_row row) {
     if (is_long) {
         w.kept_long[a] |= bit(b);
         w.kept_long[b] |= bit(a);
-        if (alpha < MEET_FIRST) w.any_meet = true;
+        if (alpha < MEET_FIRST) {
+            w.any_meet = true;
+            w.short_ends |= bit(a) | bit(b);
+        }
         if (!w.is_steady(a, b)) w.unsteady_ends |= bit(a) | bit(b);
     }
     if (is_mid) {

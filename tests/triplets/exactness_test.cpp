@@ -1,6 +1,7 @@
 // The production triangulation and matrices against the literal
 // transcription, bit for bit, on seeded layouts of every family and size and
 // on the regular solids, whose equal distances make the tie-breaks decide.
+#include <cmath>
 #include <cstring>
 
 #if defined(__has_include)
@@ -136,6 +137,34 @@ TEST_F(Exactness, BuildableLayoutsAgree) {
         case 0: EXPECT_TRUE(agrees(spaced_layout(n, -1.0, 3.0, s), "sphere" + size)); break;
         case 1: EXPECT_TRUE(agrees(spaced_layout(n, -0.25, 3.0, s), "dome" + size)); break;
         default: EXPECT_TRUE(agrees(spaced_rings(n, s), "rings" + size)); break;
+        }
+    }
+}
+
+// A loudspeaker above two rings, each row from it to the lower ring passing
+// an upper-ring loudspeaker at about the clear-crossing margin of the
+// crossing removal (0.0125 off the row's plane, on either side, the last
+// digits either way), once numbered first and once last: the rows from the
+// top then leave the triangles around it where their test is least certain.
+TEST_F(Exactness, RowsPastANeighbourAtTheClearMarginAgree) {
+    const double pi = 3.14159265358979323846;
+    const double scales[] = {0.99, 0.999, 0.9999, 1.0, 1.0001, 1.001, 1.01, -1.0};
+    for (const bool top_last : {false, true}) {
+        for (const double sign : {1.0, -1.0}) {
+            layout directions;
+            if (!top_last) directions.push_back({0.0f, 90.0f});
+            for (int k = 0; k < 8; ++k) {
+                // The upper ring at 60 degrees: a loudspeaker there lies
+                // cos(60) sin(d) off the plane of the top and a direction d
+                // further round.
+                const double d = std::asin(0.0125 * sign * scales[k] / std::cos(pi / 3.0)) * 180.0 / pi;
+                directions.push_back({static_cast<float>(45.0 * k), 60.0f});
+                directions.push_back({static_cast<float>(45.0 * k + d), 20.0f});
+                directions.push_back({static_cast<float>(45.0 * k + 22.5), -30.0f});
+            }
+            if (top_last) directions.push_back({0.0f, 90.0f});
+            EXPECT_TRUE(agrees(directions, std::string(top_last ? "top last" : "top first") +
+                                               (sign > 0 ? ", rows passing to the left" : ", rows passing to the right")));
         }
     }
 }
