@@ -537,7 +537,6 @@ void radix_sort_rows(pair_row *rows, pair_row *scratch, int count, uint32_t leas
     }
 }
 
-
 // Phase 2: the connected pairs by ascending distance, among equal distances
 // the pair visited later (greater i, then greater j) first. Insertion before
 // the first row whose distance is not less than the new one gives exactly a
@@ -981,9 +980,10 @@ bool crossed_by_kept(const selection &w, int a, int b, const crossing_zone &zone
     return crossed_within(rest, fan_a, fan_b);
 }
 
-// The axes of each loudspeaker's fan, and empty fans. Both axes are at
-// right angles to v_s (up to rounding), so the angle around s of any other
-// direction is that of its two coordinates on them.
+// The axes of each loudspeaker's fan, empty fans, and every connected row
+// open and none doomed. Both axes are at right angles to v_s (up to
+// rounding), so the angle around s of any other direction is that of its
+// two coordinates on them.
 void start_fans(selection &w) {
     w.kept_count = 0;
     for (int s = 0; s < w.n; ++s) {
@@ -1292,10 +1292,9 @@ inline void reach_row(selection &w, pair_row row) {
     // Most long rows are found crossed ahead.
     if (crossed_ahead(w, row)) return;
     const bool is_mid = is_long && alpha <= MID_ARC && w.is_steady(a, b);
-    // Where short rows are about, crossed_by_kept and its shortcuts for
-    // them settle what the fans leave open, and only rows of
-    // DENSE_FAN_ARC or more use the fans; once a row is dense, every
-    // later one is (any_mid and any_meet are never cleared).
+    // Once short rows are kept anywhere, only rows of DENSE_FAN_ARC or
+    // more use the fans: the shorter ones are mostly kept. Once a row is
+    // dense, every later one is (any_mid and any_meet are never cleared).
     const bool dense = w.any_mid || w.any_meet || is_mid;
     const bool fans = !dense || alpha >= DENSE_FAN_ARC;
     // A short row crosses nothing. A long one is found crossed when
