@@ -83,7 +83,8 @@ package: build-windows build-macos
 	scripts/package.sh
 
 bench: build
-	build/bench/bang_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+	build/bench/bang_bench --benchmark_repetitions=9 --benchmark_min_time=0.1 \
+		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build build-asan build-win build-mac build-fuzz dist

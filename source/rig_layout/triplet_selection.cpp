@@ -188,6 +188,11 @@ static_assert(static_cast<double>(-0x1.0624dep-10f) < GAIN_TOLERANCE, "the float
 // this length use the fans: the shorter ones are mostly kept.
 constexpr float DENSE_FAN_ARC = 0.1f;
 
+// Where short kept rows have this many ends in a row's zone or more, the
+// search with their sets pays (see reach_row): one close pair alone does
+// not make a layout dense.
+constexpr int SHORT_ENDS_ABOUT = 3;
+
 // The most kept neighbours a loudspeaker's fan holds (see selection::fan).
 constexpr int FAN_MOST = 24;
 
@@ -1301,12 +1306,13 @@ inline void reach_row(selection &w, pair_row row) {
     // doomed (from the sweeps of its ends' fans, taken while it is still
     // open), by the row its fans point to, or by any kept row.
     // The last search takes crossed_by_kept and its sets for short rows
-    // where a short kept row has an end in the row's zone (or the row is
-    // short itself), crossed_near elsewhere: the answer is the same.
+    // where short kept rows have SHORT_ENDS_ABOUT ends or more in the row's
+    // zone (or the row is short itself), crossed_near elsewhere: the answer
+    // is the same.
     const auto doomed = [&w, a, b] { return (w.doomed[a] & bit(b)) != 0; };
     const auto crossed_by_any = [&w, a, b, is_mid] {
         const crossing_zone zone = zone_of(w, a, b);
-        return is_mid || (zone.ellipse & w.short_ends) ? crossed_by_kept(w, a, b, zone)
+        return is_mid || bit_count(zone.ellipse & w.short_ends) >= SHORT_ENDS_ABOUT ? crossed_by_kept(w, a, b, zone)
                                                        : crossed_near(w, a, b, zone);
     };
     const bool crossed =

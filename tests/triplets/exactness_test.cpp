@@ -163,8 +163,8 @@ TEST_F(Exactness, RowsPastANeighbourAtTheClearMarginAgree) {
                 directions.push_back({static_cast<float>(45.0 * k + 22.5), -30.0f});
             }
             if (top_last) directions.push_back({0.0f, 90.0f});
-            EXPECT_TRUE(agrees(directions, std::string(top_last ? "top last" : "top first") +
-                                               (sign > 0 ? ", rows passing to the left" : ", rows passing to the right")));
+            const std::string side = sign > 0 ? ", rows passing to the left" : ", rows passing to the right";
+            EXPECT_TRUE(agrees(directions, std::string(top_last ? "top last" : "top first") + side));
         }
     }
 }
