@@ -200,7 +200,7 @@ static_assert(FAN_MOST % 4 == 0, "fans are read in blocks of four angles");
 
 // Buckets of the bucket sort, and the most rows it lets one bucket hold
 // before it leaves the rows to the radix sort.
-constexpr int SORT_BUCKETS = 512;
+constexpr int SORT_BUCKETS = 256;
 constexpr int BUCKET_MOST = 48;
 
 // The pair table, rows by ascending distance (see sort_pairs), and the
