@@ -235,7 +235,6 @@ struct selection {
     float normal_x[PAIR_CAPACITY];
     float normal_y[PAIR_CAPACITY];
     float normal_z[PAIR_CAPACITY];
-    float arc[PAIR_CAPACITY];   // arc_angle(v_i, v_j)
     // link[a] bit b: a and b are connected (the connection matrix, symmetric).
     speaker_set link[SPEAKER_CAPACITY];
     // kept[a] bit b: row a–b was still connected when reached (phase 3);
@@ -250,7 +249,6 @@ struct selection {
     // The ends of kept_long rows shorter than MEET_FIRST.
     speaker_set short_ends;
     bool any_mid;  // some kept_mid bit is set
-    bool any_meet; // some kept_long row is shorter than MEET_FIRST
     // arcs[s][u]: arc_angle(v_s, v_u) for s != u, either way round (the
     // pair's arc), 0 for s = u and beyond the last loudspeaker.
     alignas(16) float arcs[SPEAKER_CAPACITY][SPEAKER_BLOCKS * 4];
@@ -264,11 +262,11 @@ struct selection {
         far_sides far;
     };
     int row_count;
-    // How phase 2 left the rows: sorted in table.rows (bucket_count 0), or
-    // in table.scratch by buckets of ascending distances, bucket b ending
-    // at bucket_end[b], each in the order of the table before the sort
-    // (see sort_pairs).
-    int bucket_count;
+    // How phase 2 left the rows: sorted in table.rows, or (bucketed) in
+    // table.scratch by buckets of ascending distances, bucket b ending at
+    // bucket_end[b], each in the order of the table before the sort (see
+    // sort_pairs).
+    bool bucketed;
     int bucket_end[SORT_BUCKETS];
     // The kept neighbours of each loudspeaker s in the order of their
     // direction around s (see angle_around), up to FAN_MOST of them, with
@@ -322,8 +320,7 @@ struct selection {
 
     // triplet_spread(i, j, k) > SPREAD_THRESHOLD, for i < j < k.
     bool candidate(int i, int j, int k) const {
-        const float spread = spread_of(normal(pair(i, j)), dir[k], arc[pair(i, k)], arc[pair(i, j)],
-                                       arc[pair(j, k)]);
+        const float spread = spread_of(normal(pair(i, j)), dir[k], arc_of(i, k), arc_of(i, j), arc_of(j, k));
         return static_cast<double>(spread) > SPREAD_THRESHOLD;
     }
 };
@@ -364,14 +361,15 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
     w.any_mid = false;
     w.unsteady_ends = 0;
     w.short_ends = 0;
-    w.any_meet = false;
     for (int s = 0; s < w.n; ++s) {
         w.dir[s] = direction_of(speakers[s]);
         w.len[s] = length(w.dir[s]);
         w.lens[s] = w.len[s];
+        w.dir4[s][0] = w.dir[s].x;
+        w.dir4[s][1] = w.dir[s].y;
+        w.dir4[s][2] = w.dir[s].z;
+        w.dir4[s][3] = 0.0f;
         w.link[s] = 0;
-        w.steady[s] = 0;
-        w.sturdy[s] = 0;
         w.kept[s] = 0;
         w.kept_long[s] = 0;
         w.kept_mid[s] = 0;
@@ -430,7 +428,6 @@ void measure_pairs(selection &w, const t_speaker *speakers) {
         for (int j = i + 1; j < w.n; ++j) cosines[j] = arc_from_cosine(cosines[j]);
         for (int j = i + 1; j < w.n; ++j) {
             const float arc = cosines[j];
-            w.arc[row + j] = arc;
             w.arcs[i][j] = arc;
             w.arcs[j][i] = arc;
         }
@@ -459,16 +456,12 @@ speaker_set candidates_among(const selection &w, int i, int j, speaker_set set) 
     const float4 nx = splat(w.normal_x[p]);
     const float4 ny = splat(w.normal_y[p]);
     const float4 nz = splat(w.normal_z[p]);
-    const float4 arc_ij = splat(w.arc[p]);
-    // Entries pair(i, k) and pair(j, k) of k0 to k0 + 3 (indices, not
-    // pointers: pair_base[0] is -1).
-    const int arc_i = w.pair_base[i];
-    const int arc_j = w.pair_base[j];
+    const float4 arc_ij = splat(w.arc_of(i, j));
     while (set) {
         int k0 = lowest(set);
         if (k0 > w.n - 4) k0 = w.n - 4;
         const float4 height = lane_fabs(nx * load4(w.xs + k0) + ny * load4(w.ys + k0) + nz * load4(w.zs + k0));
-        const float4 sum = load4(w.arc + (arc_i + k0)) + arc_ij + load4(w.arc + (arc_j + k0));
+        const float4 sum = load4(w.arcs[i] + k0) + arc_ij + load4(w.arcs[j] + k0);
         const int4 taken = (sum > splat(SUM_FLOOR)) & (height / sum > splat(SPREAD_FLOOR));
         const speaker_set block = speaker_set{15} << k0;
         found |= (speaker_set{lane_bits(taken)} << k0) & set;
@@ -564,7 +557,7 @@ void sort_pairs(selection &w) {
     for (int i = w.n - 1; i >= 0; --i) {
         for (int j = w.n - 1; j > i; --j) {
             if (w.connected(i, j)) {
-                const float d = w.arc[w.pair(i, j)];
+                const float d = w.arc_of(i, j);
                 w.table.rows[count++] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
                 const uint32_t key = bits_of(d);
                 least = key < least ? key : least;
@@ -573,7 +566,7 @@ void sort_pairs(selection &w) {
         }
     }
     w.row_count = count;
-    w.bucket_count = 0;
+    w.bucketed = false;
     if (count < 2) return;
     // Bucket floor(d * scale / 2^32) of the offset d = key - least: it grows
     // with d, and as d <= span - 1 and scale <= SORT_BUCKETS * 2^32 / span,
@@ -597,29 +590,7 @@ void sort_pairs(selection &w) {
     // Each bucket is put in order when phase 3 reaches it (see
     // sorted_bucket).
     for (int b = 0; b < SORT_BUCKETS; ++b) w.bucket_end[b] = start[b];
-    w.bucket_count = SORT_BUCKETS;
-}
-
-// The rows of bucket b (see sort_pairs) in table order, less those that
-// `gone` marks, into `rows`; returns their number. A stable insertion sort:
-// rows of earlier buckets hold smaller keys, so sorting each bucket alone
-// and leaving out rows keeps the order of the rest; a row passes only
-// greater keys.
-template <typename Gone>
-int sorted_bucket(const selection &w, int b, pair_row *rows, Gone gone) {
-    int count = 0;
-    for (int r = b == 0 ? 0 : w.bucket_end[b - 1]; r < w.bucket_end[b]; ++r) {
-        const pair_row row = w.table.scratch[r];
-        if (gone(row)) continue;
-        const uint32_t key = distance_key(row);
-        int at = count++;
-        while (at > 0 && distance_key(rows[at - 1]) > key) {
-            rows[at] = rows[at - 1];
-            --at;
-        }
-        rows[at] = row;
-    }
-    return count;
+    w.bucketed = true;
 }
 
 // Crossing removal shortcut (see arcs_cross_at): an end of one arc lies so
@@ -821,7 +792,9 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
     const int q = w.pair(k, l);
     const vec3 n_kl = w.normal(q);
     const bool ij_steady = w.is_steady(i, j);
-    const bool short_arc = (w.arc[p] <= MID_ARC && ij_steady) || (w.arc[q] <= MID_ARC && kl_steady);
+    const float alpha = w.arc_of(i, j);
+    const float beta = w.arc_of(k, l);
+    const bool short_arc = (alpha <= MID_ARC && ij_steady) || (beta <= MID_ARC && kl_steady);
     const auto off = [](float h) { return fabsf(h) >= FLAT_HEIGHT; };
     if (short_arc && ((kl_steady && (off(hk) || off(hl))) || (ij_steady && (off(hi) || off(hj))))) return false;
     if (short_arc) {
@@ -829,13 +802,12 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
         if (dot(meet, meet) >= MEET_SINE * MEET_SINE) return false;
     }
     if (is_clear(w, i, j, k, l, hi, hj, hk, hl)) return clear_answer(w, i, j, k, l, hi, hj, hk, hl);
-    if (end_at_meeting(hk, hl, w.arc[q], kl_steady) ||
-        (!meet_ij_done && end_at_meeting(hi, hj, w.arc[p], ij_steady)) ||
+    if (end_at_meeting(hk, hl, beta, kl_steady) || (!meet_ij_done && end_at_meeting(hi, hj, alpha, ij_steady)) ||
         end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
         return false;
     }
-    return arcs_cross_from(w.dir[i], w.len[i], w.dir[j], w.len[j], n_ij, w.arc[p], w.dir[k], w.len[k], w.dir[l],
-                           w.len[l], n_kl, w.arc[q]) == 1;
+    return arcs_cross_from(w.dir[i], w.len[i], w.dir[j], w.len[j], n_ij, alpha, w.dir[k], w.len[k], w.dir[l],
+                           w.len[l], n_kl, beta) == 1;
 }
 
 // Where the ends of every kept row that crosses a–b lie (see
@@ -849,7 +821,7 @@ struct crossing_zone {
 };
 
 inline crossing_zone zone_of(const selection &w, int a, int b) {
-    const float alpha = w.arc[w.pair(a, b)];
+    const float alpha = w.arc_of(a, b);
     const float4 reach = splat(2.0f * alpha + REACH_MARGIN);
     const float4 ellipse = splat(3.0f * alpha + ELLIPSE_MARGIN);
     crossing_zone zone = {0, 0};
@@ -912,9 +884,9 @@ bool crossed_by_kept(const selection &w, int a, int b, const crossing_zone &zone
     // Short arcs (the shortcut): when a–b is short and steady, a steady
     // row crosses it only with both ends flat to its plane; a kept short row
     // crosses it only with both ends flat.
-    const bool ab_mid = w.arc[w.pair(a, b)] <= MID_ARC && w.is_steady(a, b);
+    const bool ab_mid = w.arc_of(a, b) <= MID_ARC && w.is_steady(a, b);
     const bool mids = ab_mid || w.any_mid;
-    const bool meets = w.any_meet;
+    const bool meets = w.short_ends != 0;
     float height[SPEAKER_CAPACITY];
     const auto take_sides = [&](speaker_set set) {
         for (; set; set &= set - 1) {
@@ -967,7 +939,7 @@ bool crossed_by_kept(const selection &w, int a, int b, const crossing_zone &zone
                 }
                 bool meet_done = false;
                 if (meets) {
-                    const float beta = w.arc[w.pair(k, l)];
+                    const float beta = w.arc_of(k, l);
                     meet_done = beta < MEET_FIRST;
                     if (meet_done && end_at_meeting(height[k], height[l], beta, w.is_steady(k, l))) continue;
                 }
@@ -999,10 +971,6 @@ void start_fans(selection &w) {
         w.fan_size[s] = 0;
         for (int e = 0; e < FAN_MOST; ++e) w.fan_angle[s][e] = INFINITY;
         w.open[s] = w.link[s];
-        w.dir4[s][0] = v.x;
-        w.dir4[s][1] = v.y;
-        w.dir4[s][2] = v.z;
-        w.dir4[s][3] = 0.0f;
         w.doomed[s] = 0;
         w.batched[s] = -1;
         w.tried[s] = -1;
@@ -1292,15 +1260,15 @@ inline bool crossed_ahead(selection &w, const pair_row &row) {
 inline void reach_row(selection &w, pair_row row) {
     const int a = row.first;
     const int b = row.second;
-    const float alpha = row.distance; // arc[pair(a, b)]
+    const float alpha = row.distance; // arc_of(a, b)
     const bool is_long = alpha > SHORT_ARC;
     // Most long rows are found crossed ahead.
     if (crossed_ahead(w, row)) return;
     const bool is_mid = is_long && alpha <= MID_ARC && w.is_steady(a, b);
     // Once short rows are kept anywhere, only rows of DENSE_FAN_ARC or
     // more use the fans: the shorter ones are mostly kept. Once a row is
-    // dense, every later one is (any_mid and any_meet are never cleared).
-    const bool dense = w.any_mid || w.any_meet || is_mid;
+    // dense, every later one is (any_mid and short_ends are never cleared).
+    const bool dense = w.any_mid || w.short_ends || is_mid;
     const bool fans = !dense || alpha >= DENSE_FAN_ARC;
     // A short row crosses nothing. A long one is found crossed when
     // doomed (from the sweeps of its ends' fans, taken while it is still
@@ -1312,8 +1280,8 @@ inline void reach_row(selection &w, pair_row row) {
     const auto doomed = [&w, a, b] { return (w.doomed[a] & bit(b)) != 0; };
     const auto crossed_by_any = [&w, a, b, is_mid] {
         const crossing_zone zone = zone_of(w, a, b);
-        return is_mid || bit_count(zone.ellipse & w.short_ends) >= SHORT_ENDS_ABOUT ? crossed_by_kept(w, a, b, zone)
-                                                       : crossed_near(w, a, b, zone);
+        const bool short_rows_about = is_mid || bit_count(zone.ellipse & w.short_ends) >= SHORT_ENDS_ABOUT;
+        return short_rows_about ? crossed_by_kept(w, a, b, zone) : crossed_near(w, a, b, zone);
     };
     const bool crossed =
         is_long && ((fans && ((doom_when_closed(w, a), doomed()) || (doom_when_closed(w, b), doomed()) ||
@@ -1331,10 +1299,7 @@ inline void reach_row(selection &w, pair_row row) {
     if (is_long) {
         w.kept_long[a] |= bit(b);
         w.kept_long[b] |= bit(a);
-        if (alpha < MEET_FIRST) {
-            w.any_meet = true;
-            w.short_ends |= bit(a) | bit(b);
-        }
+        if (alpha < MEET_FIRST) w.short_ends |= bit(a) | bit(b);
         if (!w.is_steady(a, b)) w.unsteady_ends |= bit(a) | bit(b);
     }
     if (is_mid) {
@@ -1342,6 +1307,27 @@ inline void reach_row(selection &w, pair_row row) {
         w.kept_mid[b] |= bit(a);
         w.any_mid = true;
     }
+}
+
+// The rows of bucket b (see sort_pairs) in table order, less those found
+// crossed ahead (which are reached so), into `rows`; returns their number.
+// A stable insertion sort: rows of earlier buckets hold smaller keys, so
+// sorting each bucket alone and leaving out rows keeps the order of the
+// rest; a row passes only greater keys.
+int sorted_bucket(selection &w, int b, pair_row *rows) {
+    int count = 0;
+    for (int r = b == 0 ? 0 : w.bucket_end[b - 1]; r < w.bucket_end[b]; ++r) {
+        const pair_row row = w.table.scratch[r];
+        if (crossed_ahead(w, row)) continue;
+        const uint32_t key = distance_key(row);
+        int at = count++;
+        while (at > 0 && distance_key(rows[at - 1]) > key) {
+            rows[at] = rows[at - 1];
+            --at;
+        }
+        rows[at] = row;
+    }
+    return count;
 }
 
 // Phase 3: each connection still present when its row is reached removes
@@ -1360,13 +1346,13 @@ inline void reach_row(selection &w, pair_row row) {
 // The table is taken in its order, each bucket put in order when reached,
 // without the rows marked crossed by then (see sort_pairs).
 void remove_crossings(selection &w) {
-    if (w.bucket_count == 0) {
+    if (!w.bucketed) {
         for (int t = 0; t < w.row_count; ++t) reach_row(w, w.table.rows[t]);
         return;
     }
     pair_row rows[BUCKET_MOST];
-    for (int b = 0; b < w.bucket_count; ++b) {
-        const int count = sorted_bucket(w, b, rows, [&w](const pair_row &row) { return crossed_ahead(w, row); });
+    for (int b = 0; b < SORT_BUCKETS; ++b) {
+        const int count = sorted_bucket(w, b, rows);
         for (int t = 0; t < count; ++t) reach_row(w, rows[t]);
     }
 }
