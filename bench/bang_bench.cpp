@@ -11,6 +11,7 @@ extern "C" {
 #include <libqhull_r/qhull_ra.h>
 }
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -110,40 +111,94 @@ BENCHMARK(BM_plain_transcription_fibonacci_sphere_55)->Unit(benchmark::kMillisec
 // them), triangulated ("Qt"), with a walk over its triangles' corners. Flat
 // input (all loudspeakers on one great circle) has no hull: qhull stops with
 // an error, and the benchmark says so.
-void qhull_3d(benchmark::State &state, const layout &directions) {
-    std::vector<coordT> points;
-    for (const t_speaker &s : speakers_from(directions)) {
-        points.push_back(s.x);
-        points.push_back(s.y);
-        points.push_back(s.z);
+class hull_peer {
+public:
+    explicit hull_peer(const layout &directions) : count_(static_cast<int>(directions.size())) {
+        for (const t_speaker &s : speakers_from(directions)) {
+            points_.push_back(s.x);
+            points_.push_back(s.y);
+            points_.push_back(s.z);
+        }
+        quiet_ = std::fopen("/dev/null", "w");
     }
-    FILE *const quiet = std::fopen("/dev/null", "w");
-    long corners = 0;
-    bool failed = false;
-    for (auto _ : state) {
+    ~hull_peer() {
+        benchmark::DoNotOptimize(corners_);
+        std::fclose(quiet_);
+    }
+    hull_peer(const hull_peer &) = delete;
+    hull_peer &operator=(const hull_peer &) = delete;
+
+    void run() {
         qhT storage;
         qhT *const qh = &storage;
-        qh_zero(qh, quiet);
+        qh_zero(qh, quiet_);
         char options[] = "qhull Qt";
-        if (qh_new_qhull(qh, 3, static_cast<int>(directions.size()), points.data(), False, options, nullptr, quiet) ==
-            0) {
+        if (qh_new_qhull(qh, 3, count_, points_.data(), False, options, nullptr, quiet_) == 0) {
             facetT *facet;
             vertexT *vertex;
             vertexT **vertexp;
             FORALLfacets {
-                FOREACHvertex_(facet->vertices) corners += qh_pointid(qh, vertex->point);
+                FOREACHvertex_(facet->vertices) corners_ += qh_pointid(qh, vertex->point);
             }
         } else {
-            failed = true;
+            failed_ = true;
         }
         qh_freeqhull(qh, !qh_ALL);
         int still_long;
         int total_long;
         qh_memfreeshort(qh, &still_long, &total_long);
     }
-    benchmark::DoNotOptimize(corners);
-    if (failed) state.SetLabel("no hull (qhull error)");
-    std::fclose(quiet);
+    bool failed() const { return failed_; }
+
+private:
+    std::vector<coordT> points_;
+    int count_;
+    FILE *quiet_;
+    long corners_ = 0;
+    bool failed_ = false;
+};
+
+void qhull_3d(benchmark::State &state, const layout &directions) {
+    hull_peer peer(directions);
+    for (auto _ : state) peer.run();
+    if (peer.failed()) state.SetLabel("no hull (qhull error)");
+}
+
+// "bang" and qhull's hull of the same layout in turns, each timed alone:
+// load on a shared machine comes and goes over seconds, and so meets both
+// alike, where separate benchmarks can catch it in one and not the other.
+// The counters give each one's mean time and the ratio of their totals.
+void side_by_side(benchmark::State &state, const layout &directions) {
+    using clock = std::chrono::steady_clock;
+    t_object *x = load_and_create();
+    t_atom choice;
+    choice.a_type = A_SYM;
+    choice.a_w.w_sym = gensym("greedy");
+    standin_send(x, gensym("ls-triangulation"), 1, &choice);
+    std::vector<t_atom> args = directions_arguments(directions);
+    t_symbol *const set = gensym("ls-directions");
+    t_symbol *const bang = gensym("bang");
+    hull_peer peer(directions);
+    clock::duration bang_time{};
+    clock::duration hull_time{};
+    for (auto _ : state) {
+        standin_send(x, set, static_cast<long>(args.size()), args.data());
+        const clock::time_point start = clock::now();
+        standin_send(x, bang, 0, nullptr);
+        const clock::time_point between = clock::now();
+        peer.run();
+        const clock::time_point end = clock::now();
+        bang_time += between - start;
+        hull_time += end - between;
+    }
+    const double bang_seconds = std::chrono::duration<double>(bang_time).count();
+    const double hull_seconds = std::chrono::duration<double>(hull_time).count();
+    using benchmark::Counter;
+    state.counters["bang_us"] = Counter(bang_seconds * 1e6, Counter::kAvgIterations);
+    state.counters["qhull_us"] = Counter(hull_seconds * 1e6, Counter::kAvgIterations);
+    if (bang_seconds > 0) state.counters["qhull/bang"] = hull_seconds / bang_seconds;
+    if (peer.failed()) state.SetLabel("no hull (qhull error)");
+    standin_free(x);
 }
 
 // For every benchmark layout, "bang" with both methods and qhull's hull,
@@ -159,6 +214,9 @@ void register_against_hull() {
         benchmark::RegisterBenchmark(("qhull/" + l.name).c_str(), [l](benchmark::State &state) {
             qhull_3d(state, l.directions);
         })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("side_by_side/" + l.name).c_str(), [l](benchmark::State &state) {
+            side_by_side(state, l.directions);
+        })->Unit(benchmark::kMicrosecond);
     }
 }
 
@@ -167,6 +225,8 @@ void register_against_hull() {
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
+    // The counters of the side-by-side runs, by run name and counter name.
+    std::map<std::string, std::map<std::string, double>> counters;
 
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
@@ -174,6 +234,7 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if ((single || median) && run.iterations > 0) {
                 seconds[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                for (const auto &counter : run.counters) counters[run.run_name.str()][counter.first] = counter.second;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -202,13 +263,15 @@ int main(int argc, char **argv) {
         const double bang_hull_time = seconds_of("bang_hull/" + l.name);
         const double hull_time = seconds_of("qhull/" + l.name);
         if (bang_time <= 0 || hull_time <= 0) continue;
+        const auto turns = reporter.counters.find("side_by_side/" + l.name);
+        const double in_turns = turns == reporter.counters.end() ? 0.0 : turns->second["qhull/bang"];
         if (!header) {
-            std::printf("\n%-24s %12s %16s %12s %10s\n", "layout", "bang (us)", "bang hull (us)", "qhull (us)",
-                        "qhull/bang");
+            std::printf("\n%-24s %12s %16s %12s %10s %10s\n", "layout", "bang (us)", "bang hull (us)", "qhull (us)",
+                        "qhull/bang", "in turns");
         }
         header = true;
-        std::printf("%-24s %12.1f %16.1f %12.1f %10.2f\n", l.name.c_str(), bang_time * 1e6, bang_hull_time * 1e6,
-                    hull_time * 1e6, hull_time / bang_time);
+        std::printf("%-24s %12.1f %16.1f %12.1f %10.2f %10.2f\n", l.name.c_str(), bang_time * 1e6,
+                    bang_hull_time * 1e6, hull_time * 1e6, hull_time / bang_time, in_turns);
     }
     const double bang = seconds_of("bang/fibonacci_sphere_55");
     const double plain = seconds_of("BM_plain_transcription_fibonacci_sphere_55");
