@@ -2,7 +2,8 @@
 // plug-in file, with the greedy selection and with "ls-triangulation hull",
 // and in the same run the literal transcription on the 55-point sphere and
 // qhull's convex hull of each layout's directions (the tool a hull-based
-// panner builds on); prints the ratios at the end.
+// panner builds on), alone and in turns with "bang"; prints the ratios at the
+// end.
 //
 //   make bench        (or build/bench/bang_bench)
 #include <benchmark/benchmark.h>
