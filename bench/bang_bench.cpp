@@ -49,15 +49,21 @@ t_object *load_and_create() {
     return standin_new("rig_layout", 0, nullptr);
 }
 
-// "bang" right after new directions, so that every bang triangulates anew
-// with `method` ("greedy" or "hull"); the "ls-directions" itself (parse,
-// release of the old list) is not timed.
-void bang_3d(benchmark::State &state, const layout &directions, const char *method) {
+// A new object that triangulates with `method` ("greedy" or "hull").
+t_object *create_with_method(const char *method) {
     t_object *x = load_and_create();
     t_atom choice;
     choice.a_type = A_SYM;
     choice.a_w.w_sym = gensym(method);
     standin_send(x, gensym("ls-triangulation"), 1, &choice);
+    return x;
+}
+
+// "bang" right after new directions, so that every bang triangulates anew
+// with `method`; the "ls-directions" itself (parse, release of the old
+// list) is not timed.
+void bang_3d(benchmark::State &state, const layout &directions, const char *method) {
+    t_object *x = create_with_method(method);
     std::vector<t_atom> args = directions_arguments(directions);
     t_symbol *const set = gensym("ls-directions");
     t_symbol *const bang = gensym("bang");
@@ -171,11 +177,7 @@ void qhull_3d(benchmark::State &state, const layout &directions) {
 // The counters give each one's mean time and the ratio of their totals.
 void side_by_side(benchmark::State &state, const layout &directions) {
     using clock = std::chrono::steady_clock;
-    t_object *x = load_and_create();
-    t_atom choice;
-    choice.a_type = A_SYM;
-    choice.a_w.w_sym = gensym("greedy");
-    standin_send(x, gensym("ls-triangulation"), 1, &choice);
+    t_object *x = create_with_method("greedy");
     std::vector<t_atom> args = directions_arguments(directions);
     t_symbol *const set = gensym("ls-directions");
     t_symbol *const bang = gensym("bang");

@@ -794,6 +794,10 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
     const bool ij_steady = w.is_steady(i, j);
     const float alpha = w.arc_of(i, j);
     const float beta = w.arc_of(k, l);
+    // A row a fan points to is usually crossed clearly, so that shortcut
+    // comes first (each shortcut gives the full test's answer: their order
+    // is free).
+    if (is_clear(w, i, j, k, l, hi, hj, hk, hl)) return clear_answer(w, i, j, k, l, hi, hj, hk, hl);
     const bool short_arc = (alpha <= MID_ARC && ij_steady) || (beta <= MID_ARC && kl_steady);
     const auto off = [](float h) { return fabsf(h) >= FLAT_HEIGHT; };
     if (short_arc && ((kl_steady && (off(hk) || off(hl))) || (ij_steady && (off(hi) || off(hj))))) return false;
@@ -801,7 +805,6 @@ bool arcs_cross_at(const selection &w, int i, int j, int k, int l, float hi, flo
         const vec3 meet = cross(n_ij, n_kl);
         if (dot(meet, meet) >= MEET_SINE * MEET_SINE) return false;
     }
-    if (is_clear(w, i, j, k, l, hi, hj, hk, hl)) return clear_answer(w, i, j, k, l, hi, hj, hk, hl);
     if (end_at_meeting(hk, hl, beta, kl_steady) || (!meet_ij_done && end_at_meeting(hi, hj, alpha, ij_steady)) ||
         end_on_plane(hk, hl, kl_steady) || end_on_plane(hi, hj, ij_steady) || far_apart(w, i, j, k, l)) {
         return false;
@@ -981,8 +984,7 @@ void start_fans(selection &w) {
 // around s, measured from axis_x: the quarter (0 to 3) plus the share of
 // the coordinate that leads into it; NaN for u along v_s (and for a NaN
 // direction). Only the order of these numbers is used, and only to choose
-// which rows are tried first. Without branches: the quarters follow no
-// pattern.
+// which rows are tried first. The quarter is arithmetic on the two signs.
 float angle_around(const selection &w, int s, int u) {
     const float x = dot(w.dir[u], w.axis_x[s]);
     const float y = dot(w.dir[u], w.axis_y[s]);
@@ -1057,12 +1059,6 @@ bool crossed_by_fan(const selection &w, int a, int b, int from, int to) {
     const float hk = dot(n_ab, w.dir[k]);
     const float hl = dot(n_ab, w.dir[l]);
     if (w.is_steady(k, l) && one_side(hk, hl)) return false;
-    // The row is usually crossed clearly: that shortcut first, with the
-    // answer arcs_cross_at would give (each shortcut gives the full test's).
-    const vec3 n_kl = w.normal(w.pair(k, l));
-    const float ha = dot(n_kl, w.dir[a]);
-    const float hb = dot(n_kl, w.dir[b]);
-    if (is_clear(w, k, l, a, b, hk, hl, ha, hb)) return clear_answer(w, k, l, a, b, hk, hl, ha, hb);
     return arcs_cross_at(w, k, l, a, b, hk, hl, false);
 }
 
