@@ -119,7 +119,8 @@ TEST_F(Exactness, SeededLayoutsAgree) {
 }
 
 // Full-size layouts a user could build, as the benchmark measures them and
-// seeded ones alike: whole spheres, domes and rings of 40 to 55.
+// seeded ones alike: whole spheres, domes and rings of 40 to 55, rings placed
+// by hand and domes over an ear-level ring.
 TEST_F(Exactness, BuildableLayoutsAgree) {
     const int stride = slow_run() ? 4 : 1;
     int count = 0;
@@ -137,6 +138,18 @@ TEST_F(Exactness, BuildableLayoutsAgree) {
         case 0: EXPECT_TRUE(agrees(spaced_layout(n, -1.0, 3.0, s), "sphere" + size)); break;
         case 1: EXPECT_TRUE(agrees(spaced_layout(n, -0.25, 3.0, s), "dome" + size)); break;
         default: EXPECT_TRUE(agrees(spaced_rings(n, s), "rings" + size)); break;
+        }
+    }
+    // Rings placed by hand: a high ring of 40 or more, and domes over an
+    // ear-level ring.
+    for (int seed = 0; seed < 8; seed += stride) {
+        const int n = 40 + random.below(16);
+        const uint64_t s = 2000u + static_cast<uint64_t>(seed);
+        const std::string size = " of " + std::to_string(n) + " #" + std::to_string(seed);
+        if (seed % 2 == 0) {
+            EXPECT_TRUE(agrees(hand_placed_rings(n, s), "hand-placed rings" + size));
+        } else {
+            EXPECT_TRUE(agrees(ear_level_dome(n, s), "ear-level dome" + size));
         }
     }
 }

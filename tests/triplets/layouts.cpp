@@ -82,6 +82,8 @@ const char *family_name(family f) {
     case family::jittered_rings: return "jittered rings";
     case family::near_arcs: return "near arcs";
     case family::repeats: return "repeats";
+    case family::hand_placed_rings: return "hand-placed rings";
+    case family::ear_level_dome: return "ear-level dome";
     }
     return "?";
 }
@@ -141,6 +143,8 @@ layout random_layout(family f, int n, layout_random &random) {
             }
         }
         break;
+    case family::hand_placed_rings: out = hand_placed_rings(n, random.next()); break;
+    case family::ear_level_dome: out = ear_level_dome(n, random.next()); break;
     }
     return out;
 }
@@ -290,6 +294,100 @@ layout spaced_rings(int n, uint64_t seed) {
 
 namespace {
 
+// Loudspeakers placed by hand on rings: each up to `jitter` degrees off its
+// regular position in azimuth and in elevation, drawn again while it lies
+// closer than `separation` degrees to one placed before (after a few hundred
+// draws it stays where it is, so that a crowded ring still ends).
+class hand_placement {
+public:
+    hand_placement(layout_random &random, double separation)
+        : random_(random), least_cosine_(std::cos(separation / DEGREES)) {}
+
+    void ring(int m, double elevation, double jitter) {
+        const double offset = random_.uniform(0.0, 360.0);
+        for (int s = 0; s < m; ++s) {
+            direction d{};
+            double u[3];
+            for (int attempt = 0; attempt < 400; ++attempt) {
+                double az = offset + 360.0 * s / m + random_.uniform(-jitter, jitter);
+                while (az > 180.0) az -= 360.0;
+                const double el = std::min(90.0, elevation + random_.uniform(-jitter, jitter));
+                d = {static_cast<float>(az), static_cast<float>(el)};
+                unit_of(d, u);
+                if (clear(u)) break;
+            }
+            out_.push_back(d);
+            units_.push_back({u[0], u[1], u[2]});
+        }
+    }
+    const layout &directions() const { return out_; }
+
+private:
+    bool clear(const double u[3]) const {
+        for (const std::vector<double> &v : units_) {
+            if (u[0] * v[0] + u[1] * v[1] + u[2] * v[2] >= least_cosine_) return false;
+        }
+        return true;
+    }
+
+    layout_random &random_;
+    double least_cosine_;
+    layout out_;
+    std::vector<std::vector<double>> units_;
+};
+
+} // namespace
+
+layout hand_placed_rings(int n, uint64_t seed) {
+    layout_random random(seed);
+    hand_placement place(random, 3.0);
+    const int ring_count = 1 + random.below(4);
+    // The high ring first, with 40 or more (all of a smaller layout), then
+    // the others below or above it, the rest shared out by circumference.
+    const int high = ring_count == 1 ? n : std::min(n, 40 + random.below(std::max(1, n - 40 - 3 * (ring_count - 1) + 1)));
+    const double high_elevation = random.uniform(40.0, 70.0);
+    place.ring(high, high_elevation, 3.0);
+    int left = n - high;
+    for (int r = 1; r < ring_count && left > 0; ++r) {
+        const int m = r == ring_count - 1 ? left : std::min(left, std::max(3, left / (ring_count - r)));
+        // The second ring near the top or, like the others, low.
+        const double elevation = r == 1 && random.below(2) == 0 ? random.uniform(78.0, 85.0)
+                                                                : random.uniform(-30.0, 25.0);
+        place.ring(m, elevation, 3.0);
+        left -= m;
+    }
+    return place.directions();
+}
+
+layout ear_level_dome(int n, uint64_t seed) {
+    layout_random random(seed);
+    hand_placement place(random, 3.0);
+    const int ear = std::min(n, 12 + random.below(13));
+    place.ring(ear, 0.0, 3.0);
+    const int upper = 2 + random.below(3);
+    int left = n - ear;
+    const bool top = random.below(2) == 0 && left > 0;
+    if (top) --left;
+    double weight[4];
+    double elevation[4];
+    double total = 0.0;
+    for (int r = 0; r < upper; ++r) {
+        elevation[r] = 15.0 + 65.0 * (r + 1) / (upper + 1) + random.uniform(-6.0, 6.0);
+        weight[r] = std::cos(elevation[r] / DEGREES);
+        total += weight[r];
+    }
+    for (int r = 0; r < upper && left > 0; ++r) {
+        const int m = r == upper - 1 ? left : std::max(3, static_cast<int>(std::lround(left * weight[r] / total)));
+        place.ring(std::min(m, left), elevation[r], 3.0);
+        total -= weight[r];
+        left -= std::min(m, left);
+    }
+    if (top) place.ring(1, 90.0, 3.0);
+    return place.directions();
+}
+
+namespace {
+
 // The unit vector c of a direction off the poles, and two unit vectors
 // across it.
 struct frame {
@@ -398,6 +496,10 @@ std::vector<named_layout> benchmark_layouts() {
     for (int n : {40, 48, 55}) out.push_back({"sphere_" + std::to_string(n), spaced_layout(n, -1.0, 3.0, 40 + n)});
     for (int n : {40, 55}) out.push_back({"dome_" + std::to_string(n), spaced_layout(n, -0.2, 3.0, 80 + n)});
     for (int n : {40, 55}) out.push_back({"rings_" + std::to_string(n), spaced_rings(n, 120 + n)});
+    for (int n : {40, 44, 48, 52, 55}) {
+        out.push_back({"hand_rings_" + std::to_string(n), hand_placed_rings(n, 160 + n)});
+    }
+    for (int n : {40, 46, 50, 55}) out.push_back({"ear_dome_" + std::to_string(n), ear_level_dome(n, 200 + n)});
     out.push_back({"cluster_10deg_55", cluster(55, {30.0f, 20.0f}, 5.0, 7)});
     out.push_back({"cluster_3deg_55", cluster(55, {30.0f, 20.0f}, 1.5, 7)});
     out.push_back({"cluster_2deg_55", cluster(55, {30.0f, 20.0f}, 1.0, 7)});

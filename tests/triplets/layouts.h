@@ -35,9 +35,20 @@ private:
 
 // The families of seeded layouts; each call draws one layout of n
 // loudspeakers (3 to 55).
-enum class family { sphere, dome, clusters, rings, jittered_rings, near_arcs, repeats };
-constexpr family all_families[] = {family::sphere,         family::dome,      family::clusters, family::rings,
-                                   family::jittered_rings, family::near_arcs, family::repeats};
+enum class family {
+    sphere,
+    dome,
+    clusters,
+    rings,
+    jittered_rings,
+    near_arcs,
+    repeats,
+    hand_placed_rings,
+    ear_level_dome
+};
+constexpr family all_families[] = {family::sphere,         family::dome,      family::clusters,
+                                   family::rings,          family::jittered_rings, family::near_arcs,
+                                   family::repeats,        family::hand_placed_rings, family::ear_level_dome};
 const char *family_name(family f);
 layout random_layout(family f, int n, layout_random &random);
 
@@ -67,6 +78,14 @@ std::vector<t_atom> directions_arguments(const layout &directions);
 // many loudspeakers on each as its circumference allows.
 layout spaced_layout(int n, double min_sine, double separation, uint64_t seed);
 layout spaced_rings(int n, uint64_t seed);
+// Rings placed by hand, each loudspeaker up to 3 degrees off its regular
+// position in azimuth and elevation and none closer than 3 degrees to
+// another: one to four rings, one of them at 40 to 70 degrees carrying 40
+// loudspeakers or more (all of them when it is alone); and a dome of an
+// ear-level ring of 12 to 24 within 3 degrees of the horizon, two to four
+// such rings above it, and perhaps one loudspeaker near the top.
+layout hand_placed_rings(int n, uint64_t seed);
+layout ear_level_dome(int n, uint64_t seed);
 
 // Dense layouts: n loudspeakers drawn uniformly within `radius` degrees of
 // a direction; two rings of n together, `gap` degrees apart in elevation,
