@@ -17,6 +17,7 @@
 #include <limits>
 #include <tuple>
 
+#include "atom_io.h"
 #include "standin.h"
 
 namespace fuzz {
@@ -369,9 +370,7 @@ void on_console(void *, t_object *sender, int is_error, const char *text) {
 }
 
 std::string atom_text(const t_atom &a) {
-    char text[512];
-    standin_format_atom(&a, text, sizeof text);
-    return text;
+    return atom_io::format_atom(a);
 }
 
 std::string atoms_text(const std::vector<t_atom> &atoms, size_t limit = 40) {
@@ -406,8 +405,7 @@ std::string check_round_trip(const t_atom &a) {
                                                 : (signbit(a.a_w.w_float) ? "-nan" : "nan");
         return text == want ? "" : "the host prints " + text + " for a value that is not finite";
     }
-    t_atom back;
-    standin_read_atom(text.c_str(), &back);
+    const t_atom back = atom_io::read_atom(text);
     if (back.a_type != a.a_type)
         return "the host's text " + text + " reads back as another atom type";
     if (a.a_type == A_LONG)
@@ -1388,28 +1386,10 @@ void put_args(std::vector<uint8_t> &out, const std::vector<t_atom> &args) {
         put_atom(out, args[i]);
 }
 
-std::vector<std::string> words(const std::string &line) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
-            ++i;
-        size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
-            ++j;
-        if (j > i)
-            out.push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
 std::vector<t_atom> read_words(const std::vector<std::string> &w, size_t from) {
     std::vector<t_atom> out;
     for (size_t i = from; i < w.size(); ++i) {
-        t_atom a;
-        standin_read_atom(w[i].c_str(), &a);
-        out.push_back(a);
+        out.push_back(atom_io::read_atom(w[i]));
     }
     return out;
 }
@@ -1428,13 +1408,12 @@ std::vector<uint8_t> encode_script(bool pathpoint, const std::string &creation,
     std::vector<uint8_t> out;
     out.push_back(OP_NEW);
     out.push_back(pathpoint ? 1 : 0);
-    put_args(out, read_words(words(creation), 0));
+    put_args(out, read_words(atom_io::split_words(creation), 0));
     for (const std::string &line : lines) {
-        const std::vector<std::string> w = words(line);
+        const std::vector<std::string> w = atom_io::split_words(line);
         if (w.empty() || w[0][0] == '#')
             continue;
-        t_atom first;
-        standin_read_atom(w[0].c_str(), &first);
+        const t_atom first = atom_io::read_atom(w[0]);
         std::string selector;
         std::vector<t_atom> args;
         if (first.a_type == A_SYM) {
@@ -1475,7 +1454,7 @@ std::vector<uint8_t> encode_script_text(const std::string &text) {
     }
     const std::string header = "# hostrun: ";
     if (!lines.empty() && lines[0].compare(0, header.size(), header) == 0) {
-        const std::vector<std::string> w = words(lines[0].substr(header.size()));
+        const std::vector<std::string> w = atom_io::split_words(lines[0].substr(header.size()));
         // The runner's options come before the class; those that take a
         // value take the next word with them.
         size_t at = 0;

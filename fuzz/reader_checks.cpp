@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "atom_io.h"
 #include "layout_view.h"
 #include "message_reader.h"
 #include "standin.h"
@@ -75,10 +76,8 @@ std::string check_word(const std::string &word, const t_atom &a) {
         if (!std::isinf(a.a_w.w_float)) return "word \"" + word + "\" read as NaN";
         return "";
     }
-    std::vector<char> text(64);
-    const size_t length = standin_format_atom(&a, text.data(), text.size());
-    t_atom back;
-    standin_read_atom(std::string(text.data(), length).c_str(), &back);
+    const std::string text = atom_io::format_atom(a);
+    const t_atom back = atom_io::read_atom(text);
     bool same = back.a_type == a.a_type;
     if (same && a.a_type == A_LONG) {
         same = back.a_w.w_long == a.a_w.w_long;
@@ -88,7 +87,7 @@ std::string check_word(const std::string &word, const t_atom &a) {
         same = std::signbit(v) == std::signbit(w) &&
                (float_exact ? std::fabs(w) <= FLT_MAX && static_cast<float>(w) == static_cast<float>(v) : w == v);
     }
-    if (!same) return "word \"" + word + "\" does not read back from \"" + text.data() + "\"";
+    if (!same) return "word \"" + word + "\" does not read back from \"" + text + "\"";
     return "";
 }
 
@@ -162,7 +161,7 @@ std::string check_message_script(const std::string &text) {
     std::string line;
     while (hostrun::next_line(text, at, line)) {
         const std::vector<std::string> words = words_of(line);
-        const std::vector<t_atom> atoms = hostrun::read_words(line);
+        const std::vector<t_atom> atoms = atom_io::read_words(line);
         if (atoms.size() != words.size())
             return std::to_string(words.size()) + " words read as " + std::to_string(atoms.size()) + " atoms";
         for (size_t i = 0; i < atoms.size(); ++i) {

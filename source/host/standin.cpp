@@ -6,14 +6,14 @@
 // to fail on purpose.
 #include "standin.h"
 
-#include <charconv>
-#include <cmath>
+#include "host_core.h"
+#include "scratch.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -35,31 +35,18 @@ struct t_outlet {
 // Named, not anonymous: t_class below holds these and has external linkage.
 namespace standin_detail {
 
-// Enough for the longest type list a registration could sensibly give.
-constexpr int MAX_TYPE_CODES = 8;
-
-struct TypeList {
-    short codes[MAX_TYPE_CODES] = {};
-    int count = 0;
-};
-
 struct Method {
     method routine;
-    TypeList types;
+    host_core::Shape shape;
 };
 
 } // namespace standin_detail
 
-using standin_detail::MAX_TYPE_CODES;
+using host_core::Answer;
+using host_core::Shape;
 using standin_detail::Method;
-using standin_detail::TypeList;
 
-struct t_class {
-    t_symbol *name;
-    method create;
-    method destroy;
-    long size;
-    TypeList creation_types;
+struct t_class : host_core::ClassInfo {
     std::unordered_map<t_symbol *, Method> methods;
 };
 
@@ -113,31 +100,13 @@ bool allocation_fails() {
     std::abort();
 }
 
-// Reads a 0-terminated list of type codes (passed as int) from a va_list.
-TypeList read_type_list(int first, va_list codes) {
-    TypeList list;
-    for (int code = first; code != A_NOTHING; code = va_arg(codes, int)) {
-        if (list.count == MAX_TYPE_CODES) host_fault("type list not terminated by 0", nullptr);
-        list.codes[list.count++] = static_cast<short>(code);
-    }
-    return list;
-}
-
-// The argument shapes this host knows how to call.
-enum class Shape { None, Long, Float, Gimme, Cant };
-
-Shape shape_of(const TypeList &types) {
-    if (types.count == 0) return Shape::None;
-    if (types.count == 1) {
-        switch (types.codes[0]) {
-        case A_LONG: return Shape::Long;
-        case A_FLOAT: return Shape::Float;
-        case A_GIMME: return Shape::Gimme;
-        default: break;
-        }
-    }
-    // A_CANT and every list no message can fill: the host's own business.
-    return Shape::Cant;
+// The shape of a 0-terminated list of type codes (passed as int); a list
+// without its 0 would have the host read past the caller's arguments.
+Shape read_type_list(int first, va_list codes) {
+    bool unterminated = false;
+    const Shape shape = host_core::read_shape(first, codes, unterminated);
+    if (unterminated) host_fault("type list not terminated by 0", nullptr);
+    return shape;
 }
 
 void deliver_console(t_object *sender, int is_error, const char *text) {
@@ -149,17 +118,15 @@ void deliver_console(t_object *sender, int is_error, const char *text) {
     }
 }
 
+struct HeapAlloc {
+    static void *allocate(size_t bytes) { return std::malloc(bytes); }
+    static void release(void *block, size_t) { std::free(block); }
+};
+
 // Formats a printf-style text and hands it to the console listener.
 void console_vprint(t_object *sender, int is_error, const char *format, va_list args) {
-    if (!format) format = "";
-    va_list measure;
-    va_copy(measure, args);
-    int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length < 0) length = 0;
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    deliver_console(sender, is_error, text.data());
+    host_core::console_vprint<HeapAlloc>(format, args,
+                                         [&](const char *text) { deliver_console(sender, is_error, text); });
 }
 
 void console_print(t_object *sender, int is_error, const char *format, ...) {
@@ -167,38 +134,6 @@ void console_print(t_object *sender, int is_error, const char *format, ...) {
     va_start(args, format);
     console_vprint(sender, is_error, format, args);
     va_end(args);
-}
-
-// Float to integer as the host converts a message argument: toward zero,
-// saturated to the 64-bit range, NaN as 0.
-t_atom_long saturate_to_long(double v) {
-    if (std::isnan(v)) return 0;
-    constexpr double LIMIT = 9223372036854775808.0; // 2^63
-    if (v >= LIMIT) return std::numeric_limits<t_atom_long>::max();
-    if (v <= -LIMIT) return std::numeric_limits<t_atom_long>::min();
-    return static_cast<t_atom_long>(v);
-}
-
-// The one numeric argument of an A_LONG or A_FLOAT routine: 0 when absent.
-// False when the first argument is not a number.
-bool numeric_argument(long argc, const t_atom *argv, t_atom_long *as_long, double *as_float) {
-    if (argc <= 0 || !argv) {
-        *as_long = 0;
-        *as_float = 0.0;
-        return true;
-    }
-    switch (argv[0].a_type) {
-    case A_LONG:
-        *as_long = argv[0].a_w.w_long;
-        *as_float = static_cast<double>(argv[0].a_w.w_long);
-        return true;
-    case A_FLOAT:
-        *as_long = saturate_to_long(argv[0].a_w.w_float);
-        *as_float = argv[0].a_w.w_float;
-        return true;
-    default:
-        return false;
-    }
 }
 
 const char *class_name_of(const t_class *c) {
@@ -242,15 +177,12 @@ Instance &live_instance(t_object *x, const char *what) {
 // describes. Null only for a null name.
 t_class *class_new(const char *name, method mnew, method mfree, long size, method, int type, ...) {
     if (!name) return nullptr;
-    auto c = std::make_unique<t_class>();
-    c->name = gensym(name);
-    c->create = mnew;
-    c->destroy = mfree;
-    c->size = size;
     va_list codes;
     va_start(codes, type);
-    c->creation_types = read_type_list(type, codes);
+    const Shape creation = read_type_list(type, codes);
     va_end(codes);
+    auto c = std::make_unique<t_class>();
+    static_cast<host_core::ClassInfo &>(*c) = host_core::class_info(name, mnew, mfree, size, creation);
     t_class *handle = c.get();
     host().classes.push_back(std::move(c));
     return handle;
@@ -263,9 +195,9 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     va_list codes;
     va_start(codes, name);
     int first = va_arg(codes, int);
-    TypeList types = read_type_list(first, codes);
+    const Shape shape = read_type_list(first, codes);
     va_end(codes);
-    c->methods[gensym(name)] = Method{m, types};
+    c->methods[gensym(name)] = Method{m, shape};
     return 0;
 }
 
@@ -479,32 +411,9 @@ t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
     auto found = h.registered.find(gensym(class_name));
     if (found == h.registered.end() || !found->second->create) return nullptr;
     t_class *c = found->second;
-    method create = c->create;
-    if (argc < 0 || !argv) argc = 0;
-    t_atom_long as_long = 0;
-    double as_float = 0.0;
     void *x = nullptr;
-    switch (shape_of(c->creation_types)) {
-    case Shape::Gimme:
-        x = reinterpret_cast<void *(*)(t_symbol *, long, t_atom *)>(create)(c->name, argc, argv);
-        break;
-    case Shape::None:
-        x = reinterpret_cast<void *(*)(void)>(create)();
-        break;
-    case Shape::Long:
-    case Shape::Float:
-        if (!numeric_argument(argc, argv, &as_long, &as_float)) {
-            console_print(nullptr, 1, "%s: bad arguments for message \"%s\"", c->name->s_name, c->name->s_name);
-            return nullptr;
-        }
-        if (shape_of(c->creation_types) == Shape::Long) {
-            x = reinterpret_cast<void *(*)(t_atom_long)>(create)(as_long);
-        } else {
-            x = reinterpret_cast<void *(*)(double)>(create)(as_float);
-        }
-        break;
-    case Shape::Cant:
-        return nullptr;
+    if (host_core::create_by_shape(c->create, c->creation, c->name, argc, argv, x) == Answer::BadArguments) {
+        console_print(nullptr, 1, "%s: bad arguments for message \"%s\"", c->name->s_name, c->name->s_name);
     }
     return static_cast<t_object *>(x);
 }
@@ -515,39 +424,15 @@ t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
 void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
     if (!x || !selector) return;
     t_class *c = live_instance(x, "standin_send to something that is not a live instance").cls;
-    if (argc < 0 || !argv) argc = 0;
     const auto &methods = c->methods;
     auto found = methods.find(selector);
-    Shape shape = found == methods.end() ? Shape::Cant : shape_of(found->second.types);
-    if (shape == Shape::Cant) {
+    const Answer answer = found == methods.end()
+                              ? Answer::NotUnderstood
+                              : host_core::call_by_shape(found->second.routine, found->second.shape, x, selector, argc, argv);
+    if (answer == Answer::NotUnderstood) {
         console_print(x, 1, "%s: doesn't understand \"%s\"", class_name_of(c), selector->s_name);
-        return;
-    }
-    method m = found->second.routine;
-    if (!m) return;
-    t_atom_long as_long = 0;
-    double as_float = 0.0;
-    switch (shape) {
-    case Shape::None:
-        reinterpret_cast<void (*)(t_object *)>(m)(x);
-        break;
-    case Shape::Gimme:
-        reinterpret_cast<void (*)(t_object *, t_symbol *, long, t_atom *)>(m)(x, selector, argc, argv);
-        break;
-    case Shape::Long:
-    case Shape::Float:
-        if (!numeric_argument(argc, argv, &as_long, &as_float)) {
-            console_print(x, 1, "%s: bad arguments for message \"%s\"", class_name_of(c), selector->s_name);
-            return;
-        }
-        if (shape == Shape::Long) {
-            reinterpret_cast<void (*)(t_object *, t_atom_long)>(m)(x, as_long);
-        } else {
-            reinterpret_cast<void (*)(t_object *, double)>(m)(x, as_float);
-        }
-        break;
-    case Shape::Cant:
-        break;
+    } else if (answer == Answer::BadArguments) {
+        console_print(x, 1, "%s: bad arguments for message \"%s\"", class_name_of(c), selector->s_name);
     }
 }
 
@@ -581,107 +466,4 @@ long standin_live_blocks(void) {
 // returns null, once; n <= 0 turns the failure off.
 void standin_fail_allocation(long n) {
     host().fail_countdown = n > 0 ? n : 0;
-}
-
-namespace {
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Optional sign, then digits only (at least one).
-bool is_integer_word(const char *p) {
-    if (*p == '+' || *p == '-') ++p;
-    if (!*p) return false;
-    for (; *p; ++p) {
-        if (!is_digit(*p)) return false;
-    }
-    return true;
-}
-
-// Optional sign, digits with at most one '.', at least one digit, optional
-// exponent (e/E, optional sign, digits); a '.' or an exponent present.
-bool is_float_word(const char *p) {
-    if (*p == '+' || *p == '-') ++p;
-    int digits = 0;
-    int points = 0;
-    for (; *p && *p != 'e' && *p != 'E'; ++p) {
-        if (is_digit(*p)) {
-            ++digits;
-        } else if (*p == '.' && points == 0) {
-            ++points;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0) return false;
-    if (!*p) return points == 1;
-    ++p; // the exponent mark
-    if (*p == '+' || *p == '-') ++p;
-    if (!*p) return false;
-    for (; *p; ++p) {
-        if (!is_digit(*p)) return false;
-    }
-    return true;
-}
-
-} // namespace
-
-// One word as an atom: integer (saturated), float (beyond range: infinity)
-// or symbol. A null word reads as the empty symbol.
-void standin_read_atom(const char *word, t_atom *out) {
-    if (!out) return;
-    if (!word) word = "";
-    if (is_integer_word(word)) {
-        // strtoll saturates to the 64-bit range on overflow, as wanted.
-        atom_setlong(out, static_cast<t_atom_long>(std::strtoll(word, nullptr, 10)));
-    } else if (is_float_word(word)) {
-        // strtod gives +-HUGE_VAL (infinity) beyond the double range.
-        atom_setfloat(out, std::strtod(word, nullptr));
-    } else {
-        out->a_type = A_SYM;
-        out->a_w.w_sym = gensym(word);
-    }
-}
-
-namespace {
-
-// Shortest round-trip text of a float atom's value (see standin_format_atom).
-std::string float_text(double v) {
-    char buffer[64];
-    std::to_chars_result written{};
-    // The range test first: converting a double beyond it to float is undefined.
-    constexpr double FLOAT_MAX = static_cast<double>(std::numeric_limits<float>::max());
-    bool float_exact = std::isinf(v) || (std::fabs(v) <= FLOAT_MAX && static_cast<double>(static_cast<float>(v)) == v);
-    if (float_exact) {
-        written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v));
-    } else {
-        written = std::to_chars(buffer, buffer + sizeof buffer, v);
-    }
-    std::string text(buffer, written.ptr);
-    if (text.find_first_of(".eni") == std::string::npos) text += '.';
-    return text;
-}
-
-} // namespace
-
-// Writes the atom as text: integers in decimal, floats as the shortest text
-// that reads back to the same value (as float when the value is exactly a
-// float) with a '.' added when the text would read as an integer, symbols by
-// name. Returns the length written; truncated text stays terminated.
-size_t standin_format_atom(const t_atom *a, char *text, size_t size) {
-    std::string out;
-    if (a) {
-        switch (a->a_type) {
-        case A_LONG: out = std::to_string(static_cast<long long>(a->a_w.w_long)); break;
-        case A_FLOAT: out = float_text(a->a_w.w_float); break;
-        case A_SYM: out = a->a_w.w_sym && a->a_w.w_sym->s_name ? a->a_w.w_sym->s_name : ""; break;
-        default: out = "?"; break;
-        }
-    }
-    if (!text || size == 0) return 0;
-    size_t length = out.size() < size ? out.size() : size - 1;
-    std::memcpy(text, out.data(), length);
-    text[length] = '\0';
-    return length;
 }

@@ -47,12 +47,6 @@ MAXAPI_FUNC long standin_live_blocks(void);
 // Makes the n-th allocation from now fail (1 = the next); 0 turns it off.
 MAXAPI_FUNC void standin_fail_allocation(long n);
 
-// Reads one word as an atom: integer, float or symbol (see hostrun).
-MAXAPI_FUNC void standin_read_atom(const char *word, t_atom *out);
-// Writes an atom as text (shortest round-trip form for floats); returns the
-// length written, the text always terminated within `size`.
-MAXAPI_FUNC size_t standin_format_atom(const t_atom *a, char *text, size_t size);
-
 #ifdef __cplusplus
 }
 #endif

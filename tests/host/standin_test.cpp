@@ -1,6 +1,6 @@
 // The stand-in host's contract: message dispatch and argument conversion,
 // creation, outlets and console, memory accounting and forced failures,
-// plug-in loading, and reading and printing atoms.
+// plug-in loading.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "atom_io.h"
 #include "standin.h"
 
 namespace {
@@ -65,9 +66,7 @@ void tester_float(t_tester *, double v) {
 void tester_gimme(t_tester *, t_symbol *s, long argc, t_atom *argv) {
     calls += "gimme " + std::string(s->s_name) + " " + std::to_string(argc);
     for (long i = 0; i < argc; ++i) {
-        char text[64];
-        standin_format_atom(&argv[i], text, sizeof text);
-        calls += std::string(" ") + text;
+        calls += " " + atom_io::format_atom(argv[i]);
     }
     calls += ";";
 }
@@ -102,9 +101,7 @@ struct Events {
 };
 
 std::string atom_text(const t_atom &a) {
-    char text[256];
-    standin_format_atom(&a, text, sizeof text);
-    return text;
+    return atom_io::format_atom(a);
 }
 
 void record_outlet(void *context, t_object *sender, t_symbol *s, long argc, const t_atom *argv) {
@@ -123,7 +120,7 @@ void record_console(void *context, t_object *sender, int is_error, const char *t
 
 std::vector<t_atom> atoms(const std::vector<std::string> &words) {
     std::vector<t_atom> out(words.size());
-    for (size_t i = 0; i < words.size(); ++i) standin_read_atom(words[i].c_str(), &out[i]);
+    for (size_t i = 0; i < words.size(); ++i) out[i] = atom_io::read_atom(words[i]);
     return out;
 }
 
@@ -404,110 +401,5 @@ TEST_F(Host, RefusesFilesWithoutEntryOrNotLoadable) {
     EXPECT_EQ(std::strchr(reason, '\n'), nullptr);
 }
 
-// ---------------------------------------------------------------------------
-// Atoms.
-
-struct AtomCase {
-    const char *word;
-    short type;
-    const char *printed;
-};
-
-TEST(Atoms, ReadAndPrintRoundTrip) {
-    const std::vector<AtomCase> cases = {
-        {"0", A_LONG, "0"},
-        {"-0", A_LONG, "0"},
-        {"+7", A_LONG, "7"},
-        {"-42", A_LONG, "-42"},
-        {"99999999999999999999", A_LONG, "9223372036854775807"},
-        {"-99999999999999999999", A_LONG, "-9223372036854775808"},
-        {"1.", A_FLOAT, "1."},
-        {"1.0", A_FLOAT, "1."},
-        {"-0.", A_FLOAT, "-0."},
-        {"0.5", A_FLOAT, "0.5"},
-        {".5", A_FLOAT, "0.5"},
-        {"+.5", A_FLOAT, "0.5"},
-        {"-3.", A_FLOAT, "-3."},
-        {"0.70710677", A_FLOAT, "0.70710677"},
-        {"-4.371139e-08", A_FLOAT, "-4.371139e-08"},
-        {"1e5", A_FLOAT, "1e+05"},
-        {"1E-3", A_FLOAT, "0.001"},
-        {"1e2", A_FLOAT, "100."},
-        {"0.1", A_FLOAT, "0.1"},
-        {"0.7071067811865476", A_FLOAT, "0.7071067811865476"},
-        {"1e300", A_FLOAT, "1e+300"},
-        {"1e999", A_FLOAT, "inf"},
-        {"-1e999", A_FLOAT, "-inf"},
-        {"inf", A_SYM, "inf"},
-        {"-inf", A_SYM, "-inf"},
-        {"nan", A_SYM, "nan"},
-        {"1e", A_SYM, "1e"},
-        {"1e+", A_SYM, "1e+"},
-        {".", A_SYM, "."},
-        {".e5", A_SYM, ".e5"},
-        {"+", A_SYM, "+"},
-        {"-", A_SYM, "-"},
-        {"--5", A_SYM, "--5"},
-        {"1.2.3", A_SYM, "1.2.3"},
-        {"1e5.0", A_SYM, "1e5.0"},
-        {"0x10", A_SYM, "0x10"},
-        {"12abc", A_SYM, "12abc"},
-        {"#", A_SYM, "#"},
-        {"", A_SYM, ""},
-    };
-    for (const AtomCase &c : cases) {
-        SCOPED_TRACE(c.word);
-        t_atom a;
-        standin_read_atom(c.word, &a);
-        EXPECT_EQ(a.a_type, c.type);
-        EXPECT_EQ(atom_text(a), c.printed);
-        if (c.type == A_SYM) {
-            EXPECT_EQ(a.a_w.w_sym, gensym(c.word));
-        }
-    }
-}
-
-TEST(Atoms, PrintsSpecialFloatsBySign) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<std::pair<double, const char *>> cases = {
-        {nan, "nan"}, {-nan, "-nan"}, {-0.0, "-0."}, {1.0, "1."},
-        {static_cast<double>(0.70710677f), "0.70710677"}, {-4.371139e-08, "-4.371139e-08"},
-        {std::numeric_limits<double>::infinity(), "inf"}, {-std::numeric_limits<double>::infinity(), "-inf"},
-        {1e39, "1e+39"}, {-3.4028234663852886e38, "-3.4028235e+38"},
-    };
-    for (const auto &c : cases) {
-        t_atom a;
-        atom_setfloat(&a, c.first);
-        EXPECT_EQ(atom_text(a), c.second);
-    }
-}
-
-// A value that is exactly a float prints as the float and reads back as
-// that float; any other double reads back as itself.
-TEST(Atoms, PrintedFloatsReadBackExactly) {
-    const float third = 1.0f / 3.0f;
-    for (double v : {0.1, 1.0 / 3.0, static_cast<double>(third), 123456789.0, 1e-300, -2.5e-8,
-                     static_cast<double>(std::numeric_limits<float>::denorm_min())}) {
-        t_atom a, back;
-        atom_setfloat(&a, v);
-        standin_read_atom(atom_text(a).c_str(), &back);
-        ASSERT_EQ(back.a_type, A_FLOAT) << v;
-        if (static_cast<double>(static_cast<float>(v)) == v) {
-            EXPECT_EQ(static_cast<float>(back.a_w.w_float), static_cast<float>(v)) << atom_text(a);
-        } else {
-            EXPECT_EQ(back.a_w.w_float, v) << atom_text(a);
-        }
-    }
-}
-
-TEST(Atoms, FormatTruncatesWithinTheGivenSize) {
-    t_atom a;
-    atom_setlong(&a, 12345);
-    char text[3] = {'x', 'x', 'x'};
-    EXPECT_EQ(standin_format_atom(&a, text, sizeof text), 2u);
-    EXPECT_STREQ(text, "12");
-    EXPECT_EQ(standin_format_atom(&a, text, 0), 0u);
-    EXPECT_EQ(text[0], '1');
-}
 
 } // namespace

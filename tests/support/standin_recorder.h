@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "atom_io.h"
 #include "standin.h"
 
 struct RecordedMessage {
@@ -18,17 +18,9 @@ struct RecordedMessage {
     std::vector<t_atom> atoms;
 };
 
-// Atoms of the words of `text`, read as the host reads typed words.
+// Atoms of the words of `text`, read as hostrun reads typed words.
 inline std::vector<t_atom> atoms_of(const std::string &text) {
-    std::vector<t_atom> out;
-    std::istringstream words(text);
-    std::string word;
-    while (words >> word) {
-        t_atom a;
-        standin_read_atom(word.c_str(), &a);
-        out.push_back(a);
-    }
-    return out;
+    return atom_io::read_words(text);
 }
 
 inline t_atom float_atom(double value) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "atom_io.h"
 #include "input_file.h"
 #include "layout_view.h"
 #include "message_reader.h"
@@ -122,14 +123,6 @@ std::string parse_command_line(int argc, char **argv, Options &options) {
     return "";
 }
 
-std::string atom_text(const t_atom &a) {
-    size_t size = 64;
-    if (a.a_type == A_SYM && a.a_w.w_sym) size += std::strlen(a.a_w.w_sym->s_name);
-    std::vector<char> text(size);
-    size_t length = standin_format_atom(&a, text.data(), text.size());
-    return std::string(text.data(), length);
-}
-
 void print_line(const std::string &line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -145,7 +138,7 @@ struct Listener {
 void on_outlet(void *context, t_object *, t_symbol *selector, long argc, const t_atom *argv) {
     auto *listener = static_cast<Listener *>(context);
     std::string line = selector ? selector->s_name : "";
-    for (long i = 0; i < argc; ++i) line += ' ' + atom_text(argv[i]);
+    for (long i = 0; i < argc; ++i) line += ' ' + atom_io::format_atom(argv[i]);
     print_line(line);
     if (selector && std::strcmp(selector->s_name, "loudspeaker-matrices") == 0) {
         listener->last_matrices.assign(argv, argv + argc);
@@ -294,7 +287,7 @@ int run(int argc, char **argv) {
 
     std::vector<t_atom> creation;
     for (const std::string &arg : options.creation_args) {
-        std::vector<t_atom> words = hostrun::read_words(arg);
+        std::vector<t_atom> words = atom_io::read_words(arg);
         creation.insert(creation.end(), words.begin(), words.end());
     }
     t_object *x = standin_new(options.class_name.c_str(), static_cast<long>(creation.size()), creation.data());

@@ -2,7 +2,7 @@
 // creation arguments and standard input.
 #include "message_reader.h"
 
-#include "standin.h"
+#include "atom_io.h"
 
 namespace hostrun {
 
@@ -46,27 +46,8 @@ bool next_line(const std::string &text, size_t &at, std::string &line) {
     return true;
 }
 
-std::vector<t_atom> read_words(std::string line) {
-    strip_cr(line);
-    std::vector<t_atom> atoms;
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        size_t end = line.find_first_of(" \t", i);
-        if (end == std::string::npos) end = line.size();
-        t_atom a;
-        standin_read_atom(line.substr(i, end - i).c_str(), &a);
-        atoms.push_back(a);
-        i = end;
-    }
-    return atoms;
-}
-
 bool read_message(const std::string &line, t_symbol *&selector, std::vector<t_atom> &args) {
-    args = read_words(line);
+    args = atom_io::read_words(line);
     if (args.empty()) return false;
     const t_atom &first = args.front();
     if (first.a_type == A_SYM) {

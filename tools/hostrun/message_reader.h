@@ -31,12 +31,9 @@ std::string check_lines(const std::string &text);
 // line feed counts.
 bool next_line(const std::string &text, size_t &at, std::string &line);
 
-// Splits a line at spaces and tabs (a trailing carriage return dropped)
-// into atoms, each word read as the stand-in host reads one.
-std::vector<t_atom> read_words(std::string line);
-
-// Turns one message line into a selector and arguments; false for a blank
-// line or a comment (first word starting with '#'), which sends nothing.
+// Turns one message line into a selector and arguments, its words read as
+// atoms (atom_io.h); false for a blank line or a comment (first word
+// starting with '#'), which sends nothing.
 // A first word that is a number makes the message "int", "float" or "list".
 bool read_message(const std::string &line, t_symbol *&selector, std::vector<t_atom> &args);
 

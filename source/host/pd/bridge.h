@@ -71,6 +71,12 @@ void rigmax_destroy(void *record);
 
 #ifdef __cplusplus
 }
+
+// Pd's allocator, for the scratch buffers of both halves (scratch.h).
+struct PdAlloc {
+    static void *allocate(size_t bytes) { return rigpd_getbytes(bytes); }
+    static void release(void *block, size_t bytes) { rigpd_freebytes(block, bytes); }
+};
 #endif
 
 #endif

@@ -10,6 +10,8 @@
 #include <string.h>
 
 #include "bridge.h"
+#include "host_core.h"
+#include "scratch.h"
 
 // Outlets are Pd's own; the objects hold the Pd outlet pointer as theirs.
 struct t_outlet;
@@ -20,28 +22,14 @@ namespace {
 constexpr t_max_err MAX_ERR_NONE = 0;
 constexpr t_max_err MAX_ERR_GENERIC = -1;
 
-// How the objects' routines are called; read from their type lists.
-enum class Shape { None, Long, Float, Gimme, Cant };
-
-// Enough for the longest type list a registration could sensibly give.
-constexpr int MAX_TYPE_CODES = 8;
+using host_core::Answer;
+using host_core::Shape;
 
 // Reads a 0-terminated list of type codes (passed as int) into the shape
-// the host calls it with: a list no message can fill is the host's own.
+// the host calls it with.
 Shape read_shape(int first, va_list codes) {
-    int list[MAX_TYPE_CODES];
-    int count = 0;
-    for (int code = first; code != A_NOTHING && count < MAX_TYPE_CODES; code = va_arg(codes, int)) {
-        list[count++] = code;
-    }
-    if (count == 0) return Shape::None;
-    if (count > 1) return Shape::Cant;
-    switch (list[0]) {
-    case A_LONG: return Shape::Long;
-    case A_FLOAT: return Shape::Float;
-    case A_GIMME: return Shape::Gimme;
-    default: return Shape::Cant;
-    }
+    bool unterminated = false;
+    return host_core::read_shape(first, codes, unterminated);
 }
 
 struct Method {
@@ -52,12 +40,7 @@ struct Method {
 
 } // namespace
 
-struct t_class {
-    t_symbol *name;
-    method create;
-    method destroy;
-    long size;
-    Shape creation;
+struct t_class : host_core::ClassInfo {
     rigpd_class *pd; // made when the class is registered
     Method methods[RIGPD_SLOTS];
     int method_count;
@@ -92,26 +75,9 @@ void block_free(void *payload) {
     rigpd_freebytes(header, header->size);
 }
 
-// A small array on the stack, on the heap when it is larger.
-template <typename T, int INLINE_COUNT = 64>
-class Scratch {
-public:
-    explicit Scratch(long count) : count_(count > 0 ? count : 0) {
-        if (count_ > INLINE_COUNT) data_ = static_cast<T *>(block_new(static_cast<size_t>(count_) * sizeof(T)));
-    }
-    ~Scratch() {
-        if (data_ != inline_) block_free(data_);
-    }
-    Scratch(const Scratch &) = delete;
-    Scratch &operator=(const Scratch &) = delete;
-    // Null when the heap had no room.
-    T *data() { return data_; }
-
-private:
-    long count_;
-    T inline_[INLINE_COUNT];
-    T *data_ = inline_;
-};
+// A small array on the stack, on Pd's heap when it is larger.
+template <typename T>
+using Scratch = host_core::Scratch<T, PdAlloc>;
 
 // ---- symbols: one per text, never released -----------------------------
 
@@ -145,45 +111,20 @@ void *instance_of(void *record) { return record ? header_of(record)->instance : 
 // Formats a printf-style text and writes it to Pd's console, as an error
 // tied to `instance` or as a notice.
 void console_vprint(void *instance, bool is_error, const char *format, va_list args) {
-    if (!format) format = "";
-    char small[512];
-    va_list measure;
-    va_copy(measure, args);
-    const int length = vsnprintf(small, sizeof small, format, measure);
-    va_end(measure);
-    char *text = small;
-    char *large = nullptr;
-    if (length >= static_cast<int>(sizeof small)) {
-        large = static_cast<char *>(block_new(static_cast<size_t>(length) + 1));
-        if (large) {
-            vsnprintf(large, static_cast<size_t>(length) + 1, format, args);
-            text = large;
+    host_core::console_vprint<PdAlloc>(format, args, [&](char *text) {
+        // Pd ends every console line itself: a text's own final line feed
+        // would leave an empty line behind it.
+        const size_t end = strlen(text);
+        if (end > 0 && text[end - 1] == '\n') text[end - 1] = '\0';
+        if (is_error) {
+            rigpd_error(instance, text);
+        } else {
+            rigpd_post(text);
         }
-    }
-    if (length < 0) text[0] = '\0';
-    // Pd ends every console line itself: a text's own final line feed
-    // would leave an empty line behind it.
-    const size_t end = strlen(text);
-    if (end > 0 && text[end - 1] == '\n') text[end - 1] = '\0';
-    if (is_error) {
-        rigpd_error(instance, text);
-    } else {
-        rigpd_post(text);
-    }
-    if (large) block_free(large);
+    });
 }
 
 // ---- atoms -------------------------------------------------------------
-
-// Float to integer as a host converts a message argument: toward zero,
-// saturated to the 64-bit range, NaN as 0.
-t_atom_long saturate_to_long(double v) {
-    if (v != v) return 0;
-    constexpr double LIMIT = 9223372036854775808.0; // 2^63
-    if (v >= LIMIT) return INT64_MAX;
-    if (v <= -LIMIT) return INT64_MIN;
-    return static_cast<t_atom_long>(v);
-}
 
 // Every number arrives as a float atom: Pd has no other.
 void to_atoms(int argc, const rigpd_value *values, t_atom *atoms) {
@@ -216,12 +157,6 @@ void to_values(int argc, const t_atom *atoms, rigpd_value *values) {
     }
 }
 
-// The number a routine of one integer or float argument gets: the first
-// argument, 0 without one.
-double first_number(int argc, const rigpd_value *values) {
-    return argc > 0 && !values[0].name ? values[0].number : 0.0;
-}
-
 void add_to_pd(t_class *c, int slot) {
     const Method &m = c->methods[slot];
     const int shape = m.shape == Shape::None    ? RIGPD_PLAIN
@@ -242,14 +177,11 @@ t_class *class_new(const char *name, method mnew, method mfree, long size, metho
     if (!name) return nullptr;
     auto *c = static_cast<t_class *>(block_new(sizeof(t_class)));
     if (!c) return nullptr;
-    c->name = gensym(name);
-    c->create = mnew;
-    c->destroy = mfree;
-    c->size = size;
     va_list codes;
     va_start(codes, type);
-    c->creation = read_shape(type, codes);
+    const Shape creation = read_shape(type, codes);
     va_end(codes);
+    static_cast<host_core::ClassInfo &>(*c) = host_core::class_info(name, mnew, mfree, size, creation);
     c->pd = nullptr;
     c->method_count = 0;
     return c;
@@ -394,55 +326,32 @@ void sysmem_freeptr(void *block) {
 void *rigmax_create(void *max_class, void *instance, int argc, const rigpd_value *values) {
     auto *c = static_cast<t_class *>(max_class);
     if (!c || !c->create) return nullptr;
+    Scratch<t_atom> atoms(argc);
+    if (!atoms.data()) return nullptr;
+    to_atoms(argc, values, atoms.data());
     creating_instance = instance;
     void *x = nullptr;
-    switch (c->creation) {
-    case Shape::Gimme: {
-        Scratch<t_atom> atoms(argc);
-        if (!atoms.data()) break;
-        to_atoms(argc, values, atoms.data());
-        x = reinterpret_cast<void *(*)(t_symbol *, long, t_atom *)>(c->create)(c->name, argc, atoms.data());
-        break;
-    }
-    case Shape::None: x = reinterpret_cast<void *(*)(void)>(c->create)(); break;
-    case Shape::Long:
-        x = reinterpret_cast<void *(*)(t_atom_long)>(c->create)(saturate_to_long(first_number(argc, values)));
-        break;
-    case Shape::Float: x = reinterpret_cast<void *(*)(double)>(c->create)(first_number(argc, values)); break;
-    case Shape::Cant: break;
-    }
+    host_core::create_by_shape(c->create, c->creation, c->name, argc, atoms.data(), x);
     creating_instance = nullptr;
     return x;
 }
 
+// Pd checks a number argument before it calls: a routine of one integer or
+// float argument always gets a number.
 void rigmax_deliver(void *record, int slot, const char *selector, int argc, const rigpd_value *values) {
     if (!record) return;
     const t_class *c = header_of(record)->cls;
     if (!c || slot < 0 || slot >= c->method_count) return;
     const Method &m = c->methods[slot];
     if (!m.routine) return;
-    auto *x = static_cast<t_object *>(record);
-    switch (m.shape) {
-    case Shape::None: reinterpret_cast<void (*)(t_object *)>(m.routine)(x); break;
-    case Shape::Long:
-        reinterpret_cast<void (*)(t_object *, t_atom_long)>(m.routine)(x, saturate_to_long(first_number(argc, values)));
-        break;
-    case Shape::Float:
-        reinterpret_cast<void (*)(t_object *, double)>(m.routine)(x, first_number(argc, values));
-        break;
-    case Shape::Gimme: {
-        Scratch<t_atom> atoms(argc);
-        if (!atoms.data()) {
-            rigpd_error(instance_of(record), "out of memory");
-            return;
-        }
-        to_atoms(argc, values, atoms.data());
-        reinterpret_cast<void (*)(t_object *, t_symbol *, long, t_atom *)>(m.routine)(
-            x, gensym(selector ? selector : m.selector->s_name), argc, atoms.data());
-        break;
+    Scratch<t_atom> atoms(argc);
+    if (!atoms.data()) {
+        rigpd_error(instance_of(record), "out of memory");
+        return;
     }
-    case Shape::Cant: break;
-    }
+    to_atoms(argc, values, atoms.data());
+    host_core::call_by_shape(m.routine, m.shape, static_cast<t_object *>(record),
+                             gensym(selector ? selector : m.selector->s_name), argc, atoms.data());
 }
 
 void rigmax_destroy(void *record) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "bridge.h"
+#include "scratch.h"
 
 // A Pd instance: Pd's own header, then the object record it carries.
 struct Instance {
@@ -50,31 +51,20 @@ void to_values(int argc, const t_atom *argv, rigpd_value *values) {
 // Pd's atoms as values, in a buffer of Pd's allocator when there are many.
 class Values {
 public:
-    Values(int argc, const t_atom *argv) : count_(argc > 0 ? argc : 0) {
-        if (count_ > INLINE_COUNT) {
-            data_ = static_cast<rigpd_value *>(getbytes(sizeof(rigpd_value) * static_cast<size_t>(count_)));
-        }
-        if (data_) to_values(count_, argv, data_);
+    Values(int argc, const t_atom *argv) : values_(argc) {
+        if (values_.data()) to_values(count(), argv, values_.data());
     }
-    ~Values() {
-        if (data_ && data_ != inline_) freebytes(data_, sizeof(rigpd_value) * static_cast<size_t>(count_));
-    }
-    Values(const Values &) = delete;
-    Values &operator=(const Values &) = delete;
-    int count() const { return count_; }
+    int count() const { return static_cast<int>(values_.count()); }
     // Null when Pd had no memory.
-    const rigpd_value *data() const { return data_; }
+    const rigpd_value *data() { return values_.data(); }
 
 private:
-    static constexpr int INLINE_COUNT = 64;
-    int count_;
-    rigpd_value inline_[INLINE_COUNT];
-    rigpd_value *data_ = inline_;
+    host_core::Scratch<rigpd_value, PdAlloc> values_;
 };
 
 void deliver(Instance *x, int slot, t_symbol *selector, int argc, const t_atom *argv) {
     if (!x->record) return;
-    const Values values(argc, argv);
+    Values values(argc, argv);
     if (!values.data()) {
         pd_error(x, "%s: out of memory", x->cls->name->s_name);
         return;
@@ -133,7 +123,7 @@ rigpd_class *class_named(t_symbol *s) {
 void *create(t_symbol *s, int argc, t_atom *argv) {
     rigpd_class *const c = class_named(s);
     if (!c) return nullptr;
-    const Values values(argc, argv);
+    Values values(argc, argv);
     if (!values.data()) return nullptr;
     auto *x = reinterpret_cast<Instance *>(pd_new(c->pd));
     x->record = nullptr;
@@ -206,28 +196,21 @@ void *rigpd_outlet_new(void *instance) {
 }
 
 void rigpd_outlet_send(void *outlet, const char *selector, int argc, const rigpd_value *values) {
-    constexpr int INLINE_COUNT = 64;
-    t_atom inline_atoms[INLINE_COUNT];
-    t_atom *atoms = inline_atoms;
-    const size_t bytes = sizeof(t_atom) * static_cast<size_t>(argc);
-    if (argc > INLINE_COUNT) {
-        atoms = static_cast<t_atom *>(getbytes(bytes));
-        if (!atoms) return;
-    }
+    host_core::Scratch<t_atom, PdAlloc> atoms(argc);
+    if (!atoms.data()) return;
     for (int i = 0; i < argc; ++i) {
         if (values[i].name) {
-            SETSYMBOL(&atoms[i], gensym(values[i].name));
+            SETSYMBOL(&atoms.data()[i], gensym(values[i].name));
         } else {
-            SETFLOAT(&atoms[i], static_cast<t_float>(values[i].number));
+            SETFLOAT(&atoms.data()[i], static_cast<t_float>(values[i].number));
         }
     }
     auto *o = static_cast<t_outlet *>(outlet);
     if (selector) {
-        outlet_anything(o, gensym(selector), argc, atoms);
+        outlet_anything(o, gensym(selector), argc, atoms.data());
     } else {
-        outlet_list(o, &s_list, argc, atoms);
+        outlet_list(o, &s_list, argc, atoms.data());
     }
-    if (atoms != inline_atoms) freebytes(atoms, bytes);
 }
 
 void rigpd_error(void *instance, const char *text) { pd_error(instance, "%s", text); }

@@ -1,0 +1,153 @@
+// What every host of the objects does alike when it calls them: the shape
+// a routine's type list gives, the integer a number argument becomes, and
+// the call of a creation or message routine through the signature of its
+// shape, from atoms the host already holds. The stand-in host (standin.cpp)
+// and the Pd binding (pd/max_host.cpp) include it; each keeps its own
+// records, its own way of holding atoms and its own error texts, and says
+// them from the answer of a call.
+#ifndef RIG_TOOLS_HOST_CORE_H
+#define RIG_TOOLS_HOST_CORE_H
+
+#include <stdarg.h>
+#include <stdint.h>
+
+#include "max_api.h"
+
+namespace host_core {
+
+// The argument shapes a host knows how to call.
+enum class Shape { None, Long, Float, Gimme, Cant };
+
+// Enough for the longest type list a registration could sensibly give.
+constexpr int MAX_TYPE_CODES = 8;
+
+// Reads a 0-terminated list of type codes (passed as int). A list no
+// message can fill (A_CANT, two or more codes) is the host's own business;
+// so is one without a 0 among its first MAX_TYPE_CODES + 1 codes, which also
+// sets `unterminated`.
+inline Shape read_shape(int first, va_list codes, bool &unterminated) {
+    int list[MAX_TYPE_CODES];
+    int count = 0;
+    unterminated = false;
+    for (int code = first; code != A_NOTHING; code = va_arg(codes, int)) {
+        if (count == MAX_TYPE_CODES) {
+            unterminated = true;
+            return Shape::Cant;
+        }
+        list[count++] = code;
+    }
+    if (count == 0) return Shape::None;
+    if (count > 1) return Shape::Cant;
+    switch (list[0]) {
+    case A_LONG: return Shape::Long;
+    case A_FLOAT: return Shape::Float;
+    case A_GIMME: return Shape::Gimme;
+    default: return Shape::Cant;
+    }
+}
+
+// What every host keeps of a class from class_new.
+struct ClassInfo {
+    t_symbol *name;
+    method create;  // called through the signature of `creation`
+    method destroy; // or null
+    long size;      // of an instance record
+    Shape creation;
+};
+
+inline ClassInfo class_info(const char *name, method create, method destroy, long size, Shape creation) {
+    return ClassInfo{gensym(name), create, destroy, size, creation};
+}
+
+// Float to integer as the host converts a message argument: toward zero,
+// saturated to the 64-bit range, NaN as 0.
+inline t_atom_long saturate_to_long(double v) {
+    if (v != v) return 0;
+    constexpr double LIMIT = 9223372036854775808.0; // 2^63
+    if (v >= LIMIT) return INT64_MAX;
+    if (v <= -LIMIT) return INT64_MIN;
+    return static_cast<t_atom_long>(v);
+}
+
+// The one numeric argument of a Long or Float routine: 0 when absent.
+// False when the first argument is not a number.
+inline bool numeric_argument(long argc, const t_atom *argv, t_atom_long &as_long, double &as_float) {
+    as_long = 0;
+    as_float = 0.0;
+    if (argc <= 0 || !argv) return true;
+    switch (argv[0].a_type) {
+    case A_LONG:
+        as_long = argv[0].a_w.w_long;
+        as_float = static_cast<double>(argv[0].a_w.w_long);
+        return true;
+    case A_FLOAT:
+        as_long = saturate_to_long(argv[0].a_w.w_float);
+        as_float = argv[0].a_w.w_float;
+        return true;
+    default: return false;
+    }
+}
+
+// How a call went; the host words the refusals its own way.
+enum class Answer {
+    Delivered,     // the routine was called (or there is none to call)
+    BadArguments,  // a Long or Float routine and a first argument that is no number
+    NotUnderstood  // a Cant routine: no message reaches it
+};
+
+// Calls the creation routine `create` of class `name` as its shape says;
+// `made` is the new record, or null when it failed or was not called.
+inline Answer create_by_shape(method create, Shape shape, t_symbol *name, long argc, t_atom *argv, void *&made) {
+    made = nullptr;
+    if (argc < 0 || !argv) argc = 0;
+    t_atom_long as_long = 0;
+    double as_float = 0.0;
+    switch (shape) {
+    case Shape::None: made = reinterpret_cast<void *(*)(void)>(create)(); break;
+    case Shape::Gimme:
+        made = reinterpret_cast<void *(*)(t_symbol *, long, t_atom *)>(create)(name, argc, argv);
+        break;
+    case Shape::Long:
+    case Shape::Float:
+        if (!numeric_argument(argc, argv, as_long, as_float)) return Answer::BadArguments;
+        if (shape == Shape::Long) {
+            made = reinterpret_cast<void *(*)(t_atom_long)>(create)(as_long);
+        } else {
+            made = reinterpret_cast<void *(*)(double)>(create)(as_float);
+        }
+        break;
+    case Shape::Cant: return Answer::NotUnderstood;
+    }
+    return Answer::Delivered;
+}
+
+// Delivers the message `selector` to the routine `m` of instance `x` as its
+// shape says: nothing, the number argument, or selector and atoms.
+inline Answer call_by_shape(method m, Shape shape, t_object *x, t_symbol *selector, long argc, t_atom *argv) {
+    if (shape == Shape::Cant) return Answer::NotUnderstood;
+    if (!m) return Answer::Delivered;
+    if (argc < 0 || !argv) argc = 0;
+    t_atom_long as_long = 0;
+    double as_float = 0.0;
+    switch (shape) {
+    case Shape::None: reinterpret_cast<void (*)(t_object *)>(m)(x); break;
+    case Shape::Gimme:
+        reinterpret_cast<void (*)(t_object *, t_symbol *, long, t_atom *)>(m)(x, selector, argc, argv);
+        break;
+    case Shape::Long:
+    case Shape::Float:
+        if (!numeric_argument(argc, argv, as_long, as_float)) return Answer::BadArguments;
+        if (shape == Shape::Long) {
+            reinterpret_cast<void (*)(t_object *, t_atom_long)>(m)(x, as_long);
+        } else {
+            reinterpret_cast<void (*)(t_object *, double)>(m)(x, as_float);
+        }
+        break;
+    case Shape::Cant: break;
+    }
+    return Answer::Delivered;
+}
+
+} // namespace host_core
+
+#endif
