@@ -40,10 +40,10 @@ private:
 };
 
 // The console line of a printf-style format and its arguments, handed to
-// `deliver` as a writable, terminated text. Without memory for a long text
+// `hand_over` as a writable, terminated text. Without memory for a long text
 // it is delivered cut to what the stack buffer holds.
-template <typename Alloc, typename Deliver>
-void console_vprint(const char *format, va_list args, Deliver &&deliver) {
+template <typename Alloc, typename Sink>
+void console_vprint(const char *format, va_list args, Sink &&hand_over) {
     if (!format) format = "";
     constexpr int SMALL_TEXT = 512;
     char small[SMALL_TEXT];
@@ -53,16 +53,16 @@ void console_vprint(const char *format, va_list args, Deliver &&deliver) {
     va_end(measure);
     if (length < 0) small[0] = '\0';
     if (length < SMALL_TEXT) {
-        deliver(small);
+        hand_over(small);
         return;
     }
     Scratch<char, Alloc, 1> large(static_cast<long>(length) + 1);
     if (!large.data()) {
-        deliver(small);
+        hand_over(small);
         return;
     }
     vsnprintf(large.data(), static_cast<size_t>(length) + 1, format, args);
-    deliver(large.data());
+    hand_over(large.data());
 }
 
 } // namespace host_core
