@@ -13,12 +13,21 @@ extern "C" {
 #endif
 
 #if defined(_WIN32)
+// MAXAPI_LINKED_IN: the host operations are linked into the plug-in's own
+// file (the Pd externals), so nothing is imported, and the file exports
+// its own entry instead of the plug-in's.
 #  if defined(MAXAPI_BUILDING_HOST)
 #    define MAXAPI_FUNC __declspec(dllexport)
+#  elif defined(MAXAPI_LINKED_IN)
+#    define MAXAPI_FUNC
 #  else
 #    define MAXAPI_FUNC __declspec(dllimport)
 #  endif
-#  define PLUGIN_ENTRY __declspec(dllexport)
+#  if defined(MAXAPI_LINKED_IN)
+#    define PLUGIN_ENTRY
+#  else
+#    define PLUGIN_ENTRY __declspec(dllexport)
+#  endif
 #else
 #  define MAXAPI_FUNC __attribute__((visibility("default")))
 #  define PLUGIN_ENTRY __attribute__((visibility("default")))
