@@ -2,14 +2,17 @@
 """Checks the exports and imports of a Windows file with MinGW's objdump -p:
 
   check_windows_pe.py --objdump OBJDUMP FILE [--exports NAME...]
-                      [--maxapi-imports] [--host-exports] [--needs DLL]
+                      [--host-dll DLL [--host-names FILE]] [--host-imports]
+                      [--host-exports] [--needs DLL]
 
---exports: the file exports exactly these names. Imports: only MaxAPI.dll,
-KERNEL32.dll and the C runtime (msvcrt.dll or the UCRT api sets) are
-allowed, so that no compiler run-time DLL (libstdc++, libgcc, winpthread)
-has to be installed beside the file; --needs DLL: that DLL must be among
-them; --maxapi-imports: everything taken from MaxAPI.dll is a host
-operation; --host-exports: the file exports every host operation.
+--exports: the file exports exactly these names. Imports: only the host's
+DLL (--host-dll, MaxAPI.dll by default), KERNEL32.dll and the C runtime
+(msvcrt.dll or the UCRT api sets) are allowed, so that no compiler run-time
+DLL (libstdc++, libgcc, winpthread) has to be installed beside the file;
+--needs DLL: that DLL must be among them; --host-imports: everything taken
+from the host's DLL is a host operation, or a name of --host-names (one
+per line, a first word; # lines skipped); --host-exports: the file exports
+every host operation.
 """
 import argparse
 import re
@@ -21,7 +24,7 @@ HOST_OPERATIONS = {
     "outlet_new", "outlet_anything", "outlet_list", "atom_setlong",
     "atom_setfloat", "object_error", "object_post", "sysmem_newptr",
     "sysmem_freeptr"}
-ALLOWED_DLL = re.compile(r"(maxapi|kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$", re.I)
+SYSTEM_DLL = re.compile(r"(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$", re.I)
 
 
 def parse(text):
@@ -57,30 +60,36 @@ def main():
     parser.add_argument("--objdump", required=True)
     parser.add_argument("--exports", nargs="+")
     parser.add_argument("--needs", action="append", default=[])
-    parser.add_argument("--maxapi-imports", action="store_true")
+    parser.add_argument("--host-dll", default="MaxAPI.dll")
+    parser.add_argument("--host-names")
+    parser.add_argument("--host-imports", action="store_true")
     parser.add_argument("--host-exports", action="store_true")
     parser.add_argument("file")
     args = parser.parse_args()
     text = subprocess.run([args.objdump, "-p", args.file], check=True,
                           capture_output=True, text=True).stdout
     exports, imports = parse(text)
+    host_names = HOST_OPERATIONS
+    if args.host_names:
+        with open(args.host_names) as f:
+            host_names = {line.split()[0] for line in f if line.split() and not line.startswith("#")}
     failures = []
     if args.exports is not None and sorted(exports) != sorted(args.exports):
         failures.append(f"exports {exports}, not {args.exports}")
     if args.host_exports and HOST_OPERATIONS - set(exports):
         failures.append(f"does not export {sorted(HOST_OPERATIONS - set(exports))}")
     for dll in imports:
-        if not ALLOWED_DLL.match(dll):
+        if not SYSTEM_DLL.match(dll) and dll.lower() != args.host_dll.lower():
             failures.append(f"imports from {dll}")
     for dll in args.needs:
         if dll.lower() not in (d.lower() for d in imports):
             failures.append(f"does not import from {dll}")
-    if args.maxapi_imports:
+    if args.host_imports:
         for dll, names in imports.items():
-            if dll.lower() == "maxapi.dll":
-                extra = set(names) - HOST_OPERATIONS
+            if dll.lower() == args.host_dll.lower():
+                extra = set(names) - host_names
                 if extra or not names:
-                    failures.append(f"takes {sorted(extra) or 'nothing'} from MaxAPI.dll")
+                    failures.append(f"takes {sorted(extra) or 'nothing'} from {dll}")
     print(f"{args.file}: exports {exports}; imports {sorted(imports)}")
     for text in failures:
         print(f"{args.file}: {text}")
