@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Checks one macOS plug-in bundle with the LLVM tools, without a Mac:
 
-  check_macos_bundle.py --nm NM --objdump OBJDUMP BUNDLE ENTRY
+  check_macos_bundle.py --nm NM --objdump OBJDUMP [--host-names FILE] BUNDLE ENTRY
 
-BUNDLE is NAME.mxo; ENTRY the one C symbol its executable must export.
-Checked: the bundle folder (Info.plist, PkgInfo); the executable is a
-universal Mach-O with exactly the x86_64 and arm64 slices, each a bundle
-whose only export is ENTRY, whose undefined symbols are host operations
-(looked up in the host at load) or C library functions (bound from
-libSystem), which loads no library but libSystem, and whose minimum macOS
-is 10.13 (x86_64) or 11.0 (arm64); the arm64 slice carries an ad-hoc code
-signature whose page hashes match the slice.
+BUNDLE is NAME.mxo, or a universal file (a Pd external, NAME.d_fat); ENTRY
+the one C symbol its executable must export. Checked: the bundle folder
+(Info.plist, PkgInfo); the executable is a universal Mach-O with exactly
+the x86_64 and arm64 slices, each a bundle whose only export is ENTRY,
+whose undefined symbols are host operations (looked up in the host at
+load; --host-names: the names of FILE, one per line, a first word, #
+lines skipped) or C library functions (bound from libSystem), which loads
+no library but libSystem, and whose minimum macOS is 10.13 (x86_64) or
+11.0 (arm64); the arm64 slice carries an ad-hoc code signature whose page
+hashes match the slice.
 """
 import argparse
 import hashlib
@@ -32,6 +34,7 @@ C_LIBRARY = {
     "sqrtf", "sinf", "cosf", "acosf", "fabsf", "fabs", "sqrt", "pow", "nextafterf",
     "__sincosf_stret", "__sincos_stret",
     "memcpy", "memmove", "memset", "memset_pattern16", "bzero", "__bzero", "__stack_chk_fail",
+    "strlen", "strcmp", "strrchr", "snprintf", "vsnprintf",
     "__stack_chk_guard", "__chkstk_darwin"}
 LINKER_HELPERS = {"dyld_stub_binder"}
 MINIMUM = {"x86_64": "10.13", "arm64": "11.0"}
@@ -100,16 +103,10 @@ def check_signature(arch, macho):
     return fail(f"{arch}: code signature has no code directory")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--nm", required=True)
-    parser.add_argument("--objdump", required=True)
-    parser.add_argument("bundle")
-    parser.add_argument("entry")
-    args = parser.parse_args()
-
-    name = os.path.basename(args.bundle.rstrip("/")).removesuffix(".mxo")
-    contents = os.path.join(args.bundle, "Contents")
+def check_folder(bundle):
+    """The bundle folder's Info.plist and PkgInfo; the executable's path."""
+    name = os.path.basename(bundle.rstrip("/")).removesuffix(".mxo")
+    contents = os.path.join(bundle, "Contents")
     with open(os.path.join(contents, "Info.plist"), "rb") as f:
         info = plistlib.load(f)
     if info.get("CFBundleExecutable") != name:
@@ -121,8 +118,26 @@ def main():
     with open(os.path.join(contents, "PkgInfo")) as f:
         if f.read() != "iLaXmax2":
             fail("PkgInfo: not iLaXmax2")
+    return os.path.join(contents, "MacOS", name)
 
-    executable = os.path.join(contents, "MacOS", name)
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--nm", required=True)
+    parser.add_argument("--objdump", required=True)
+    parser.add_argument("--host-names")
+    parser.add_argument("bundle")
+    parser.add_argument("entry")
+    args = parser.parse_args()
+    host_names = HOST_OPERATIONS
+    if args.host_names:
+        with open(args.host_names) as f:
+            host_names = {line.split()[0] for line in f if line.split() and not line.startswith("#")}
+
+    if os.path.isdir(args.bundle):
+        executable = check_folder(args.bundle)
+    else:
+        executable = args.bundle
     with open(executable, "rb") as f:
         data = f.read()
     slices = dict(fat_slices(data))
@@ -143,7 +158,7 @@ def main():
                 continue
             symbol, origin = m.group(1), m.group(2)
             plain = symbol[1:] if symbol.startswith("_") else symbol
-            if plain in HOST_OPERATIONS:
+            if plain in host_names:
                 if origin != "dynamically looked up":
                     fail(f"{arch}: host operation {symbol} bound {origin}, not looked up in the host")
             elif plain in C_LIBRARY or symbol in LINKER_HELPERS:

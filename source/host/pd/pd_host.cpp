@@ -6,8 +6,6 @@
 
 #include <string.h>
 
-#include <utility>
-
 #include "bridge.h"
 #include "scratch.h"
 
@@ -91,6 +89,17 @@ void gimme_method(Instance *x, t_symbol *s, int argc, t_atom *argv) {
     deliver(x, SLOT, s, argc, argv);
 }
 
+// The slot numbers 0 ... N-1 as a parameter pack, made here: the macOS
+// externals are built without a C++ library.
+template <int... SLOTS>
+struct SlotList {};
+template <int N, int... SLOTS>
+struct SlotsBelow : SlotsBelow<N - 1, N - 1, SLOTS...> {};
+template <int... SLOTS>
+struct SlotsBelow<0, SLOTS...> {
+    using type = SlotList<SLOTS...>;
+};
+
 struct MethodTable {
     t_method plain[RIGPD_SLOTS];
     t_method number[RIGPD_SLOTS];
@@ -98,13 +107,13 @@ struct MethodTable {
 };
 
 template <int... SLOTS>
-MethodTable make_table(std::integer_sequence<int, SLOTS...>) {
+MethodTable make_table(SlotList<SLOTS...>) {
     return MethodTable{{reinterpret_cast<t_method>(plain_method<SLOTS>)...},
                        {reinterpret_cast<t_method>(number_method<SLOTS>)...},
                        {reinterpret_cast<t_method>(gimme_method<SLOTS>)...}};
 }
 
-const MethodTable methods = make_table(std::make_integer_sequence<int, RIGPD_SLOTS>{});
+const MethodTable methods = make_table(SlotsBelow<RIGPD_SLOTS>::type{});
 
 // The class an object box names: by the class name, or by its folder and
 // the class name ("rig-tools-pd/rig_layout"), which Pd also creates by.
