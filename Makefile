@@ -6,7 +6,8 @@ SHELL := /bin/sh
 HOSTRUN := build/bin/hostrun
 
 .PHONY: demo test deps deps-linux build build-asan test-linux test-asan bench clean \
-	build-windows test-windows build-macos test-macos package fuzz test-memcheck
+	build-windows test-windows build-macos test-macos build-arm64 test-arm64 \
+	package package-pd test-package fuzz test-memcheck
 
 deps-linux:
 	@scripts/install-deps.sh linux
@@ -44,6 +45,15 @@ build-windows: build
 test-windows: build-windows
 	ctest --preset windows
 
+# The Linux arm64 tree: the Pd externals, tested in the arm64 Pd under qemu
+# against the Linux hostrun of build/.
+build-arm64: deps build
+	cmake --preset arm64
+	cmake --build --preset arm64
+
+test-arm64: build-arm64
+	ctest --preset arm64
+
 build-macos: deps
 	cmake --preset macos
 	cmake --build --preset macos
@@ -75,16 +85,37 @@ test: deps
 	$(MAKE) test-memcheck
 	$(MAKE) test-windows
 	$(MAKE) test-macos
+	$(MAKE) test-arm64
+	$(MAKE) test-package
 	$(MAKE) fuzz FUZZ_SECONDS=60
 
-# dist/rig-tools/ in the host's package layout, and dist/rig-tools.zip.
-# dist/rig-tools-pd/ (the Pd externals and help patches), and dist/rig-tools-pd.zip.
-package: build-windows build-macos
-	scripts/package.sh
+# dist/rig-tools/ in the host's package layout, and dist/rig-tools.zip;
+# dist/rig-tools-pd/ (the Pd externals of every platform, help patches, meta
+# file) and its deken archive dist/rig-tools-pd[vVERSION](...).dek.
+# package-pd: the Pd package alone, without the Max-only steps (no Wine).
+package: build-windows build-macos build-arm64
+	scripts/package.sh all
+
+package-pd: deps
+	cmake --preset default -DRIG_BUILD_TESTS=OFF -DRIG_BUILD_BENCH=OFF
+	cmake --build --preset default --target rig_layout_pd pathpointQX_pd
+	cmake --preset windows
+	cmake --build --preset windows --target rig_layout_pd pathpointQX_pd
+	cmake --preset macos
+	cmake --build --preset macos --target rig_layout_pd pathpointQX_pd
+	cmake --preset arm64
+	cmake --build --preset arm64 --target rig_layout_pd pathpointQX_pd
+	scripts/package.sh pd
+
+# The packages as a user installs them: the Pd package unpacked from its
+# .dek into a fresh home's Pd folder, both objects created in the real Pd.
+test-package: package
+	python3 tests/pd/check_pd_package.py --dist dist --pd-arm64 /opt/puredata-arm64/usr/bin/puredata \
+	  --emulator qemu-aarch64
 
 bench: build
 	build/bench/bang_bench --benchmark_repetitions=9 --benchmark_min_time=0.1 \
 		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf build build-asan build-win build-mac build-fuzz dist
+	rm -rf build build-asan build-win build-mac build-arm64 build-fuzz dist

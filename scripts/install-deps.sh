@@ -9,22 +9,45 @@ scope=${1:-all}
 packages="cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev libqhull-dev libxml2-utils python3 zip file"
 # Pd and its headers: the Pd externals and their tests in the real Pd.
 packages="$packages puredata-core puredata-dev"
+# The arm64 Pd (puredata-core:arm64), unpacked here beside the machine's own
+# and run under qemu-aarch64 with the arm64 libraries it loads.
+pd_arm64=/opt/puredata-arm64
+need_pd_arm64=no
 if [ "$scope" = all ]; then
   packages="$packages clang lld llvm libclang-rt-14-dev g++-mingw-w64-x86-64 wine64 wine valgrind"
+  packages="$packages g++-aarch64-linux-gnu qemu-user"
+  packages="$packages libc6:arm64 libasound2:arm64 libjack-jackd2-0:arm64 libportaudio2:arm64 libportmidi0:arm64"
+  [ -x "$pd_arm64/usr/bin/puredata" ] || need_pd_arm64=yes
 fi
 
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
+[ -z "$missing" ] && [ "$need_pd_arm64" = no ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing packages:$missing (run as root, or: sudo apt-get install$missing)" >&2
+  [ "$need_pd_arm64" = yes ] && missing="$missing puredata-core:arm64 (unpacked into $pd_arm64)"
+  echo "missing packages:$missing (run as root: scripts/install-deps.sh $scope)" >&2
   exit 1
 fi
-echo "installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
+case "$missing $need_pd_arm64" in
+  *:arm64*|*yes)
+    dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64 ;;
+esac
 apt-get update -qq || true
-# shellcheck disable=SC2086
-apt-get install -y -qq --no-install-recommends $missing
+if [ -n "$missing" ]; then
+  echo "installing:$missing"
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends $missing
+fi
+if [ "$need_pd_arm64" = yes ]; then
+  echo "unpacking puredata-core:arm64 into $pd_arm64"
+  download=$(mktemp -d)
+  chown _apt "$download" 2>/dev/null || true
+  (cd "$download" && apt-get download -qq puredata-core:arm64)
+  rm -rf "$pd_arm64"
+  dpkg -x "$download"/puredata-core_*_arm64.deb "$pd_arm64"
+  rm -rf "$download"
+fi

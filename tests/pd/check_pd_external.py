@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks how a Pd external links:
 
-  check_pd_external.py --nm NM --readelf READELF --pd PD EXTERNAL...
+  check_pd_external.py --nm NM --readelf READELF --pd PD --machine MACHINE EXTERNAL...
 
-Each EXTERNAL (NAME.pd_linux) must export its Pd set-up entry NAME_setup and
+Each EXTERNAL (NAME.pd_linux) must be a shared object for MACHINE (as
+readelf names it: "AArch64", "Advanced Micro Devices X86-64"), export its Pd set-up entry NAME_setup and
 nothing else, need no library but the C and math libraries, and leave open
 only functions that Pd itself exports or that come versioned from the C
 library: the objects' host operations are inside the file, Pd's functions
@@ -15,6 +16,7 @@ whose own memory is no concern of ours.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -37,6 +39,12 @@ def symbols(nm, path, *flags):
 def check(path, args, pd_exports):
     name = os.path.basename(path).split(".")[0]
     problems = []
+    header = subprocess.run([args.readelf, "-h", path], capture_output=True, text=True, check=True).stdout
+    kind = re.search(r"^\s*Type:\s*(\S+)", header, re.M)
+    machine = re.search(r"^\s*Machine:\s*(.+?)\s*$", header, re.M)
+    if not kind or kind.group(1) != "DYN" or not machine or machine.group(1) != args.machine:
+        problems.append(f"not a shared object for {args.machine}: "
+                        f"{kind and kind.group(1)}, {machine and machine.group(1)}")
     exported = [s for kind, s in symbols(args.nm, path, "--defined-only")]
     if exported != [f"{name}_setup"]:
         problems.append(f"exports {exported}, not only {name}_setup")
@@ -57,6 +65,7 @@ def main():
     parser.add_argument("--nm", required=True)
     parser.add_argument("--readelf", required=True)
     parser.add_argument("--pd", required=True)
+    parser.add_argument("--machine", required=True)
     parser.add_argument("externals", nargs="+")
     args = parser.parse_args()
     if under_valgrind():

@@ -3,7 +3,8 @@
 hostrun, and compares the two outputs:
 
   compare_pd.py --pd PD --externals DIR --hostrun HOSTRUN [--work DIR]
-                [--valgrind VALGRIND] [--class CLASS] [--by-folder] SCRIPT...
+                [--valgrind VALGRIND | --emulator QEMU] [--class CLASS]
+                [--by-folder] SCRIPT...
 
 A script is a hostrun message file. Its first line may be "# hostrun: ARGS"
 (hostrun's options, the class and the creation arguments; options are left
@@ -17,9 +18,14 @@ folder above, as a patch names an external of a package it does not declare.
 The outputs must have the same lines in the same order. Outlet messages and
 the objects' console lines match when the texts are the same, each number
 compared in Pd's print format (%g of the 32-bit float): so numbers agree to
-Pd's precision of six significant digits. A message that hostrun answers
-with the host's own complaint ("doesn't understand", "bad arguments") must
-get Pd's own complaint ("no method for", "bad arguments for message").
+Pd's precision of six significant digits, and a NaN matches a NaN of
+either sign. A message that hostrun answers with the host's own complaint
+("doesn't understand", "bad arguments") must get Pd's own complaint
+("no method for", "bad arguments for message").
+
+With --emulator, PD is the arm64 Pd and runs under that emulator
+(qemu-aarch64), the externals being the arm64 ones; hostrun is the
+machine's own.
 
 With --valgrind, Pd runs under valgrind memcheck: any memory error, or a
 block definitely or indirectly lost, fails the script. When this script
@@ -44,6 +50,10 @@ NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$|[+-]?(inf|nan)$")
 HOST_COMPLAINT = re.compile(r"error: \S+: (doesn't understand|bad arguments for message) ")
 PD_COMPLAINT = re.compile(r"error: (\S+: no method for '|bad arguments for message ')")
 RECEIVER = "rigtest-go"
+# A NaN that an invalid operation makes (inf - inf) has the processor's sign:
+# set on x86_64, clear on arm64. Both print as a NaN; the sign carries
+# nothing, so a NaN matches a NaN of either sign.
+NAN_WORD = re.compile(r"(?<!\S)-nan(?!\S)")
 
 
 def read_script(path, default_class):
@@ -90,7 +100,7 @@ def write_patch(path, cls, creation, messages, folder):
 
 def run_pd(args, patch, log):
     path = os.path.dirname(os.path.abspath(args.externals)) if args.by_folder else args.externals
-    command = batch_command(args.pd, path, [patch])
+    command = batch_command(args.pd, path, [patch], args.emulator)
     if args.valgrind:
         command = [args.valgrind, "--leak-check=full", "--show-leak-kinds=definite,indirect",
                    "--errors-for-leak-kinds=definite,indirect", "--error-exitcode=99",
@@ -141,7 +151,7 @@ def compare(script, args):
         if HOST_COMPLAINT.match(a):
             if not PD_COMPLAINT.match(b):
                 problems.append(f"line {n}: no complaint of Pd's\n  hostrun: {a}\n  pd:      {b[:300]}")
-        elif expected_line(a) != b:
+        elif NAN_WORD.sub("nan", expected_line(a)) != NAN_WORD.sub("nan", b):
             problems.append(f"line {n}:\n  hostrun: {a[:300]}\n  pd:      {b[:300]}")
     return problems
 
@@ -153,6 +163,7 @@ def main():
     parser.add_argument("--hostrun", required=True)
     parser.add_argument("--work", default=".")
     parser.add_argument("--valgrind")
+    parser.add_argument("--emulator")
     parser.add_argument("--class", dest="default_class", default="rig_layout")
     parser.add_argument("--by-folder", action="store_true")
     parser.add_argument("scripts", nargs="+")

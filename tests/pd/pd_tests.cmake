@@ -1,0 +1,44 @@
+# The tests of one tree's Pd externals in one Pd, for the x86_64 Pd
+# (tests/pd/) and the arm64 Pd under qemu (tests/cross/arm64/):
+#
+#   rig_pd_tests(PREFIX PD pd MACHINE readelf-machine HOSTRUN hostrun
+#                EXTERNALS dir [EMULATOR qemu] [RESULT var])
+#
+# PREFIX.externals_link: how both externals link; PREFIX.examples_rig_layout,
+# PREFIX.examples_pathpointQX (created by their folder), PREFIX.scripts:
+# every script of examples/ and tests/cross/scripts/ in Pd against hostrun.
+# RESULT gets the compare command and the scripts, for further tests.
+set(RIG_PD_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(rig_pd_tests prefix)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PD;MACHINE;HOSTRUN;EXTERNALS;EMULATOR" "")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  find_program(RIG_READELF NAMES readelf REQUIRED)
+  set(emulator)
+  if(arg_EMULATOR)
+    set(emulator --emulator ${arg_EMULATOR})
+  endif()
+
+  add_test(NAME ${prefix}.externals_link
+    COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_external.py --nm ${CMAKE_NM}
+            --readelf ${RIG_READELF} --pd ${arg_PD} --machine ${arg_MACHINE}
+            $<TARGET_FILE:rig_layout_pd> $<TARGET_FILE:pathpointQX_pd>)
+  set_tests_properties(${prefix}.externals_link PROPERTIES SKIP_RETURN_CODE 77)
+
+  set(compare Python3::Interpreter ${RIG_PD_TESTS_DIR}/compare_pd.py --pd ${arg_PD}
+      --externals ${arg_EXTERNALS} --hostrun ${arg_HOSTRUN} ${emulator})
+  file(GLOB examples CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.txt)
+  list(FILTER examples EXCLUDE REGEX "/bezier\\.txt$")
+  add_test(NAME ${prefix}.examples_rig_layout
+    COMMAND ${compare} --work ${CMAKE_CURRENT_BINARY_DIR}/examples --class rig_layout ${examples})
+  # Created as pd/pathpointQX: by the folder of the externals.
+  add_test(NAME ${prefix}.examples_pathpointQX
+    COMMAND ${compare} --work ${CMAKE_CURRENT_BINARY_DIR}/bezier --class pathpointQX --by-folder
+            ${CMAKE_SOURCE_DIR}/examples/bezier.txt)
+  # The scripts that also hold every error of both objects and the messages
+  # they do not know.
+  file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cross/scripts/*.txt)
+  add_test(NAME ${prefix}.scripts COMMAND ${compare} --work ${CMAKE_CURRENT_BINARY_DIR}/scripts ${scripts})
+  set(RIG_PD_COMPARE ${compare} PARENT_SCOPE)
+  set(RIG_PD_SCRIPTS ${scripts} PARENT_SCOPE)
+endfunction()
