@@ -96,7 +96,8 @@ test: deps
 package: build-windows build-macos build-arm64
 	scripts/package.sh all
 
-package-pd: deps
+package-pd:
+	@scripts/install-deps.sh pd
 	cmake --preset default -DRIG_BUILD_TESTS=OFF -DRIG_BUILD_BENCH=OFF
 	cmake --build --preset default --target rig_layout_pd pathpointQX_pd
 	cmake --preset windows

@@ -2,7 +2,10 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Run as root it installs them with apt-get; otherwise it lists what is
 # missing and stops, so that nothing half-works later.
-#   install-deps.sh [linux|all]   linux: the Linux build and its tests only
+#   install-deps.sh [linux|pd|all]
+# linux: the Linux build and its tests only; pd: what `make package-pd`
+# builds with (the Linux build and the cross compilers, no Wine); all:
+# everything `make test` runs.
 set -eu
 scope=${1:-all}
 
@@ -13,9 +16,11 @@ packages="$packages puredata-core puredata-dev"
 # and run under qemu-aarch64 with the arm64 libraries it loads.
 pd_arm64=/opt/puredata-arm64
 need_pd_arm64=no
+if [ "$scope" = pd ] || [ "$scope" = all ]; then
+  packages="$packages clang lld llvm g++-mingw-w64-x86-64 g++-aarch64-linux-gnu"
+fi
 if [ "$scope" = all ]; then
-  packages="$packages clang lld llvm libclang-rt-14-dev g++-mingw-w64-x86-64 wine64 wine valgrind"
-  packages="$packages g++-aarch64-linux-gnu qemu-user"
+  packages="$packages libclang-rt-14-dev wine64 wine valgrind qemu-user"
   packages="$packages libc6:arm64 libasound2:arm64 libjack-jackd2-0:arm64 libportaudio2:arm64 libportmidi0:arm64"
   [ -x "$pd_arm64/usr/bin/puredata" ] || need_pd_arm64=yes
 fi
