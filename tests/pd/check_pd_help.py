@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the Pd help patches and opens each in Pd with the externals:
 
-  check_pd_help.py --pd PD --externals DIR --make-help MAKE_PD_HELP --out DIR
+  check_pd_help.py --pd PD --externals DIR --make-help MAKE_PD_HELP --out DIR [--emulator QEMU]
 
 A help patch must open with every object created and Pd silent: any line
 Pd prints (an object that could not be created, a bad message) fails it.
+With --emulator, PD is the arm64 Pd, run under that emulator.
 """
 import argparse
 import os
@@ -19,7 +20,7 @@ QUIT = "#N canvas 0 0 200 100 12;\n#X obj 10 10 loadbang;\n#X msg 10 40 \\; pd q
 
 
 def check(patch, args, quit_patch):
-    done = subprocess.run(batch_command(args.pd, args.externals, [patch, quit_patch]),
+    done = subprocess.run(batch_command(args.pd, args.externals, [patch, quit_patch], args.emulator),
                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
     problems = [f"pd: {line}" for line in done.stderr.splitlines()]
     if done.returncode != 0:
@@ -33,6 +34,7 @@ def main():
     parser.add_argument("--externals", required=True)
     parser.add_argument("--make-help", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--emulator")
     args = parser.parse_args()
     subprocess.run([sys.executable, args.make_help, args.out], check=True)
     quit_patch = os.path.join(args.out, "quit.pd")

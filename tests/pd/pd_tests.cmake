@@ -2,12 +2,14 @@
 # (tests/pd/) and the arm64 Pd under qemu (tests/cross/arm64/):
 #
 #   rig_pd_tests(PREFIX PD pd MACHINE readelf-machine HOSTRUN hostrun
-#                EXTERNALS dir [EMULATOR qemu] [RESULT var])
+#                EXTERNALS dir [EMULATOR qemu])
 #
 # PREFIX.externals_link: how both externals link; PREFIX.examples_rig_layout,
 # PREFIX.examples_pathpointQX (created by their folder), PREFIX.scripts:
-# every script of examples/ and tests/cross/scripts/ in Pd against hostrun.
-# RESULT gets the compare command and the scripts, for further tests.
+# every script of examples/ and tests/cross/scripts/ in Pd against hostrun;
+# PREFIX.help_patches: the help patches open in Pd without a word from Pd.
+# RIG_PD_COMPARE and RIG_PD_SCRIPTS are then the compare command and the
+# scripts, for further tests.
 set(RIG_PD_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(rig_pd_tests prefix)
@@ -39,6 +41,11 @@ function(rig_pd_tests prefix)
   # they do not know.
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cross/scripts/*.txt)
   add_test(NAME ${prefix}.scripts COMMAND ${compare} --work ${CMAKE_CURRENT_BINARY_DIR}/scripts ${scripts})
+
+  add_test(NAME ${prefix}.help_patches
+    COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_help.py --pd ${arg_PD}
+            --externals ${arg_EXTERNALS} ${emulator}
+            --make-help ${CMAKE_SOURCE_DIR}/package/help/make_pd_help.py --out ${CMAKE_CURRENT_BINARY_DIR}/help)
   set(RIG_PD_COMPARE ${compare} PARENT_SCOPE)
   set(RIG_PD_SCRIPTS ${scripts} PARENT_SCOPE)
 endfunction()
