@@ -5,7 +5,8 @@
                       [--host-dll DLL [--host-names FILE]] [--host-imports]
                       [--host-exports] [--needs DLL]
 
---exports: the file exports exactly these names. Imports: only the host's
+Every file must be a 64-bit x86 PE file (pei-x86-64, PE32+); with
+--exports, a DLL that exports exactly these names. Imports: only the host's
 DLL (--host-dll, MaxAPI.dll by default), KERNEL32.dll and the C runtime
 (msvcrt.dll or the UCRT api sets) are allowed, so that no compiler run-time
 DLL (libstdc++, libgcc, winpthread) has to be installed beside the file;
@@ -74,6 +75,10 @@ def main():
         with open(args.host_names) as f:
             host_names = {line.split()[0] for line in f if line.split() and not line.startswith("#")}
     failures = []
+    if "file format pei-x86-64" not in text or not re.search(r"^Magic\s+020b\s+\(PE32\+\)", text, re.M):
+        failures.append("not a 64-bit x86 PE file (pei-x86-64, PE32+)")
+    if args.exports is not None and not re.search(r"^Characteristics [^\n]*\n(\t[^\n]*\n)*\tDLL$", text, re.M):
+        failures.append("not a DLL")
     if args.exports is not None and sorted(exports) != sorted(args.exports):
         failures.append(f"exports {exports}, not {args.exports}")
     if args.host_exports and HOST_OPERATIONS - set(exports):
