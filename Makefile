@@ -98,7 +98,7 @@ package: build-windows build-macos build-arm64
 
 package-pd:
 	@scripts/install-deps.sh pd
-	cmake --preset default -DRIG_BUILD_TESTS=OFF -DRIG_BUILD_BENCH=OFF
+	cmake --preset default
 	cmake --build --preset default --target rig_layout_pd pathpointQX_pd
 	cmake --preset windows
 	cmake --build --preset windows --target rig_layout_pd pathpointQX_pd
