@@ -36,7 +36,7 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "rig_layout.h"
+#include "triangulation.h"
 
 namespace {
 
@@ -658,20 +658,14 @@ bool triple_before(const int *a, const int *b) {
 
 } // namespace
 
-// Triangulates a three-dimensional layout by the convex hull of its
-// directions and leaves the triangles as the triplet list: each in
-// ascending index order, the list in ascending lexicographic order; sets
-// triplets_ready, also when no face faces the listener. After an allocation
-// failure (reported) the list is empty and triplets_ready stays 0.
-// Precondition: the list is empty.
-void hull_triplets(t_rig_layout *x) {
+// Triangulates the first `count` loudspeakers by the convex hull of their
+// directions (see triangulation.h).
+int hull_triplets(const t_speaker *speakers, int count, triple_sink sink, void *context) {
     hull_work w;
-    int n = x->speaker_count < SPEAKER_CAPACITY ? x->speaker_count : SPEAKER_CAPACITY;
-    if (n < 0) n = 0;
-    triangulate(w, x->speakers, n);
+    triangulate(w, speakers, count);
 
     int triples[TRIANGLE_CAPACITY][3];
-    int count = 0;
+    int found = 0;
     for (int k = 0; k < w.triangle_count; ++k) {
         int v[3] = {w.label[w.t[k].v[0]], w.label[w.t[k].v[1]], w.label[w.t[k].v[2]]};
         for (int i = 0; i < 2; ++i) {
@@ -683,23 +677,15 @@ void hull_triplets(t_rig_layout *x) {
                 }
             }
         }
-        int at = count++;
+        int at = found++;
         while (at > 0 && triple_before(v, triples[at - 1])) {
             for (int i = 0; i < 3; ++i) triples[at][i] = triples[at - 1][i];
             --at;
         }
         for (int i = 0; i < 3; ++i) triples[at][i] = v[i];
     }
-
-    t_triplet **tail = &x->triplets;
-    while (*tail) tail = &(*tail)->next;
-    for (int k = 0; k < count; ++k) {
-        tail = link_triplet(tail, triples[k][0], triples[k][1], triples[k][2], x);
-        if (!tail) {
-            release_triplets(x);
-            x->triplets_ready = 0;
-            return;
-        }
+    for (int k = 0; k < found; ++k) {
+        if (sink(context, triples[k][0], triples[k][1], triples[k][2]) != 1) return 0;
     }
-    x->triplets_ready = 1;
+    return 1;
 }

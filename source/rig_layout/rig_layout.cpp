@@ -2,6 +2,7 @@
 // parser and the triplet list. The computations live in the other files of
 // this folder; this file only checks the state and hands the instance over.
 #include "rig_layout.h"
+#include "triangulation.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -165,6 +166,40 @@ int append_triplet(int first, int second, int third, t_rig_layout *x) {
     return link_triplet(link, first, second, third, x) ? 1 : 0;
 }
 
+namespace {
+
+// The sink of a triangulation: links each triple at the list's tail.
+struct list_builder {
+    t_rig_layout *x;
+    t_triplet **tail;
+};
+
+int link_triple(void *context, int first, int second, int third) {
+    list_builder &b = *static_cast<list_builder *>(context);
+    b.tail = link_triplet(b.tail, first, second, third, b.x);
+    return b.tail ? 1 : 0;
+}
+
+} // namespace
+
+void triangulate_layout(t_rig_layout *x) {
+    const bool hull = x->triangulation == TRIANGULATION_HULL;
+    if (!hull && x->speaker_count == 0) {
+        object_post(&x->header, "rig-layout: Number of loudspeakers is zero");
+        return;
+    }
+    list_builder builder = {x, &x->triplets};
+    while (*builder.tail) builder.tail = &(*builder.tail)->next;
+    const int done = hull ? hull_triplets(x->speakers, x->speaker_count, &link_triple, &builder)
+                          : select_triplets(x->speakers, x->speaker_count, &link_triple, &builder);
+    if (done != 1) {
+        release_triplets(x);
+        x->triplets_ready = 0;
+        return;
+    }
+    x->triplets_ready = 1;
+}
+
 // Releases every node of the list and leaves it empty.
 void release_triplets(t_rig_layout *x) {
     release_list(x->triplets);
@@ -275,11 +310,7 @@ void rig_layout_bang(t_rig_layout *x) {
         }
         if (x->dimension == 3) {
             if (x->triplets_ready == 0) {
-                if (x->triangulation == TRIANGULATION_HULL) {
-                    hull_triplets(x);
-                } else {
-                    select_triplets(x);
-                }
+                triangulate_layout(x);
                 // A selection that ran out of memory has reported it and
                 // left no triangulation: there is nothing to send.
                 if (x->triplets_ready == 0) return;

@@ -4,29 +4,12 @@
 #ifndef RIG_TOOLS_RIG_LAYOUT_H
 #define RIG_TOOLS_RIG_LAYOUT_H
 
+#include "layout_types.h"
 #include "max_api.h"
-
-constexpr int SPEAKER_CAPACITY = 55;
-constexpr int PAIR_CAPACITY = SPEAKER_CAPACITY * (SPEAKER_CAPACITY - 1) / 2;
-// The host's atom count is 16-bit: 2 + 21 * 1560 = 32762 atoms still fit.
-constexpr int TRIPLET_CAPACITY = 1560;
-
-// Single-precision factors nearest to pi/180 and 180/pi.
-constexpr float DEG_TO_RAD = 0.017453292f;
-constexpr float RAD_TO_DEG = 57.29578f;
 
 // How "bang" triangulates a three-dimensional layout.
 constexpr int TRIANGULATION_GREEDY = 0; // the greedy selection (the default)
 constexpr int TRIANGULATION_HULL = 1;   // the faces of the convex hull
-
-// One loudspeaker: unit direction vector and the angles in degrees.
-struct t_speaker {
-    float x;
-    float y;
-    float z;
-    float azimuth;
-    float elevation;
-};
 
 // One node of the triplet list: 0-based loudspeaker indices in the
 // triplet's own order, the inverse of its direction matrix row by row.
@@ -77,11 +60,12 @@ void sort_by_azimuth(t_speaker *speakers, int *order, int count);
 // degrees; 1 when accepted, 0 (zero inverse) when |D| <= 0.001.
 int pair_inverse(float azimuth_first, float azimuth_second, float *inverse, float *direction);
 
-// Triplet selection (triplet_selection.cpp).
-void select_triplets(t_rig_layout *x);
-
-// Hull triangulation (hull_triangulation.cpp).
-void hull_triplets(t_rig_layout *x);
+// Triangulates the layout by its method (`triangulation`) into the triplet
+// list and sets triplets_ready, also when no triplet is found. The greedy
+// selection of no loudspeaker only posts a notice and changes nothing. After
+// an allocation failure (reported) the list is empty and triplets_ready is
+// 0. Precondition: the list is empty.
+void triangulate_layout(t_rig_layout *x);
 
 // Triplet matrices (triplet_matrices.cpp).
 void emit_triplet_matrices(t_rig_layout *x);

@@ -6,7 +6,7 @@
 
 #include <math.h>
 
-#include "rig_layout.h"
+#include "layout_types.h"
 
 // A direction; its length need not be 1.
 struct vec3 {

@@ -47,7 +47,7 @@ TEST_F(Selection, SecondBangKeepsTheList) {
 TEST_F(Selection, NoLoudspeakersOnlyPostsANotice) {
     t_rig_layout *x = make("3");
     x->triplets_ready = 0;
-    select_triplets(x);
+    triangulate_layout(x);
     EXPECT_EQ(posts, std::vector<std::string>{"rig-layout: Number of loudspeakers is zero"});
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(x->triplets, nullptr);
@@ -58,14 +58,14 @@ TEST_F(Selection, NoLoudspeakersOnlyPostsANotice) {
 // failure is reported, nothing is left allocated, the list is empty and the
 // next "bang" triangulates anew.
 TEST_F(Selection, FailedNodeAllocationLeavesNothing) {
-    for (void (*triangulate)(t_rig_layout *) : {select_triplets, hull_triplets}) {
+    for (const char *method : {"greedy", "hull"}) {
         t_rig_layout *x = make("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
-        if (triangulate == hull_triplets) send(x, "ls-triangulation hull");
+        send(x, std::string("ls-triangulation ") + method);
         const long blocks = standin_live_blocks();
         for (long fail = 1; fail <= 8; ++fail) {
             clear();
             standin_fail_allocation(fail);
-            triangulate(x);
+            triangulate_layout(x);
             standin_fail_allocation(0);
             EXPECT_EQ(errors, std::vector<std::string>{"rig-layout: Out of memory!"}) << fail;
             EXPECT_EQ(x->triplets, nullptr) << fail;

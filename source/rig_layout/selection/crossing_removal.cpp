@@ -1,0 +1,638 @@
+// Phase 3 of the selection: the removal of crossing connections.
+//
+// Each connection still present when its row is reached removes every
+// connection whose arc crosses its own. Run the other way round, with the
+// same answer (docs/crossing-proofs.md, §0): a row is still present when
+// reached exactly when no row kept before it crosses it. So each row, in
+// table order, is kept unless a kept row crosses it: the one its fans point
+// to, which is found for nearly every long row that is crossed (mostly
+// ahead, for all open rows of a loudspeaker at once when the triangles
+// around it close: doom_from; else crossed_by_fan), else any (crossed_near,
+// or crossed_by_kept where short rows are about; every row once). A row
+// found crossed ahead stays crossed: the row that crosses it is kept and
+// stands before it. Every test of two rows is arcs_cross_at: the shortcuts of
+// crossing_shortcuts.h, then the full test.
+#include "phases.h"
+
+namespace greedy {
+namespace {
+
+// Where short rows are about (see remove_crossings), only rows of at least
+// this length use the fans: the shorter ones are mostly kept.
+constexpr float DENSE_FAN_ARC = 0.1f;
+
+// Where short kept rows have this many ends in a row's zone or more, the
+// search with their sets pays (see reach_row): one close pair alone does
+// not make a layout dense.
+constexpr int SHORT_ENDS_ABOUT = 3;
+
+// The most kept neighbours a loudspeaker's fan holds (see selection::fan).
+constexpr int FAN_MOST = 24;
+
+static_assert(FAN_MOST % 4 == 0, "fans are read in blocks of four angles");
+
+// The margins of the neighbourhoods of a row where the ends of the kept rows
+// that can cross it lie (§10; see crossed_by_kept).
+constexpr float REACH_MARGIN = 0.005f;
+constexpr float ELLIPSE_MARGIN = 0.02f;
+
+// Rows of MEET_FIRST or less try the meeting-point shortcut (§6) before the
+// others; the choice changes no answer.
+constexpr float MEET_FIRST = 0.04f;
+
+// The working state of phase 3.
+struct crossing {
+    // The result: kept[a] bit b when row a–b was still connected when
+    // reached; kept_long: those of them longer than SHORT_ARC, the only ones
+    // that can cross anything (§9); kept_mid: those no longer than MID_ARC
+    // with |v_a × v_b| >= STEADY_CROSS.
+    speaker_set *kept;
+    speaker_set kept_long[SPEAKER_CAPACITY];
+    speaker_set kept_mid[SPEAKER_CAPACITY];
+    // The ends of kept_long rows whose |v_a × v_b| is below STEADY_CROSS.
+    speaker_set unsteady_ends;
+    // The ends of kept_long rows shorter than MEET_FIRST.
+    speaker_set short_ends;
+    bool any_mid; // some kept_mid bit is set
+    // The kept neighbours of each loudspeaker s in the order of their
+    // direction around s (see angle_around), up to FAN_MOST of them, with
+    // those angles; and the two axes of the plane at right angles to v_s
+    // that the angles are taken in.
+    // Unused angles are infinite (so no angle counts them as below it).
+    uint8_t fan[SPEAKER_CAPACITY][FAN_MOST];
+    alignas(16) float fan_angle[SPEAKER_CAPACITY][FAN_MOST];
+    int fan_size[SPEAKER_CAPACITY];
+    // open[s] bit u: row s–u is connected and not yet reached;
+    // doomed[s] bit u: a kept row provably crosses s–u (see doom_from).
+    // batched[s]: the fan size at the last doom_from of s (-1 before);
+    // tried[s]: the number of rows kept when s's fan was last looked at.
+    speaker_set open[SPEAKER_CAPACITY];
+    speaker_set doomed[SPEAKER_CAPACITY];
+    int batched[SPEAKER_CAPACITY];
+    int tried[SPEAKER_CAPACITY];
+    int kept_count;
+    vec3 axis_x[SPEAKER_CAPACITY];
+    vec3 axis_y[SPEAKER_CAPACITY];
+};
+
+// The full crossing test from the tables: arcs_cross(i, j, k, l) for two
+// pairs i < j and k < l without a shared end. The shortcuts answer most
+// tests without an angle, each with the answer of arcs_cross itself (their
+// order is free). The caller passes hi = n_kl · v_i and hj = n_kl · v_j,
+// computed as that dot product is computed here, and has left out the pairs
+// whose i and j the side test puts on one side of the plane of n_kl (so that
+// test is not repeated). `meet_ij_done`: the meeting-point shortcut of i–j
+// has been tried already.
+bool arcs_cross_at(const speaker_tables &t, int i, int j, int k, int l, float hi, float hj, bool meet_ij_done) {
+    const vec3 n_ij = t.normal(t.pair(i, j));
+    const float hk = dot(n_ij, t.dir[k]);
+    const float hl = dot(n_ij, t.dir[l]);
+    const bool kl_steady = t.is_steady(k, l);
+    if (decided(side_verdict(hk, hl, kl_steady))) return false;
+    const vec3 n_kl = t.normal(t.pair(k, l));
+    const bool ij_steady = t.is_steady(i, j);
+    const float alpha = t.arc_of(i, j);
+    const float beta = t.arc_of(k, l);
+    // A row a fan points to is usually crossed clearly, so that shortcut
+    // comes first.
+    const verdict clear =
+        clear_verdict(t.is_sturdy(i, j), t.is_sturdy(k, l), t.dir[i], t.dir[j], t.dir[k], t.dir[l], hi, hj, hk, hl);
+    if (decided(clear)) return clear == verdict::crossing;
+    const bool short_pair = is_short(alpha, ij_steady) || is_short(beta, kl_steady);
+    if (decided(flat_verdict(short_pair, ij_steady, kl_steady, hi, hj, hk, hl))) return false;
+    if (decided(meet_sine_verdict(short_pair, n_ij, n_kl))) return false;
+    if (decided(meet_end_verdict(hk, hl, beta, kl_steady)) ||
+        (!meet_ij_done && decided(meet_end_verdict(hi, hj, alpha, ij_steady))) ||
+        decided(end_plane_verdict(hk, hl, kl_steady)) || decided(end_plane_verdict(hi, hj, ij_steady)) ||
+        decided(far_verdict(alpha, beta, t.arc_of(i, k), t.arc_of(i, l), t.arc_of(j, k), t.arc_of(j, l)))) {
+        return false;
+    }
+    return arcs_cross_from(t.dir[i], t.len[i], t.dir[j], t.len[j], n_ij, alpha, t.dir[k], t.len[k], t.dir[l],
+                           t.len[l], n_kl, beta) == 1;
+}
+
+// Where the ends of every kept row that crosses a–b lie (see
+// crossed_by_kept), four loudspeakers at a time: `reach`, the loudspeakers
+// other than a and b within 2 alpha + REACH_MARGIN of both, and `ellipse`,
+// those of them in the ellipse around a and b, the closer bound. A NaN arc
+// is in neither.
+struct crossing_zone {
+    speaker_set reach;
+    speaker_set ellipse;
+};
+
+inline crossing_zone zone_of(const speaker_tables &t, int a, int b) {
+    const float alpha = t.arc_of(a, b);
+    const float4 reach = splat(2.0f * alpha + REACH_MARGIN);
+    const float4 ellipse = splat(3.0f * alpha + ELLIPSE_MARGIN);
+    crossing_zone zone = {0, 0};
+    for (int base = 0; base < t.n; base += 4) {
+        const float4 from_a = load4(t.arcs[a] + base);
+        const float4 from_b = load4(t.arcs[b] + base);
+        const int4 near = (from_a <= reach) & (from_b <= reach);
+        zone.reach |= speaker_set{lane_bits(near)} << base;
+        zone.ellipse |= speaker_set{lane_bits(near & (from_a + from_b <= ellipse))} << base;
+    }
+    const speaker_set others = t.everyone & ~(bit(a) | bit(b));
+    zone.reach &= others;
+    zone.ellipse &= others;
+    return zone;
+}
+
+// 1 when a row kept so far crosses row a–b (a < b), that is when phase 3, run
+// as written, has removed a–b by the time its row is reached: the rows kept
+// so far are exactly those that removed anything before it. Each kept row
+// k–l is tested as phase 3 tests it, arcs_cross(k, l, a, b).
+//
+// Only kept rows that can cross are tried:
+// - A kept row no longer than SHORT_ARC (0.0099) crosses nothing: a point P
+//   accepted by the sums of an arc of length alpha has min(aP, bP) <=
+//   (alpha + 0.01) / 2 < 0.01 when alpha <= 0.0099, and an end that near X
+//   or Y gives 0 first.
+// - Both ends of a crossing row lie within alpha + beta + 0.0046 of a and of
+//   b: the accepted P has every end angle above 0.01, so the sums give kP,
+//   lP < beta + 3e-7 and aP, bP < alpha + 3e-7 (computed); each computed
+//   angle is within 1.5e-3 of the true one, and the true angles obey the
+//   triangle inequality. Kept rows stand earlier in the table, so beta <=
+//   alpha and 2 alpha + REACH_MARGIN (0.005) bounds that reach; the ends are
+//   sought among the loudspeakers within it of both a and b.
+// - Rows whose ends lie on one side of the plane of a–b, at the meeting
+//   point, or short while an end lies off the other plane (the side test,
+//   end_at_meeting, short arcs) are left out before the test.
+// - Closer still, arc(a, k) + arc(b, k) <= alpha + 2 beta + 0.0190 for
+//   either end k, by the same steps (aP + bP <= alpha + 0.01 + 1e-6, and six
+//   angles' errors); with beta <= alpha, at most 3 alpha + ELLIPSE_MARGIN
+//   (0.02). The rows found only in the last scan are sought there.
+// The order of the tries does not change the answer: first the rows between
+// kept neighbours of a, then of b (the arc leaves a and b through them when
+// it is crossed at all, so a long arc that is crossed is usually found
+// there), then the others, each row tried once.
+// It serves rows where short rows (MID_ARC, MEET_FIRST) are about, for which
+// the short-arc and meeting-point sets are worth their work; elsewhere
+// crossed_by_fan and crossed_near give the same answer with less.
+bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, const crossing_zone &zones) {
+    const speaker_set zone = zones.reach;
+    const speaker_set fan_a = w.kept_long[a] & zone;
+    const speaker_set fan_b = w.kept_long[b] & zone;
+    // Rows whose two ends lie more than SIDE_MARGIN on one side of the plane
+    // of a–b, and whose |v_k × v_l| is at least STEADY_CROSS, cross nothing
+    // here (the side test): they are left out by sets. Sides are taken as
+    // the tries reach new loudspeakers.
+    const vec3 n_ab = t.normal(t.pair(a, b));
+    speaker_set over = 0;
+    speaker_set under = 0;
+    speaker_set flat = 0; // within FLAT_HEIGHT of the plane, or NaN
+    // Short arcs (the shortcut): when a–b is short and steady, a steady
+    // row crosses it only with both ends flat to its plane; a kept short row
+    // crosses it only with both ends flat.
+    const bool ab_mid = t.arc_of(a, b) <= MID_ARC && t.is_steady(a, b);
+    const bool mids = ab_mid || w.any_mid;
+    const bool meets = w.short_ends != 0;
+    float height[SPEAKER_CAPACITY];
+    const auto take_sides = [&](speaker_set set) {
+        for (; set; set &= set - 1) {
+            const int s = lowest(set);
+            const float h = dot(n_ab, t.dir[s]);
+            // Without branches: the signs of heights follow no pattern.
+            over |= speaker_set{over_plane(h)} << s;
+            under |= speaker_set{under_plane(h)} << s;
+            height[s] = h;
+            if (mids) flat |= speaker_set{!off_plane(h)} << s;
+        }
+    };
+    // Tries the kept rows k–l with both ends in `set` (sides taken), k < l,
+    // but not those with both ends in `done_1` or both in `done_2` (tried
+    // already). A row with an end at the meeting point (end_at_meeting, from
+    // its ends' heights above the plane of a–b) crosses nothing either; a
+    // short one (below MEET_FIRST), where that is common, is left out before
+    // the test.
+    const auto crossed_within = [&](speaker_set set, speaker_set done_1, speaker_set done_2) {
+        // When a–b is short, the filters below leave a lower end k that is
+        // not flat only its unsteady rows: such k are not visited.
+        speaker_set from = set;
+        if (ab_mid) from &= flat | w.unsteady_ends;
+        for (speaker_set ks = from; ks; ks &= ks - 1) {
+            const int k = lowest(ks);
+            // Each filter below applies when k is in its set, as masks
+            // rather than branches (memberships follow no pattern).
+            const auto when_k_in = [k](speaker_set of) { return of & (speaker_set{0} - ((of >> k) & 1u)); };
+            speaker_set ls = w.kept_long[k] & set & above(k);
+            ls &= ~when_k_in(done_1);
+            ls &= ~when_k_in(done_2);
+            ls &= ~(when_k_in(over) & t.steady[k]);
+            ls &= ~(when_k_in(under) & t.steady[k]);
+            if (mids) {
+                // k flat: leave out kept short rows to an end off the plane
+                // and, when a–b is short, steady rows to such an end; k
+                // not flat: every kept short row, and every steady row.
+                const speaker_set flat_with_k = when_k_in(flat);
+                ls &= ~(w.kept_mid[k] & ~flat_with_k);
+                if (ab_mid) ls &= flat_with_k | ~t.steady[k];
+            }
+            for (; ls; ls &= ls - 1) {
+                const int l = lowest(ls);
+                // A short steady arc (a–b or k–l) crosses nothing when the
+                // planes meet at a sine of MEET_SINE or more (see
+                // arcs_cross_at), tried here before the rest.
+                if (decided(meet_sine_verdict(mids && (ab_mid || (w.kept_mid[k] & bit(l))), t.normal(t.pair(k, l)), n_ab))) {
+                    continue;
+                }
+                bool meet_done = false;
+                if (meets) {
+                    const float beta = t.arc_of(k, l);
+                    meet_done = beta < MEET_FIRST;
+                    if (meet_done && decided(meet_end_verdict(height[k], height[l], beta, t.is_steady(k, l)))) continue;
+                }
+                if (arcs_cross_at(t, k, l, a, b, height[k], height[l], meet_done)) return true;
+            }
+        }
+        return false;
+    };
+    take_sides(fan_a);
+    if (crossed_within(fan_a, 0, 0)) return true;
+    take_sides(fan_b & ~fan_a);
+    if (crossed_within(fan_b, fan_a, 0)) return true;
+    const speaker_set rest = zones.ellipse;
+    take_sides(rest & ~(fan_a | fan_b));
+    return crossed_within(rest, fan_a, fan_b);
+}
+
+// Nothing kept yet; the axes of each loudspeaker's fan, empty fans, and
+// every connected row open and none doomed. Both axes are at right angles to v_s (up to
+// rounding), so the angle around s of any other direction is that of its
+// two coordinates on them.
+void start_fans(const speaker_tables &t, const connections &c, crossing &w) {
+    w.kept_count = 0;
+    w.any_mid = false;
+    w.unsteady_ends = 0;
+    w.short_ends = 0;
+    for (int s = 0; s < t.n; ++s) {
+        w.kept[s] = 0;
+        w.kept_long[s] = 0;
+        w.kept_mid[s] = 0;
+        const vec3 v = t.dir[s];
+        const vec3 helper = fabsf(v.x) < 0.6f ? vec3{1.0f, 0.0f, 0.0f} : vec3{0.0f, 1.0f, 0.0f};
+        w.axis_x[s] = unit(cross(v, helper));
+        w.axis_y[s] = cross(v, w.axis_x[s]);
+        w.fan_size[s] = 0;
+        for (int e = 0; e < FAN_MOST; ++e) w.fan_angle[s][e] = INFINITY;
+        w.open[s] = c.link[s];
+        w.doomed[s] = 0;
+        w.batched[s] = -1;
+        w.tried[s] = -1;
+    }
+}
+
+// A number from 0 to 4 that grows with the angle of the direction of u
+// around s, measured from axis_x: the quarter (0 to 3) plus the share of
+// the coordinate that leads into it; NaN for u along v_s (and for a NaN
+// direction). Only the order of these numbers is used, and only to choose
+// which rows are tried first. The quarter is arithmetic on the two signs.
+float angle_around(const speaker_tables &t, const crossing &w, int s, int u) {
+    const float x = dot(t.dir[u], w.axis_x[s]);
+    const float y = dot(t.dir[u], w.axis_y[s]);
+    const int west = !(x >= 0.0f);
+    const int south = !(y >= 0.0f);
+    const float ax = fabsf(x);
+    const float ay = fabsf(y);
+    const float lead = (west ^ south) ? ax : ay;
+    return static_cast<float>(2 * south + (west ^ south)) + lead / (ax + ay);
+}
+
+// The number of entries of the fan of s whose angle is `angle` or less, four
+// at a time (the unused ones are infinite).
+inline int entries_up_to(const crossing &w, int s, float angle) {
+    const float4 limit = splat(angle);
+    int count = 0;
+    for (int e = 0; e < w.fan_size[s]; e += 4) {
+        const unsigned lanes = lane_bits(load4(w.fan_angle[s] + e) <= limit);
+        count += static_cast<int>((0x4332322132212110ull >> (4 * lanes)) & 15u);
+    }
+    return count;
+}
+
+// Adds u to the fan of s in its order; a full fan stays as it is.
+void join_fan(const speaker_tables &t, crossing &w, int s, int u) {
+    const int size = w.fan_size[s];
+    if (size == FAN_MOST) return;
+    const float angle = angle_around(t, w, s, u);
+    int at = size;
+    while (at > 0 && !(w.fan_angle[s][at - 1] <= angle)) {
+        w.fan[s][at] = w.fan[s][at - 1];
+        w.fan_angle[s][at] = w.fan_angle[s][at - 1];
+        --at;
+    }
+    w.fan[s][at] = static_cast<uint8_t>(u);
+    w.fan_angle[s][at] = angle;
+    w.fan_size[s] = size + 1;
+}
+
+// The fan gap of s towards the angle `angle`: the entry after the last
+// entry up to that angle (the first after the last), the gap being the row
+// between that entry and the one before it. Precondition: the fan holds two
+// entries or more.
+inline int gap_towards(const crossing &w, int s, float angle) {
+    const int next = entries_up_to(w, s, angle);
+    return next == w.fan_size[s] ? 0 : next;
+}
+
+// The two neighbours of gap e of the fan of s: entries e - 1 (the last, for
+// e = 0) and e.
+inline int gap_first(const crossing &w, int s, int e) { return w.fan[s][(e == 0 ? w.fan_size[s] : e) - 1]; }
+inline int gap_second(const crossing &w, int s, int e) { return w.fan[s][e]; }
+
+// Whether the kept row between the two neighbours of `from` on either side
+// of the direction of `to` (next to each other in the fan of `from`)
+// crosses a–b, `from` and `to` being a and b in either order: an arc from
+// `from` leaves the triangles around it there, so when a row crosses a–b
+// at all, this one usually does. It is tested as crossed_by_kept tests a
+// row (the side test of its ends against the plane of a–b, then
+// arcs_cross_at); the fan only chooses it. It ends neither at a nor at b,
+// which are not yet kept together.
+bool crossed_by_fan(const speaker_tables &t, const crossing &w, int a, int b, int from, int to) {
+    const int size = w.fan_size[from];
+    if (size < 2) return false;
+    const int e = gap_towards(w, from, angle_around(t, w, from, to));
+    const int u = gap_first(w, from, e);
+    const int v = gap_second(w, from, e);
+    if (!(w.kept_long[u] & bit(v))) return false;
+    const int k = u < v ? u : v;
+    const int l = u < v ? v : u;
+    const vec3 n_ab = t.normal(t.pair(a, b));
+    const float hk = dot(n_ab, t.dir[k]);
+    const float hl = dot(n_ab, t.dir[l]);
+    if (decided(side_verdict(hk, hl, t.is_steady(k, l)))) return false;
+    return arcs_cross_at(t, k, l, a, b, hk, hl, false);
+}
+
+// Whether every row between neighbours of s in its fan is kept (so the
+// triangles around s close).
+bool fan_closed(const crossing &w, int s) {
+    const int size = w.fan_size[s];
+    if (size < 3) return false;
+    for (int e = 0; e < size; ++e) {
+        if (!(w.kept_long[gap_first(w, s, e)] & bit(gap_second(w, s, e)))) return false;
+    }
+    return true;
+}
+
+
+// crossed_by_fan from s for all its open rows s–b at once, four b at a
+// time, its clear crossing only (the shortcut of arcs_cross_at): each row s–b
+// that the kept row of the fan gap towards b crosses clearly is marked
+// doomed, from both ends. Lanes compute as the scalar steps do: the heights
+// above the plane of s–b use unit(v_s × v_b), the normal of the pair or (for
+// b < s) its exact negative, which negates each height exactly and so
+// changes neither the clear test nor its answer (both read the heights'
+// magnitudes and opposite signs only).
+void doom_from(const speaker_tables &t, crossing &w, int s) {
+    const int size = w.fan_size[s];
+    const vec3 vs = t.dir[s];
+    const vec3 ax = w.axis_x[s];
+    const vec3 ay = w.axis_y[s];
+    const float4 side = splat(CLEAR_SIDE);
+    speaker_set pending = w.open[s] & ~w.doomed[s] & t.sturdy[s];
+    // Each gap's row k–l (k < l; all are kept, the fan being closed): v_k,
+    // v_l, and n_kl with the height n_kl · v_s as arcs_cross_at computes
+    // it; and the gaps whose rows are sturdy.
+    alignas(16) float gap_k[FAN_MOST][4];
+    alignas(16) float gap_l[FAN_MOST][4];
+    alignas(16) float gap_plane[FAN_MOST][4];
+    unsigned sturdy_gaps = 0;
+    for (int e = 0; e < size; ++e) {
+        const int u = gap_first(w, s, e);
+        const int v = gap_second(w, s, e);
+        const int k = u < v ? u : v;
+        const int l = u < v ? v : u;
+        const vec3 n = t.normal(t.pair(k, l));
+        for (int c = 0; c < 4; ++c) {
+            gap_k[e][c] = t.dir4[k][c];
+            gap_l[e][c] = t.dir4[l][c];
+        }
+        gap_plane[e][0] = n.x;
+        gap_plane[e][1] = n.y;
+        gap_plane[e][2] = n.z;
+        gap_plane[e][3] = dot(n, vs);
+        sturdy_gaps |= static_cast<unsigned>(t.is_sturdy(k, l)) << e;
+    }
+    speaker_set doomed = 0;
+    while (pending) {
+        // Up to four rows s–b, the last repeated to fill the block.
+        int lane_b[4];
+        int taken = 0;
+        for (; taken < 4 && pending; ++taken, pending &= pending - 1) lane_b[taken] = lowest(pending);
+        for (int lane = taken; lane < 4; ++lane) lane_b[lane] = lane_b[taken - 1];
+        float4 x = load4(t.dir4[lane_b[0]]);
+        float4 y = load4(t.dir4[lane_b[1]]);
+        float4 z = load4(t.dir4[lane_b[2]]);
+        float4 unused = load4(t.dir4[lane_b[3]]);
+        transpose(x, y, z, unused);
+        // angle_around(s, b) of each lane, and the number of fan entries up
+        // to it.
+        const float4 px = x * ax.x + y * ax.y + z * ax.z;
+        const float4 py = x * ay.x + y * ay.y + z * ay.z;
+        const int4 west = ~(px >= splat(0.0f));
+        const int4 south = ~(py >= splat(0.0f));
+        const float4 apx = lane_fabs(px);
+        const float4 apy = lane_fabs(py);
+        const int4 cross_quarter = west ^ south;
+        const float4 lead = select(cross_quarter, apx, apy);
+        const int4 quarter = (south & 2) + (cross_quarter & 1);
+        const float4 angle = __builtin_convertvector(quarter, float4) + lead / (apx + apy);
+        int4 count = {0, 0, 0, 0};
+        for (int e = 0; e < size; ++e) count -= splat(w.fan_angle[s][e]) <= angle;
+        // The gap of each lane (as gap_towards finds it) and its row's data.
+        const int4 slot = count & (count < size);
+        int e[4];
+        __builtin_memcpy(e, &slot, sizeof e);
+        const unsigned usable = ((sturdy_gaps >> e[0]) & 1u) | (((sturdy_gaps >> e[1]) & 1u) << 1) |
+                                (((sturdy_gaps >> e[2]) & 1u) << 2) | (((sturdy_gaps >> e[3]) & 1u) << 3);
+        float4 kx = load4(gap_k[e[0]]), ky = load4(gap_k[e[1]]), kz = load4(gap_k[e[2]]), kw = load4(gap_k[e[3]]);
+        transpose(kx, ky, kz, kw);
+        float4 lx = load4(gap_l[e[0]]), ly = load4(gap_l[e[1]]), lz = load4(gap_l[e[2]]), lw = load4(gap_l[e[3]]);
+        transpose(lx, ly, lz, lw);
+        float4 nx = load4(gap_plane[e[0]]), ny = load4(gap_plane[e[1]]), nz = load4(gap_plane[e[2]]),
+               hs = load4(gap_plane[e[3]]);
+        transpose(nx, ny, nz, hs);
+        // unit(v_s × v_b), as measure_pairs computes it.
+        const float4 cx = vs.y * z - vs.z * y;
+        const float4 cy = vs.z * x - vs.x * z;
+        const float4 cz = vs.x * y - vs.y * x;
+        const float4 cross_length = lane_sqrt(cx * cx + cy * cy + cz * cz);
+        const float4 mx = cx / cross_length;
+        const float4 my = cy / cross_length;
+        const float4 mz = cz / cross_length;
+        const float4 hk = mx * kx + my * ky + mz * kz;
+        const float4 hl = mx * lx + my * ly + mz * lz;
+        const float4 hb = nx * x + ny * y + nz * z;
+        const auto apart = [side](float4 first, float4 second) {
+            return ((first > side) & (second < -side)) | ((first < -side) & (second > side));
+        };
+        const int4 clear = apart(hk, hl) & apart(hs, hb);
+        // w_kl · w_sb of clear_answer.
+        const float4 ak = lane_fabs(hk);
+        const float4 al = lane_fabs(hl);
+        const float4 as = lane_fabs(hs);
+        const float4 ab = lane_fabs(hb);
+        const float4 wx = al * kx + ak * lx;
+        const float4 wy = al * ky + ak * ly;
+        const float4 wz = al * kz + ak * lz;
+        const float4 vx = ab * vs.x + as * x;
+        const float4 vy = ab * vs.y + as * y;
+        const float4 vz = ab * vs.z + as * z;
+        const int4 crossing = clear & (wx * vx + wy * vy + wz * vz > splat(0.0f));
+        const unsigned crossed = lane_bits(crossing) & usable & ((1u << taken) - 1u);
+        for (unsigned m = crossed; m; m &= m - 1) {
+            const int b = lane_b[__builtin_ctz(m)];
+            doomed |= bit(b);
+            w.doomed[b] |= bit(s);
+        }
+    }
+    w.doomed[s] |= doomed;
+    w.batched[s] = size;
+}
+
+// Runs doom_from for s when its fan has changed since and closes.
+inline void doom_when_closed(const speaker_tables &t, crossing &w, int s) {
+    if (w.fan_size[s] == w.batched[s] || w.tried[s] == w.kept_count) return;
+    w.tried[s] = w.kept_count;
+    if (fan_closed(w, s)) doom_from(t, w, s);
+}
+
+// crossed_by_kept in one sweep, for a row that its fans did not find
+// crossed (most such rows are kept): every kept_long row with both ends in
+// the ellipse around a and b that crossed_by_kept works out, where both
+// ends of any row crossing a–b lie, and not ruled out by the side test of
+// its ends against the plane of a–b is tested, each once. The order of the
+// tries differs, the answer does not.
+bool crossed_near(const speaker_tables &t, const crossing &w, int a, int b, const crossing_zone &zones) {
+    const speaker_set zone = zones.ellipse;
+    const vec3 n_ab = t.normal(t.pair(a, b));
+    speaker_set over = 0;
+    speaker_set under = 0;
+    float height[SPEAKER_CAPACITY];
+    for (speaker_set ss = zone; ss; ss &= ss - 1) {
+        const int s = lowest(ss);
+        const float h = dot(n_ab, t.dir[s]);
+        over |= speaker_set{over_plane(h)} << s;
+        under |= speaker_set{under_plane(h)} << s;
+        height[s] = h;
+    }
+    for (speaker_set ks = zone; ks; ks &= ks - 1) {
+        const int k = lowest(ks);
+        speaker_set ls = w.kept_long[k] & zone & above(k);
+        if (over & bit(k)) ls &= ~(over & t.steady[k]);
+        if (under & bit(k)) ls &= ~(under & t.steady[k]);
+        for (; ls; ls &= ls - 1) {
+            const int l = lowest(ls);
+            if (arcs_cross_at(t, k, l, a, b, height[k], height[l], false)) return true;
+        }
+    }
+    return false;
+}
+
+// Marks row a–b reached.
+inline void close_row(crossing &w, int a, int b) {
+    w.open[a] &= ~bit(b);
+    w.open[b] &= ~bit(a);
+}
+
+// Whether a long row is marked crossed already (then it is reached).
+inline bool crossed_ahead(crossing &w, const pair_row &row) {
+    if (!(row.distance > SHORT_ARC) || !(w.doomed[row.first] & bit(row.second))) return false;
+    close_row(w, row.first, row.second);
+    return true;
+}
+
+// Phase 3 for the row reached next (see remove_crossings).
+inline void reach_row(const speaker_tables &t, crossing &w, pair_row row) {
+    const int a = row.first;
+    const int b = row.second;
+    const float alpha = row.distance; // arc_of(a, b)
+    const bool is_long = alpha > SHORT_ARC;
+    // Most long rows are found crossed ahead.
+    if (crossed_ahead(w, row)) return;
+    const bool is_mid = is_long && alpha <= MID_ARC && t.is_steady(a, b);
+    // Once short rows are kept anywhere, only rows of DENSE_FAN_ARC or
+    // more use the fans: the shorter ones are mostly kept. Once a row is
+    // dense, every later one is (any_mid and short_ends are never cleared).
+    const bool dense = w.any_mid || w.short_ends || is_mid;
+    const bool fans = !dense || alpha >= DENSE_FAN_ARC;
+    // A short row crosses nothing. A long one is found crossed when
+    // doomed (from the sweeps of its ends' fans, taken while it is still
+    // open), by the row its fans point to, or by any kept row.
+    // The last search takes crossed_by_kept and its sets for short rows
+    // where short kept rows have SHORT_ENDS_ABOUT ends or more in the row's
+    // zone (or the row is short itself), crossed_near elsewhere: the answer
+    // is the same.
+    const auto doomed = [&w, a, b] { return (w.doomed[a] & bit(b)) != 0; };
+    const auto crossed_by_any = [&t, &w, a, b, is_mid] {
+        const crossing_zone zone = zone_of(t, a, b);
+        const bool short_rows_about = is_mid || bit_count(zone.ellipse & w.short_ends) >= SHORT_ENDS_ABOUT;
+        return short_rows_about ? crossed_by_kept(t, w, a, b, zone) : crossed_near(t, w, a, b, zone);
+    };
+    const bool crossed =
+        is_long && ((fans && ((doom_when_closed(t, w, a), doomed()) || (doom_when_closed(t, w, b), doomed()) ||
+                              crossed_by_fan(t, w, a, b, a, b) || crossed_by_fan(t, w, a, b, b, a))) ||
+                    crossed_by_any());
+    close_row(w, a, b);
+    if (crossed) return;
+    if (is_long && fans) {
+        join_fan(t, w, a, b);
+        join_fan(t, w, b, a);
+    }
+    w.kept[a] |= bit(b);
+    w.kept[b] |= bit(a);
+    ++w.kept_count;
+    if (is_long) {
+        w.kept_long[a] |= bit(b);
+        w.kept_long[b] |= bit(a);
+        if (alpha < MEET_FIRST) w.short_ends |= bit(a) | bit(b);
+        if (!t.is_steady(a, b)) w.unsteady_ends |= bit(a) | bit(b);
+    }
+    if (is_mid) {
+        w.kept_mid[a] |= bit(b);
+        w.kept_mid[b] |= bit(a);
+        w.any_mid = true;
+    }
+}
+
+// The rows of bucket b (see sort_pairs) in table order, less those found
+// crossed ahead (which are reached so), into `rows`; returns their number.
+// A stable insertion sort: rows of earlier buckets hold smaller keys, so
+// sorting each bucket alone and leaving out rows keeps the order of the
+// rest; a row passes only greater keys.
+int sorted_bucket(crossing &w, const pair_table &table, int b, pair_row *rows) {
+    int count = 0;
+    for (int r = b == 0 ? 0 : table.bucket_end[b - 1]; r < table.bucket_end[b]; ++r) {
+        const pair_row row = table.scratch[r];
+        if (crossed_ahead(w, row)) continue;
+        const uint32_t key = distance_key(row);
+        int at = count++;
+        while (at > 0 && distance_key(rows[at - 1]) > key) {
+            rows[at] = rows[at - 1];
+            --at;
+        }
+        rows[at] = row;
+    }
+    return count;
+}
+
+} // namespace
+
+void remove_crossings(const speaker_tables &t, const connections &c, const pair_table &table, kept_links &result) {
+    crossing w;
+    w.kept = result.kept;
+    start_fans(t, c, w);
+    if (!table.bucketed) {
+        for (int r = 0; r < table.row_count; ++r) reach_row(t, w, table.rows[r]);
+        return;
+    }
+    pair_row rows[BUCKET_MOST];
+    for (int b = 0; b < SORT_BUCKETS; ++b) {
+        const int count = sorted_bucket(w, table, b, rows);
+        for (int r = 0; r < count; ++r) reach_row(t, w, rows[r]);
+    }
+}
+
+} // namespace greedy

@@ -1,0 +1,111 @@
+// The selection's tables (see tables.h), measured once per layout.
+#include "tables.h"
+
+namespace greedy {
+namespace {
+
+// Makes the bit matrix of the first n rows symmetric: row r gains bit c
+// wherever row c has bit r (each row holds bits of higher columns only, as
+// measure_pairs fills them). The 64 × 64 transpose in six rounds of swapped
+// blocks, halving their size.
+void add_transpose(speaker_set *rows, int n) {
+    speaker_set m[64];
+    for (int r = 0; r < 64; ++r) m[r] = r < n ? rows[r] : 0;
+    speaker_set mask = 0x00000000ffffffffu;
+    for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const speaker_set swap = ((m[k] >> j) ^ m[k | j]) & mask;
+            m[k] ^= swap << j;
+            m[k | j] ^= swap;
+        }
+    }
+    for (int r = 0; r < n; ++r) rows[r] |= m[r];
+}
+
+} // namespace
+
+// The pairs of a
+// loudspeaker i are measured four partners at a time, each lane with the
+// scalar steps in their order (cross, unit, arc_cosine); only acosf, the C
+// library's, is called once per pair, after the row's other work.
+void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
+    w.n = count;
+    w.everyone = bit(w.n) - 1;
+    for (int s = 0; s < SPEAKER_BLOCKS * 4; ++s) {
+        w.xs[s] = s < w.n ? speakers[s].x : 0.0f;
+        w.ys[s] = s < w.n ? speakers[s].y : 0.0f;
+        w.zs[s] = s < w.n ? speakers[s].z : 0.0f;
+        w.lens[s] = 0.0f;
+    }
+    for (int s = 0; s < w.n; ++s) {
+        w.dir[s] = direction_of(speakers[s]);
+        w.len[s] = length(w.dir[s]);
+        w.lens[s] = w.len[s];
+        w.dir4[s][0] = w.dir[s].x;
+        w.dir4[s][1] = w.dir[s].y;
+        w.dir4[s][2] = w.dir[s].z;
+        w.dir4[s][3] = 0.0f;
+        for (int u = 0; u < SPEAKER_BLOCKS * 4; ++u) w.arcs[s][u] = 0.0f;
+        w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
+    }
+    // Row i's cosines, then its arcs, by partner.
+    alignas(16) float cosines[SPEAKER_BLOCKS * 4];
+    for (int i = 0; i < w.n; ++i) {
+        const float4 ux = splat(w.dir[i].x);
+        const float4 uy = splat(w.dir[i].y);
+        const float4 uz = splat(w.dir[i].z);
+        const float4 lu = splat(w.len[i]);
+        const int row = w.pair_base[i];
+        speaker_set steady_row = 0;
+        speaker_set sturdy_row = 0;
+        // Whole aligned blocks (the arrays are padded to them); lanes at or
+        // below i or at n and above are computed but not kept.
+        for (int jb = (i + 1) & ~3; jb < w.n; jb += 4) {
+            const float4 x = load4(w.xs + jb);
+            const float4 y = load4(w.ys + jb);
+            const float4 z = load4(w.zs + jb);
+            const float4 cx = uy * z - uz * y;
+            const float4 cy = uz * x - ux * z;
+            const float4 cz = ux * y - uy * x;
+            const float4 cross_length = lane_sqrt(cx * cx + cy * cy + cz * cz);
+            const float4 nx = cx / cross_length;
+            const float4 ny = cy / cross_length;
+            const float4 nz = cz / cross_length;
+            store4(cosines + jb, (ux * x + uy * y + uz * z) / (load4(w.lens + jb) * lu));
+            unsigned valid = 15u;
+            if (jb <= i) valid &= ~((2u << (i - jb)) - 1u);
+            if (w.n - jb < 4) valid &= (1u << (w.n - jb)) - 1u;
+            if (valid == 15u) {
+                // The entry's index first: row alone may be -1.
+                store4(w.normal_x + (row + jb), nx);
+                store4(w.normal_y + (row + jb), ny);
+                store4(w.normal_z + (row + jb), nz);
+            } else {
+                for (unsigned m = valid; m; m &= m - 1) {
+                    const int l = __builtin_ctz(m);
+                    w.normal_x[row + jb + l] = nx[l];
+                    w.normal_y[row + jb + l] = ny[l];
+                    w.normal_z[row + jb + l] = nz[l];
+                }
+            }
+            const unsigned steady = lane_bits(cross_length >= splat(STEADY_CROSS)) & valid;
+            const unsigned sturdy = lane_bits(cross_length >= splat(STURDY_CROSS)) & valid;
+            steady_row |= speaker_set{steady} << jb;
+            sturdy_row |= speaker_set{sturdy} << jb;
+        }
+        w.steady[i] = steady_row;
+        w.sturdy[i] = sturdy_row;
+        // The calls alone in their loop: they overlap, which they do not
+        // with the table updates between them.
+        for (int j = i + 1; j < w.n; ++j) cosines[j] = arc_from_cosine(cosines[j]);
+        for (int j = i + 1; j < w.n; ++j) {
+            const float arc = cosines[j];
+            w.arcs[i][j] = arc;
+            w.arcs[j][i] = arc;
+        }
+    }
+    add_transpose(w.steady, w.n);
+    add_transpose(w.sturdy, w.n);
+}
+
+} // namespace greedy
