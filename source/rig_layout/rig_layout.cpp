@@ -193,6 +193,7 @@ void triangulate_layout(t_rig_layout *x) {
     const int done = hull ? hull_triplets(x->speakers, x->speaker_count, &link_triple, &builder)
                           : select_triplets(x->speakers, x->speaker_count, &link_triple, &builder);
     if (done != 1) {
+        if (done == HULL_OVERFLOW) object_error(&x->header, "rig-layout: Hull triangulation ran out of room!");
         release_triplets(x);
         x->triplets_ready = 0;
         return;

@@ -57,6 +57,14 @@ constexpr double ANGLE_SUM_MIN = 1e-5;
 constexpr double ARC_TOLERANCE = 0.01;
 constexpr double GAIN_TOLERANCE = -0.001;
 
+// The shortcuts of arcs_cross_from, in cosines (docs/crossing-proofs.md,
+// §11): an end this near X or Y in cosine is within ARC_TOLERANCE of it;
+// a point this far behind both ends of an arc is not on it; only an end
+// beyond END_FAR_COSINE can be within ARC_TOLERANCE of X or Y.
+constexpr float END_NEAR_COSINE = 0.99996f;
+constexpr float BEHIND_COSINE = -0.01f;
+constexpr float END_FAR_COSINE = 0.9999f;
+
 // Great-circle angle between two directions of any length, 0 to pi.
 float arc_angle(vec3 a, vec3 b);
 
@@ -103,18 +111,20 @@ inline int arcs_cross_from(vec3 vi, float li, vec3 vj, float lj, vec3 n_ij, floa
     const float cj = arc_cosine(vj, meet, lj, lm);
     const float ck = arc_cosine(vk, meet, lk, lm);
     const float cl = arc_cosine(vl, meet, ll, lm);
-    // An end whose cosine to X is 0.99996 or more in magnitude lies within
-    // acos(0.99996) = 0.00894 of X or Y, well within ARC_TOLERANCE even after
-    // acosf's rounding: the answer is 0 whatever the sums say.
-    if (fabsf(ci) >= 0.99996f || fabsf(cj) >= 0.99996f || fabsf(ck) >= 0.99996f || fabsf(cl) >= 0.99996f) return 0;
+    // An end within ARC_TOLERANCE of X or Y: the answer is 0 whatever the
+    // sums say (§11).
+    if (fabsf(ci) >= END_NEAR_COSINE || fabsf(cj) >= END_NEAR_COSINE || fabsf(ck) >= END_NEAR_COSINE ||
+        fabsf(cl) >= END_NEAR_COSINE) {
+        return 0;
+    }
     const auto lies_on = [](float arc, float to_first, float to_second) {
         return static_cast<double>(fabsf(arc - (to_first + to_second))) <= ARC_TOLERANCE;
     };
-    // A point whose cosines to both ends of an arc are -0.01 or less lies
-    // over pi/2 + 0.0099 from each (acosf errs by an ulp), so their sum
-    // exceeds every arc length (at most pi as a float) by more than 0.0198:
-    // it is not on that arc, and its angles need not be taken.
-    const auto behind = [](float c_first, float c_second) { return c_first <= -0.01f && c_second <= -0.01f; };
+    // A point behind both ends of an arc is not on it, and its angles need
+    // not be taken (§11).
+    const auto behind = [](float c_first, float c_second) {
+        return c_first <= BEHIND_COSINE && c_second <= BEHIND_COSINE;
+    };
     const bool on_x = !behind(ci, cj) && !behind(ck, cl) &&
                       lies_on(alpha, arc_from_cosine(ci), arc_from_cosine(cj)) &&
                       lies_on(beta, arc_from_cosine(ck), arc_from_cosine(cl));
@@ -123,13 +133,12 @@ inline int arcs_cross_from(vec3 vi, float li, vec3 vj, float lj, vec3 n_ij, floa
                    lies_on(beta, arc_from_cosine(-ck), arc_from_cosine(-cl)))) {
         return 0;
     }
-    // An end within ARC_TOLERANCE of X or Y. Only a cosine beyond 0.9999 in
-    // magnitude can give an angle of 0.01 or less to X or to Y: acos(0.9999)
-    // is 0.01414, and acosf errs by far less than the 0.004 margin. A NaN
-    // cosine fails the shortcut and is taken through acosf, as written.
+    // An end within ARC_TOLERANCE of X or Y; only one beyond END_FAR_COSINE
+    // can be (§11). A NaN cosine fails the shortcut and is taken through
+    // acosf, as written.
     const float ends[4] = {ci, cj, ck, cl};
     for (const float c : ends) {
-        if (fabsf(c) <= 0.9999f) continue;
+        if (fabsf(c) <= END_FAR_COSINE) continue;
         if (static_cast<double>(arc_from_cosine(c)) <= ARC_TOLERANCE ||
             static_cast<double>(arc_from_cosine(-c)) <= ARC_TOLERANCE) {
             return 0;

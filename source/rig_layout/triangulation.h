@@ -19,8 +19,11 @@ int select_triplets(const t_speaker *speakers, int count, triple_sink sink, void
 
 // The faces of the convex hull of the first `count` loudspeakers (0 to
 // SPEAKER_CAPACITY) that face the listener, split into triangles: each in
-// ascending index order, in ascending lexicographic order. Returns 1 when
-// every triangle was taken, 0 when the sink stopped it.
+// ascending index order, in ascending lexicographic order (hull/). Returns
+// 1 when every triangle was taken, 0 when the sink stopped it, and
+// HULL_OVERFLOW, handing on nothing, when a table of the hull was too small
+// (its capacities, checked at compile time, rule that out).
+constexpr int HULL_OVERFLOW = -1;
 int hull_triplets(const t_speaker *speakers, int count, triple_sink sink, void *context);
 
 #endif
