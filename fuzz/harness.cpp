@@ -672,7 +672,7 @@ std::string check_pairs(const Instance &x, const Event &e) {
     if (records > static_cast<size_t>(x.count))
         return "more pairs than loudspeakers";
     for (size_t r = 0; r < records; ++r) {
-        long numbers[2];
+        long numbers[2] = {0, 0};
         fault = check_record(x, &e.atoms[2 + 10 * r], 2, 8, numbers);
         if (!fault.empty())
             return fault;
@@ -685,7 +685,7 @@ std::string check_pairs(const Instance &x, const Event &e) {
 // A 3-D record: numbers, finite floats, and the direction atoms equal to
 // the unit vectors of the loudspeakers it names.
 std::string check_triplet_record(const Instance &x, const t_atom *atoms, Triplet &numbers) {
-    long n[3];
+    long n[3] = {0, 0, 0};
     std::string fault = check_record(x, atoms, 3, 18, n);
     if (!fault.empty())
         return fault;

@@ -52,9 +52,8 @@ quad place(const placement &p) {
     const double dx = c * ex + s * nx, dy = c * ey + s * ny, dz = c * ez + s * nz;
     for (int e = 0; e < 2; ++e) {
         const double t = e == 0 ? p.t_k : p.t_l;
-        q.speakers[2 + e] =
-            speaker_at(std::cos(t) * mx + std::sin(t) * dx, std::cos(t) * my + std::sin(t) * dy,
-                       std::cos(t) * mz + std::sin(t) * dz);
+        q.speakers[2 + e] = speaker_at(std::cos(t) * mx + std::sin(t) * dx, std::cos(t) * my + std::sin(t) * dy,
+                                       std::cos(t) * mz + std::sin(t) * dz);
     }
     char text[200];
     std::snprintf(text, sizeof text, "s %.6g %.6g t %.6g %.6g tilt %.6g shift %.6g lift %.6g", p.s_i, p.s_j, p.t_k,
@@ -213,8 +212,8 @@ const std::vector<shortcut> &shortcuts() {
          }},
         {"an end on the other's plane (PLANE_HIGH, PLANE_RATIO)",
          [](const inputs &in) {
-             return first_of({end_plane_verdict(in.hk, in.hl, in.kl_steady),
-                              end_plane_verdict(in.hi, in.hj, in.ij_steady)});
+             return first_of(
+                 {end_plane_verdict(in.hk, in.hl, in.kl_steady), end_plane_verdict(in.hi, in.hj, in.ij_steady)});
          },
          [] {
              // Arc 2's end k a share of its other end's height off the plane.
@@ -244,7 +243,9 @@ const std::vector<shortcut> &shortcuts() {
              return p;
          }},
         {"short rows (SHORT_ARC)",
-         [](const inputs &in) { return first_of({short_row_verdict(in.alpha), short_row_verdict(in.beta)}); },
+         [](const inputs &in) {
+             return first_of({short_row_verdict(in.alpha), short_row_verdict(in.beta)});
+         },
          [] {
              // A short arc crossed through its middle by a long one.
              std::vector<placement> p;
@@ -282,8 +283,8 @@ TEST(CrossingShortcuts, DecidedAnswersAreThoseOfTheLiteralTest) {
                 ++decided_count;
                 const int answer = v == verdict::crossing ? 1 : 0;
                 if (answer != literal && ++faults <= 3) {
-                    ADD_FAILURE() << s.name << ": " << q.what << (order ? " (swapped)" : "") << ": decided "
-                                  << answer << ", arcs_cross " << literal;
+                    ADD_FAILURE() << s.name << ": " << q.what << (order ? " (swapped)" : "") << ": decided " << answer
+                                  << ", arcs_cross " << literal;
                 }
             }
         }

@@ -39,10 +39,10 @@ struct triangle {
 };
 
 struct hull_work {
-    int m = 0;                       // distinct directions
-    point p[SPEAKER_CAPACITY];       // in coordinate order
-    int label[SPEAKER_CAPACITY];     // their loudspeaker indices
-    bool corner[SPEAKER_CAPACITY];   // a corner of a kept polygon
+    int m = 0;                     // distinct directions
+    point p[SPEAKER_CAPACITY];     // in coordinate order
+    int label[SPEAKER_CAPACITY];   // their loudspeaker indices
+    bool corner[SPEAKER_CAPACITY]; // a corner of a kept polygon
     face f[FACE_CAPACITY];
     int face_count = 0;
     int free_faces[FACE_CAPACITY];

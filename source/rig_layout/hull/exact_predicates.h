@@ -13,7 +13,6 @@ struct point {
     double x, y, z;
 };
 
-
 constexpr double UNIT_ROUNDOFF = 0x1p-53;
 // The estimates below err by at most 9 (planes) or 7 (determinants) unit
 // roundoffs of their magnitude sums; 16 leaves room for the rounding of the
@@ -64,7 +63,6 @@ struct expansion {
 
     int sign() const { return count == 0 ? 0 : (part[count - 1] > 0.0 ? 1 : -1); }
 };
-
 
 // Sign of det(a, b, c) exactly, from the expansion.
 int det3_exact_sign(const point &a, const point &b, const point &c);

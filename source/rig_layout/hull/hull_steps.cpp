@@ -24,7 +24,6 @@ bool faces_listener(const point &a, const point &b, const point &c) {
     return d > PLANE_DISTANCE_MIN * reach;
 }
 
-
 // The representative of k's group in a union-find table (`group[k] == k`
 // for a representative), halving the path on the way.
 int group_root(int *group, int k) {
@@ -210,8 +209,8 @@ void split_flat(hull_work &w) {
             const int s = det3_sign(w.p[current], w.p[next], w.p[k]);
             // On the line beyond the candidate: the farther point is the
             // corner (along a line, coordinate order is position order).
-            const bool beyond = s == 0 && (before(w.p[current], w.p[next]) ? before(w.p[next], w.p[k])
-                                                                            : before(w.p[k], w.p[next]));
+            const bool beyond =
+                s == 0 && (before(w.p[current], w.p[next]) ? before(w.p[next], w.p[k]) : before(w.p[k], w.p[next]));
             if (s < 0 || beyond) next = k;
         }
         current = next;

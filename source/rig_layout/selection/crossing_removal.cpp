@@ -107,8 +107,8 @@ bool arcs_cross_at(const speaker_tables &t, int i, int j, int k, int l, float hi
         decided(far_verdict(alpha, beta, t.arc_of(i, k), t.arc_of(i, l), t.arc_of(j, k), t.arc_of(j, l)))) {
         return false;
     }
-    return arcs_cross_from(t.dir[i], t.len[i], t.dir[j], t.len[j], n_ij, alpha, t.dir[k], t.len[k], t.dir[l],
-                           t.len[l], n_kl, beta) == 1;
+    return arcs_cross_from(t.dir[i], t.len[i], t.dir[j], t.len[j], n_ij, alpha, t.dir[k], t.len[k], t.dir[l], t.len[l],
+                           n_kl, beta) == 1;
 }
 
 // Where the ends of every kept row that crosses a–b lie (see
@@ -234,7 +234,8 @@ bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, c
                 // A short steady arc (a–b or k–l) crosses nothing when the
                 // planes meet at a sine of MEET_SINE or more (see
                 // arcs_cross_at), tried here before the rest.
-                if (decided(meet_sine_verdict(mids && (ab_mid || (w.kept_mid[k] & bit(l))), t.normal(t.pair(k, l)), n_ab))) {
+                if (decided(meet_sine_verdict(mids && (ab_mid || (w.kept_mid[k] & bit(l))), t.normal(t.pair(k, l)),
+                                              n_ab))) {
                     continue;
                 }
                 bool meet_done = false;
@@ -375,7 +376,6 @@ bool fan_closed(const crossing &w, int s) {
     }
     return true;
 }
-
 
 // crossed_by_fan from s for all its open rows s–b at once, four b at a
 // time, its clear crossing only (the shortcut of arcs_cross_at): each row s–b

@@ -92,7 +92,8 @@ inline bool off_plane(float h) { return fabsf(h) >= FLAT_HEIGHT; }
 
 // `short_pair`: one of the arcs is short (is_short).
 inline verdict flat_verdict(bool short_pair, bool ij_steady, bool kl_steady, float hi, float hj, float hk, float hl) {
-    return short_pair && ((kl_steady && (off_plane(hk) || off_plane(hl))) || (ij_steady && (off_plane(hi) || off_plane(hj))))
+    return short_pair &&
+                   ((kl_steady && (off_plane(hk) || off_plane(hl))) || (ij_steady && (off_plane(hi) || off_plane(hj))))
                ? verdict::apart
                : verdict::undecided;
 }

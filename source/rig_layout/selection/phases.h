@@ -5,8 +5,8 @@
 #ifndef RIG_TOOLS_SELECTION_PHASES_H
 #define RIG_TOOLS_SELECTION_PHASES_H
 
-#include "tables.h"
 #include "../triangulation.h"
+#include "tables.h"
 
 namespace greedy {
 

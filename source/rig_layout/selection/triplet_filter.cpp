@@ -26,7 +26,7 @@ struct filter {
     speaker_set sides_taken[SPEAKER_CAPACITY];
     float component_bound;
     float reach[SPEAKER_CAPACITY]; // the longest arc kept from v_s
-    int inside_hint[2]; // the loudspeakers last found inside a candidate, latest first
+    int inside_hint[2];            // the loudspeakers last found inside a candidate, latest first
 };
 
 // Rejection by sides (phase 4). The gain of loudspeaker s for the corner
@@ -54,10 +54,11 @@ static_assert(-static_cast<double>(GAIN_FLOOR) + 0x1p-40 < SIDE_ALLOW * (1.0 - 0
 // Fills far.above, far.below and far.allow of pair p < q (see above).
 void take_sides(const speaker_tables &t, filter &w, int p, int q) {
     const vec3 c = cross(t.dir[p], t.dir[q]);
-    const double spread = static_cast<double>(w.component_bound) *
-                          (static_cast<double>(fabsf(c.x)) + static_cast<double>(fabsf(c.y)) + static_cast<double>(fabsf(c.z)));
-    const double c_length = sqrt(static_cast<double>(c.x) * c.x + static_cast<double>(c.y) * c.y +
-                                 static_cast<double>(c.z) * c.z);
+    const double spread =
+        static_cast<double>(w.component_bound) *
+        (static_cast<double>(fabsf(c.x)) + static_cast<double>(fabsf(c.y)) + static_cast<double>(fabsf(c.z)));
+    const double c_length =
+        sqrt(static_cast<double>(c.x) * c.x + static_cast<double>(c.y) * c.y + static_cast<double>(c.z) * c.z);
     const double tau = 0.0011 * c_length * static_cast<double>(w.reach[p]) + 0x1p-19 * spread;
     float tau_up = static_cast<float>(tau);
     if (static_cast<double>(tau_up) < tau) tau_up = nextafterf(tau_up, INFINITY);
@@ -70,8 +71,8 @@ void take_sides(const speaker_tables &t, filter &w, int p, int q) {
         const float4 height = load4(t.xs + base) * c.x + load4(t.ys + base) * c.y + load4(t.zs + base) * c.z;
         // Both comparisons' lane bits at once: over in bits 0-3, under in
         // bits 4-7.
-        const int4 both = ((height > splat(tau_up)) & int4{1, 2, 4, 8}) |
-                          ((height < splat(-tau_up)) & int4{16, 32, 64, 128});
+        const int4 both =
+            ((height > splat(tau_up)) & int4{1, 2, 4, 8}) | ((height < splat(-tau_up)) & int4{16, 32, 64, 128});
         const unsigned lanes = lane_bits_of(both);
         over |= speaker_set{lanes & 15u} << base;
         under |= speaker_set{lanes >> 4} << base;
