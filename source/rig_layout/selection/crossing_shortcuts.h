@@ -47,7 +47,8 @@ inline bool over_plane(float h) { return h > SIDE_MARGIN; }
 inline bool under_plane(float h) { return h < -SIDE_MARGIN; }
 
 inline bool one_side(float first, float second) {
-    return (over_plane(first) & over_plane(second)) | (under_plane(first) & under_plane(second));
+    // Without branches: the signs of heights follow no pattern.
+    return ((first > SIDE_MARGIN) & (second > SIDE_MARGIN)) | ((first < -SIDE_MARGIN) & (second < -SIDE_MARGIN));
 }
 
 // The heights are those of the ends of one arc above the other's plane;
@@ -122,10 +123,9 @@ inline verdict meet_end_verdict(float h_first, float h_second, float arc, bool s
     const float second = fabsf(h_second);
     const float high = first > second ? first : second;
     const float low = first > second ? second : first;
-    return steady & apart & (high >= MEET_HEIGHT) &
-                   ((low + HEIGHT_ERROR) * (arc + ARC_SLACK) <= MEET_END * (low + high - 2.0f * HEIGHT_ERROR))
-               ? verdict::apart
-               : verdict::undecided;
+    const bool at_end = steady & apart & (high >= MEET_HEIGHT) &
+                        ((low + HEIGHT_ERROR) * (arc + ARC_SLACK) <= MEET_END * (low + high - 2.0f * HEIGHT_ERROR));
+    return at_end ? verdict::apart : verdict::undecided;
 }
 
 // §7, an end on the other's plane: of the ends of a steady arc, the higher
@@ -140,7 +140,8 @@ inline verdict end_plane_verdict(float h_first, float h_second, bool steady) {
     const float second = fabsf(h_second);
     const float high = first > second ? first : second;
     const float low = first > second ? second : first;
-    return steady & (high >= PLANE_HIGH) & (low * PLANE_RATIO <= high) ? verdict::apart : verdict::undecided;
+    const bool on_plane = steady & (high >= PLANE_HIGH) & (low * PLANE_RATIO <= high);
+    return on_plane ? verdict::apart : verdict::undecided;
 }
 
 // §8, arcs far apart: every end of one arc more than (alpha + beta) / 2 +
