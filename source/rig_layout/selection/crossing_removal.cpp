@@ -144,25 +144,12 @@ inline crossing_zone zone_of(const speaker_tables &t, int a, int b) {
 // so far are exactly those that removed anything before it. Each kept row
 // k–l is tested as phase 3 tests it, arcs_cross(k, l, a, b).
 //
-// Only kept rows that can cross are tried:
-// - A kept row no longer than SHORT_ARC (0.0099) crosses nothing: a point P
-//   accepted by the sums of an arc of length alpha has min(aP, bP) <=
-//   (alpha + 0.01) / 2 < 0.01 when alpha <= 0.0099, and an end that near X
-//   or Y gives 0 first.
-// - Both ends of a crossing row lie within alpha + beta + 0.0046 of a and of
-//   b: the accepted P has every end angle above 0.01, so the sums give kP,
-//   lP < beta + 3e-7 and aP, bP < alpha + 3e-7 (computed); each computed
-//   angle is within 1.5e-3 of the true one, and the true angles obey the
-//   triangle inequality. Kept rows stand earlier in the table, so beta <=
-//   alpha and 2 alpha + REACH_MARGIN (0.005) bounds that reach; the ends are
-//   sought among the loudspeakers within it of both a and b.
-// - Rows whose ends lie on one side of the plane of a–b, at the meeting
-//   point, or short while an end lies off the other plane (the side test,
-//   end_at_meeting, short arcs) are left out before the test.
-// - Closer still, arc(a, k) + arc(b, k) <= alpha + 2 beta + 0.0190 for
-//   either end k, by the same steps (aP + bP <= alpha + 0.01 + 1e-6, and six
-//   angles' errors); with beta <= alpha, at most 3 alpha + ELLIPSE_MARGIN
-//   (0.02). The rows found only in the last scan are sought there.
+// Only kept rows that can cross are tried: those longer than SHORT_ARC
+// (§9), with both ends in the zone of a–b (§10: within 2 alpha +
+// REACH_MARGIN of a and b, the rows found only in the last scan within the
+// ellipse 3 alpha + ELLIPSE_MARGIN), and not ruled out by the side test, the
+// meeting point or the short arcs (§2, §6, §4, §5), which are taken as sets
+// before the test.
 // The order of the tries does not change the answer: first the rows between
 // kept neighbours of a, then of b (the arc leaves a and b through them when
 // it is crossed at all, so a long arc that is crossed is usually found
@@ -185,11 +172,11 @@ bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, c
     // Short arcs (the shortcut): when a–b is short and steady, a steady
     // row crosses it only with both ends flat to its plane; a kept short row
     // crosses it only with both ends flat.
-    const bool ab_mid = t.arc_of(a, b) <= MID_ARC && t.is_steady(a, b);
+    const bool ab_mid = is_short(t.arc_of(a, b), t.is_steady(a, b));
     const bool mids = ab_mid || w.any_mid;
     const bool meets = w.short_ends != 0;
     float height[SPEAKER_CAPACITY];
-    const auto take_sides = [&](speaker_set set) {
+    const auto measure_heights = [&](speaker_set set) {
         for (; set; set &= set - 1) {
             const int s = lowest(set);
             const float h = dot(n_ab, t.dir[s]);
@@ -202,7 +189,7 @@ bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, c
     };
     // Tries the kept rows k–l with both ends in `set` (sides taken), k < l,
     // but not those with both ends in `done_1` or both in `done_2` (tried
-    // already). A row with an end at the meeting point (end_at_meeting, from
+    // already). A row with an end at the meeting point (§6, from
     // its ends' heights above the plane of a–b) crosses nothing either; a
     // short one (below MEET_FIRST), where that is common, is left out before
     // the test.
@@ -249,12 +236,12 @@ bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, c
         }
         return false;
     };
-    take_sides(fan_a);
+    measure_heights(fan_a);
     if (crossed_within(fan_a, 0, 0)) return true;
-    take_sides(fan_b & ~fan_a);
+    measure_heights(fan_b & ~fan_a);
     if (crossed_within(fan_b, fan_a, 0)) return true;
     const speaker_set rest = zones.ellipse;
-    take_sides(rest & ~(fan_a | fan_b));
+    measure_heights(rest & ~(fan_a | fan_b));
     return crossed_within(rest, fan_a, fan_b);
 }
 
@@ -378,7 +365,7 @@ bool fan_closed(const crossing &w, int s) {
 }
 
 // crossed_by_fan from s for all its open rows s–b at once, four b at a
-// time, its clear crossing only (the shortcut of arcs_cross_at): each row s–b
+// time, its clear crossing only (clear_verdict, §3): each row s–b
 // that the kept row of the fan gap towards b crosses clearly is marked
 // doomed, from both ends. Lanes compute as the scalar steps do: the heights
 // above the plane of s–b use unit(v_s × v_b), the normal of the pair or (for
@@ -469,7 +456,7 @@ void doom_from(const speaker_tables &t, crossing &w, int s) {
             return ((first > side) & (second < -side)) | ((first < -side) & (second > side));
         };
         const int4 clear = apart(hk, hl) & apart(hs, hb);
-        // w_kl · w_sb of clear_answer.
+        // w_kl · w_sb of clear_verdict.
         const float4 ak = lane_fabs(hk);
         const float4 al = lane_fabs(hl);
         const float4 as = lane_fabs(hs);
@@ -539,42 +526,46 @@ inline void close_row(crossing &w, int a, int b) {
 
 // Whether a long row is marked crossed already (then it is reached).
 inline bool crossed_ahead(crossing &w, const pair_row &row) {
-    if (!(row.distance > SHORT_ARC) || !(w.doomed[row.first] & bit(row.second))) return false;
+    if (!can_cross(row.distance) || !(w.doomed[row.first] & bit(row.second))) return false;
     close_row(w, row.first, row.second);
     return true;
+}
+
+// Whether a row kept so far crosses the long row a–b (§0): doomed by the
+// sweep of an end's fan (taken here, while the row is still open, when the
+// fan has closed), crossed by the row its fans point to (when `fans`), or
+// by any kept row near it. The last search takes crossed_by_kept and its
+// sets where short kept rows have SHORT_ENDS_ABOUT ends or more in the row's
+// zone (or the row is short itself, `is_mid`), crossed_near elsewhere: the
+// answer is the same.
+inline bool crossed_by_earlier(const speaker_tables &t, crossing &w, int a, int b, bool fans, bool is_mid) {
+    if (fans) {
+        doom_when_closed(t, w, a);
+        if (w.doomed[a] & bit(b)) return true;
+        doom_when_closed(t, w, b);
+        if (w.doomed[a] & bit(b)) return true;
+        if (crossed_by_fan(t, w, a, b, a, b) || crossed_by_fan(t, w, a, b, b, a)) return true;
+    }
+    const crossing_zone zone = zone_of(t, a, b);
+    const bool short_rows_about = is_mid || bit_count(zone.ellipse & w.short_ends) >= SHORT_ENDS_ABOUT;
+    return short_rows_about ? crossed_by_kept(t, w, a, b, zone) : crossed_near(t, w, a, b, zone);
 }
 
 // Phase 3 for the row reached next (see remove_crossings).
 inline void reach_row(const speaker_tables &t, crossing &w, pair_row row) {
     const int a = row.first;
     const int b = row.second;
-    const float alpha = row.distance; // arc_of(a, b)
-    const bool is_long = alpha > SHORT_ARC;
+    const float alpha = row.distance;      // arc_of(a, b)
+    const bool is_long = can_cross(alpha); // §9: a short row crosses nothing
     // Most long rows are found crossed ahead.
     if (crossed_ahead(w, row)) return;
-    const bool is_mid = is_long && alpha <= MID_ARC && t.is_steady(a, b);
+    const bool is_mid = is_long && is_short(alpha, t.is_steady(a, b));
     // Once short rows are kept anywhere, only rows of DENSE_FAN_ARC or
     // more use the fans: the shorter ones are mostly kept. Once a row is
     // dense, every later one is (any_mid and short_ends are never cleared).
     const bool dense = w.any_mid || w.short_ends || is_mid;
     const bool fans = !dense || alpha >= DENSE_FAN_ARC;
-    // A short row crosses nothing. A long one is found crossed when
-    // doomed (from the sweeps of its ends' fans, taken while it is still
-    // open), by the row its fans point to, or by any kept row.
-    // The last search takes crossed_by_kept and its sets for short rows
-    // where short kept rows have SHORT_ENDS_ABOUT ends or more in the row's
-    // zone (or the row is short itself), crossed_near elsewhere: the answer
-    // is the same.
-    const auto doomed = [&w, a, b] { return (w.doomed[a] & bit(b)) != 0; };
-    const auto crossed_by_any = [&t, &w, a, b, is_mid] {
-        const crossing_zone zone = zone_of(t, a, b);
-        const bool short_rows_about = is_mid || bit_count(zone.ellipse & w.short_ends) >= SHORT_ENDS_ABOUT;
-        return short_rows_about ? crossed_by_kept(t, w, a, b, zone) : crossed_near(t, w, a, b, zone);
-    };
-    const bool crossed =
-        is_long && ((fans && ((doom_when_closed(t, w, a), doomed()) || (doom_when_closed(t, w, b), doomed()) ||
-                              crossed_by_fan(t, w, a, b, a, b) || crossed_by_fan(t, w, a, b, b, a))) ||
-                    crossed_by_any());
+    const bool crossed = is_long && crossed_by_earlier(t, w, a, b, fans, is_mid);
     close_row(w, a, b);
     if (crossed) return;
     if (is_long && fans) {

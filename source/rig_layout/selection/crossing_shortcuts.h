@@ -48,7 +48,9 @@ inline bool under_plane(float h) { return h < -SIDE_MARGIN; }
 
 inline bool one_side(float first, float second) {
     // Without branches: the signs of heights follow no pattern.
-    return ((first > SIDE_MARGIN) & (second > SIDE_MARGIN)) | ((first < -SIDE_MARGIN) & (second < -SIDE_MARGIN));
+    const int over = int{over_plane(first)} & int{over_plane(second)};
+    const int under = int{under_plane(first)} & int{under_plane(second)};
+    return (over | under) != 0;
 }
 
 // The heights are those of the ends of one arc above the other's plane;

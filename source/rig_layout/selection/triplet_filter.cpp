@@ -8,8 +8,7 @@ namespace greedy {
 namespace {
 
 // A gain g counts as below GAIN_TOLERANCE, (double)g < -0.001, exactly when
-// g < GAIN_FLOOR: the float next to -0.001 towards 0 is at least -0.001, the
-// one below it is less.
+// g < GAIN_FLOOR (§13).
 constexpr float GAIN_FLOOR = -0x1.0624dcp-10f;
 static_assert(static_cast<double>(GAIN_FLOOR) >= GAIN_TOLERANCE, "GAIN_FLOOR is not below the tolerance");
 static_assert(static_cast<double>(-0x1.0624dep-10f) < GAIN_TOLERANCE, "the float below GAIN_FLOOR is");
@@ -29,25 +28,13 @@ struct filter {
     int inside_hint[2];            // the loudspeakers last found inside a candidate, latest first
 };
 
-// Rejection by sides (phase 4). The gain of loudspeaker s for the corner
-// opposite side p–q of a triplet is g = dot(v_s, c r), taken component by
-// component, with c = v_p × v_q (or its exact negative, for the side k–i)
-// and r = 1 / d as holds_speaker computes them. With Q = dot(v_s, c) in
-// floats, u = 2^-24, V the largest magnitude of a component and A =
-// |c.x| + |c.y| + |c.z|: g is within (gamma_4 + gamma_3) |r| V A < 2^-21 |r|
-// V A of r Q (each product and sum rounds once), and underflow adds less
-// than 2^-40 while |r| <= 2^60. So g < GAIN_FLOOR when
-//   sign(r) Q < -tau  and  tau >= (|GAIN_FLOOR| + 2^-40) / |r| + 2^-21 V A.
-// take_sides stores, for a pair, the loudspeakers with Q > tau and Q < -tau
-// for tau = 0.0011 |c| reach_p + 2^-19 V A (a triplet's |d| is about |c|
-// times its third corner's distance from the plane, at most the longest arc
-// kept from p, reach_p, as the corners are kept neighbours: the choice makes
-// the bound hold for most triplets; where it does not, the side proves
-// nothing), and allow = tau - 2^-20 V
-// A rounded down. Then |d| SIDE_ALLOW <= allow (in double, whose rounding
-// the margins cover) proves the second condition for a triplet with 2^-59
-// <= |d| <= 2^100: r = 1 / d rounded has |r| <= 2^60 and 1 / |r| <= |d| /
-// (1 - u); the sign of r is that of d.
+// Rejection by sides (docs/crossing-proofs.md, §12): for each pair p < q,
+// take_sides stores the loudspeakers with Q = dot(v_s, v_p × v_q) beyond
+// ±tau, tau = SIDE_REACH |c| reach_p + 2^-19 V A, and allow = tau - 2^-20 V A
+// rounded down; a triplet of determinant d with |d| SIDE_ALLOW <= allow then
+// has a gain below GAIN_FLOOR for each such loudspeaker on the wrong side.
+// SIDE_REACH only chooses for which triplets the bound holds.
+constexpr double SIDE_REACH = 0.0011;
 constexpr double SIDE_ALLOW = 0.0010001;
 static_assert(-static_cast<double>(GAIN_FLOOR) + 0x1p-40 < SIDE_ALLOW * (1.0 - 0x1p-22), "SIDE_ALLOW leaves no margin");
 
@@ -59,7 +46,7 @@ void take_sides(const speaker_tables &t, filter &w, int p, int q) {
         (static_cast<double>(fabsf(c.x)) + static_cast<double>(fabsf(c.y)) + static_cast<double>(fabsf(c.z)));
     const double c_length =
         sqrt(static_cast<double>(c.x) * c.x + static_cast<double>(c.y) * c.y + static_cast<double>(c.z) * c.z);
-    const double tau = 0.0011 * c_length * static_cast<double>(w.reach[p]) + 0x1p-19 * spread;
+    const double tau = SIDE_REACH * c_length * static_cast<double>(w.reach[p]) + 0x1p-19 * spread;
     float tau_up = static_cast<float>(tau);
     if (static_cast<double>(tau_up) < tau) tau_up = nextafterf(tau_up, INFINITY);
     const double allow = static_cast<double>(tau_up) - 0x1p-20 * spread;
