@@ -334,6 +334,12 @@ void triangulate(hull_work &w, const t_speaker *speakers, int n) {
     }
 }
 
+// Loudspeaker indices of a triangle (a record, so that copies stay plain
+// moves: the sort below moves them often).
+struct triple {
+    int v[3];
+};
+
 // Ascending lexicographic order of index triples.
 bool triple_before(const int *a, const int *b) {
     if (a[0] != b[0]) return a[0] < b[0];
@@ -343,7 +349,7 @@ bool triple_before(const int *a, const int *b) {
 
 // Step 6: the triangles as loudspeaker indices, ascending within each, in
 // ascending lexicographic order. Returns their number.
-int sorted_triples(const hull_work &w, int (*triples)[3]) {
+int sorted_triples(const hull_work &w, triple *triples) {
     int found = 0;
     for (int k = 0; k < w.triangle_count; ++k) {
         int v[3] = {w.label[w.t[k].v[0]], w.label[w.t[k].v[1]], w.label[w.t[k].v[2]]};
@@ -357,11 +363,11 @@ int sorted_triples(const hull_work &w, int (*triples)[3]) {
             }
         }
         int at = found++;
-        while (at > 0 && triple_before(v, triples[at - 1])) {
-            for (int i = 0; i < 3; ++i) triples[at][i] = triples[at - 1][i];
+        while (at > 0 && triple_before(v, triples[at - 1].v)) {
+            triples[at] = triples[at - 1];
             --at;
         }
-        for (int i = 0; i < 3; ++i) triples[at][i] = v[i];
+        triples[at] = {{v[0], v[1], v[2]}};
     }
     return found;
 }
@@ -378,10 +384,10 @@ int hull_triplets(const t_speaker *speakers, int count, triple_sink sink, void *
     triangulate(w, speakers, count);
     if (w.overflow) return HULL_OVERFLOW;
 
-    int triples[TRIANGLE_CAPACITY][3];
+    triple triples[TRIANGLE_CAPACITY];
     const int found = sorted_triples(w, triples);
     for (int k = 0; k < found; ++k) {
-        if (sink(context, triples[k][0], triples[k][1], triples[k][2]) != 1) return 0;
+        if (sink(context, triples[k].v[0], triples[k].v[1], triples[k].v[2]) != 1) return 0;
     }
     return 1;
 }
