@@ -139,6 +139,34 @@ inline crossing_zone zone_of(const speaker_tables &t, int a, int b) {
     return zone;
 }
 
+// What the side test (over, under) and the short arcs (flat: within
+// FLAT_HEIGHT of the plane, or NaN) read of the heights of loudspeakers
+// above the plane of a row a–b, n_ab · v_s.
+struct plane_sides {
+    speaker_set over;
+    speaker_set under;
+    speaker_set flat;
+};
+
+// The heights above the plane of n_ab of the loudspeakers of `set` into
+// `height`, and `sides` with their sides added (their flat bits when
+// `flats`). Always inlined: as a call it keeps crossed_near out of the row
+// loop (its stack frame then counts against the inliner's limit), some
+// 0.5% more instructions there.
+__attribute__((always_inline)) inline plane_sides measure_heights(const speaker_tables &t, vec3 n_ab, speaker_set set,
+                                                                  bool flats, plane_sides sides, float *height) {
+    for (; set; set &= set - 1) {
+        const int s = lowest(set);
+        const float h = dot(n_ab, t.dir[s]);
+        // Without branches: the signs of heights follow no pattern.
+        sides.over |= speaker_set{over_plane(h)} << s;
+        sides.under |= speaker_set{under_plane(h)} << s;
+        height[s] = h;
+        if (flats) sides.flat |= speaker_set{!off_plane(h)} << s;
+    }
+    return sides;
+}
+
 // 1 when a row kept so far crosses row a–b (a < b), that is when phase 3, run
 // as written, has removed a–b by the time its row is reached: the rows kept
 // so far are exactly those that removed anything before it. Each kept row
@@ -166,27 +194,14 @@ bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, c
     // here (the side test): they are left out by sets. Sides are taken as
     // the tries reach new loudspeakers.
     const vec3 n_ab = t.normal(t.pair(a, b));
-    speaker_set over = 0;
-    speaker_set under = 0;
-    speaker_set flat = 0; // within FLAT_HEIGHT of the plane, or NaN
+    plane_sides sides = {0, 0, 0};
+    float height[SPEAKER_CAPACITY];
     // Short arcs (the shortcut): when a–b is short and steady, a steady
     // row crosses it only with both ends flat to its plane; a kept short row
     // crosses it only with both ends flat.
     const bool ab_mid = is_short(t.arc_of(a, b), t.is_steady(a, b));
     const bool mids = ab_mid || w.any_mid;
     const bool meets = w.short_ends != 0;
-    float height[SPEAKER_CAPACITY];
-    const auto measure_heights = [&](speaker_set set) {
-        for (; set; set &= set - 1) {
-            const int s = lowest(set);
-            const float h = dot(n_ab, t.dir[s]);
-            // Without branches: the signs of heights follow no pattern.
-            over |= speaker_set{over_plane(h)} << s;
-            under |= speaker_set{under_plane(h)} << s;
-            height[s] = h;
-            if (mids) flat |= speaker_set{!off_plane(h)} << s;
-        }
-    };
     // Tries the kept rows k–l with both ends in `set` (sides taken), k < l,
     // but not those with both ends in `done_1` or both in `done_2` (tried
     // already). A row with an end at the meeting point (§6, from
@@ -197,7 +212,7 @@ bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, c
         // When a–b is short, the filters below leave a lower end k that is
         // not flat only its unsteady rows: such k are not visited.
         speaker_set from = set;
-        if (ab_mid) from &= flat | w.unsteady_ends;
+        if (ab_mid) from &= sides.flat | w.unsteady_ends;
         for (speaker_set ks = from; ks; ks &= ks - 1) {
             const int k = lowest(ks);
             // Each filter below applies when k is in its set, as masks
@@ -206,13 +221,13 @@ bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, c
             speaker_set ls = w.kept_long[k] & set & above(k);
             ls &= ~when_k_in(done_1);
             ls &= ~when_k_in(done_2);
-            ls &= ~(when_k_in(over) & t.steady[k]);
-            ls &= ~(when_k_in(under) & t.steady[k]);
+            ls &= ~(when_k_in(sides.over) & t.steady[k]);
+            ls &= ~(when_k_in(sides.under) & t.steady[k]);
             if (mids) {
                 // k flat: leave out kept short rows to an end off the plane
                 // and, when a–b is short, steady rows to such an end; k
                 // not flat: every kept short row, and every steady row.
-                const speaker_set flat_with_k = when_k_in(flat);
+                const speaker_set flat_with_k = when_k_in(sides.flat);
                 ls &= ~(w.kept_mid[k] & ~flat_with_k);
                 if (ab_mid) ls &= flat_with_k | ~t.steady[k];
             }
@@ -236,12 +251,12 @@ bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, c
         }
         return false;
     };
-    measure_heights(fan_a);
+    sides = measure_heights(t, n_ab, fan_a, mids, sides, height);
     if (crossed_within(fan_a, 0, 0)) return true;
-    measure_heights(fan_b & ~fan_a);
+    sides = measure_heights(t, n_ab, fan_b & ~fan_a, mids, sides, height);
     if (crossed_within(fan_b, fan_a, 0)) return true;
     const speaker_set rest = zones.ellipse;
-    measure_heights(rest & ~(fan_a | fan_b));
+    sides = measure_heights(t, n_ab, rest & ~(fan_a | fan_b), mids, sides, height);
     return crossed_within(rest, fan_a, fan_b);
 }
 
@@ -494,22 +509,13 @@ inline void doom_when_closed(const speaker_tables &t, crossing &w, int s) {
 // tries differs, the answer does not.
 bool crossed_near(const speaker_tables &t, const crossing &w, int a, int b, const crossing_zone &zones) {
     const speaker_set zone = zones.ellipse;
-    const vec3 n_ab = t.normal(t.pair(a, b));
-    speaker_set over = 0;
-    speaker_set under = 0;
     float height[SPEAKER_CAPACITY];
-    for (speaker_set ss = zone; ss; ss &= ss - 1) {
-        const int s = lowest(ss);
-        const float h = dot(n_ab, t.dir[s]);
-        over |= speaker_set{over_plane(h)} << s;
-        under |= speaker_set{under_plane(h)} << s;
-        height[s] = h;
-    }
+    const plane_sides sides = measure_heights(t, t.normal(t.pair(a, b)), zone, false, {0, 0, 0}, height);
     for (speaker_set ks = zone; ks; ks &= ks - 1) {
         const int k = lowest(ks);
         speaker_set ls = w.kept_long[k] & zone & above(k);
-        if (over & bit(k)) ls &= ~(over & t.steady[k]);
-        if (under & bit(k)) ls &= ~(under & t.steady[k]);
+        if (sides.over & bit(k)) ls &= ~(sides.over & t.steady[k]);
+        if (sides.under & bit(k)) ls &= ~(sides.under & t.steady[k]);
         for (; ls; ls &= ls - 1) {
             const int l = lowest(ls);
             if (arcs_cross_at(t, k, l, a, b, height[k], height[l], false)) return true;
