@@ -7,7 +7,7 @@ HOSTRUN := build/bin/hostrun
 
 .PHONY: demo test deps deps-linux build build-asan test-linux test-asan bench clean \
 	build-windows test-windows build-macos test-macos build-arm64 test-arm64 \
-	package package-pd test-package fuzz test-memcheck
+	package package-pd test-package fuzz test-memcheck test-math
 
 deps-linux:
 	@scripts/install-deps.sh linux
@@ -74,10 +74,19 @@ fuzz: deps
 # "still reachable" and not counted).
 MEMCHECK_OPTIONS = --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect \
 	--errors-for-leak-kinds=definite,indirect --trace-children=yes
+# The arithmetic sample against MPFR is left out (minutes under valgrind).
 test-memcheck: build
-	ctest --test-dir build -j8 --output-on-failure -T memcheck \
+	ctest --test-dir build -j8 --output-on-failure -T memcheck --label-exclude arithmetic \
 	  --overwrite MemoryCheckCommand=$$(command -v valgrind) \
 	  --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)"
+
+# The long run: the objects' sine and cosine for every float up to 4 turns
+# (8 pi) and the arc cosine for every float of [-1, 1], against MPFR, with
+# MATH_THREADS threads (about 30 minutes with 4 on a 2026 x86_64 machine).
+# Rewrites tests/math/hard_cases.txt, the inputs that `make test` repeats.
+MATH_THREADS ?= 4
+test-math: build
+	build/tests/math/exhaustive_check tests/math/hard_cases.txt $(MATH_THREADS)
 
 test: deps
 	$(MAKE) test-linux

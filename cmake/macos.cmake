@@ -51,7 +51,7 @@ endif()
 set(RIG_MACOS_SDK_VERSION "" CACHE STRING "SDK version recorded in the bundles (default: each slice's minimum)")
 
 file(GLOB_RECURSE RIG_MACOS_HEADERS ${CMAKE_SOURCE_DIR}/source/host/*.h ${CMAKE_SOURCE_DIR}/source/host/pd/*.h
-  ${CMAKE_SOURCE_DIR}/source/rig_layout/*.h)
+  ${CMAKE_SOURCE_DIR}/source/rig_layout/*.h ${CMAKE_SOURCE_DIR}/source/math/*.h)
 
 # rig_macos_objects(OUT ARCH OBJDIR SOURCE... [FLAGS FLAG...]): compiles each
 # SOURCE for the slice ARCH into OBJDIR; OUT gets the object files.
@@ -166,6 +166,7 @@ function(rig_macos_pd_external name entry)
 endfunction()
 
 file(GLOB_RECURSE RIG_LAYOUT_MACOS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/rig_layout/*.cpp)
+list(APPEND RIG_LAYOUT_MACOS_SOURCES ${CMAKE_SOURCE_DIR}/source/math/rounded_math.cpp)
 rig_macos_bundle(rig_layout main ${RIG_LAYOUT_MACOS_SOURCES})
 rig_macos_bundle(pathpointQX ext_main ${CMAKE_SOURCE_DIR}/source/basics/pathpoint/pathpointQX.cpp)
 rig_macos_pd_external(rig_layout rig_layout_setup.cpp ${RIG_LAYOUT_MACOS_SOURCES})

@@ -18,6 +18,7 @@
 #include <tuple>
 
 #include "atom_io.h"
+#include "rounded_math.h"
 #include "standin.h"
 
 namespace fuzz {
@@ -622,9 +623,9 @@ std::vector<std::string> parse(Instance &x, const std::vector<t_atom> &args, boo
     for (long i = 0; i < count; ++i) {
         const float a = azimuth[i] * 0.017453292f;
         const float e = elevation[i] * 0.017453292f;
-        x.vx[i] = cosf(a) * cosf(e);
-        x.vy[i] = sinf(a) * cosf(e);
-        x.vz[i] = sinf(e);
+        x.vx[i] = rounded_cosf(a) * rounded_cosf(e);
+        x.vy[i] = rounded_sinf(a) * rounded_cosf(e);
+        x.vz[i] = rounded_sinf(e);
     }
     x.ok = true;
     x.dimension = static_cast<int>(dimension);
@@ -1094,10 +1095,11 @@ void bezier(const Instance &x, float out[3]) {
     for (int axis = 0; axis < 3; ++axis) {
         const double p0 = x.coordinate[axis], p1 = x.coordinate[3 + axis];
         const double p2 = x.coordinate[6 + axis], p3 = x.coordinate[9 + axis];
-        double s = pow(ud, 3.0) * p0;
-        s = s + 3.0 * ((td * pow(ud, 2.0)) * p1);
-        s = s + (3.0 * (pow(td, 2.0) * ud)) * p2;
-        s = s + pow(td, 3.0) * p3;
+        // Powers of floats as a correctly rounded pow gives them.
+        double s = ((ud * ud) * ud) * p0;
+        s = s + 3.0 * ((td * (ud * ud)) * p1);
+        s = s + (3.0 * ((td * td) * ud)) * p2;
+        s = s + ((td * td) * td) * p3;
         out[axis] = static_cast<float>(s);
     }
 }

@@ -12,6 +12,8 @@ scope=${1:-all}
 packages="cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev libqhull-dev libxml2-utils python3 zip file"
 # Pd and its headers: the Pd externals and their tests in the real Pd.
 packages="$packages puredata-core puredata-dev"
+# GNU MPFR: the tests' reference for the objects' sine, cosine and arc cosine.
+packages="$packages libmpfr-dev"
 # The arm64 Pd (puredata-core:arm64), unpacked here beside the machine's own
 # and run under qemu-aarch64 with the arm64 libraries it loads.
 pd_arm64=/opt/puredata-arm64

@@ -1,7 +1,9 @@
 /* The C math functions that the plug-ins call, declared for a macOS build
    made without an Apple SDK. Each is exported by the system library
    (libSystem) of every macOS release the bundles support; the bundles bind
-   them from there at load. A build with a real SDK uses its own math.h. */
+   them from there at load. A build with a real SDK uses its own math.h.
+   Sine, cosine, arc cosine and powers are the plug-ins' own (correctly
+   rounded, the same bits on every platform): not declared here. */
 #ifndef RIG_MACOS_SHIM_MATH_H
 #define RIG_MACOS_SHIM_MATH_H
 
@@ -10,13 +12,9 @@ extern "C" {
 #endif
 
 float sqrtf(float);
-float sinf(float);
-float cosf(float);
-float acosf(float);
 float fabsf(float);
 double fabs(double);
 double sqrt(double);
-double pow(double, double);
 float nextafterf(float, float);
 
 #define INFINITY (__builtin_inff())

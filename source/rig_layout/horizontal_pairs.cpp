@@ -3,6 +3,8 @@
 // and the 2 x 2 inverse of each pair's direction matrix.
 #include "rig_layout.h"
 
+#include "../math/rounded_math.h"
+
 #include <math.h>
 
 namespace {
@@ -35,12 +37,12 @@ void sort_by_azimuth(t_speaker *speakers, int *order, int count) {
         t_speaker &s = speakers[i];
         const float e = s.elevation * DEG_TO_RAD;
         const float a = s.azimuth * DEG_TO_RAD;
-        s.x = cosf(a) * cosf(e);
-        s.y = sinf(a) * cosf(e);
-        s.z = sinf(e);
+        s.x = rounded_cosf(a) * rounded_cosf(e);
+        s.y = rounded_sinf(a) * rounded_cosf(e);
+        s.z = rounded_sinf(e);
         const float magnitude = fabsf(s.y);
         const float sign = static_cast<double>(magnitude) <= SIGN_THRESHOLD ? 1.0f : s.y / magnitude;
-        s.azimuth = acosf(s.x) * RAD_TO_DEG * sign;
+        s.azimuth = rounded_acosf(s.x) * RAD_TO_DEG * sign;
     }
     for (int i = 0; i < count; ++i) {
         float smallest = SELECTION_START;
@@ -64,10 +66,10 @@ void sort_by_azimuth(t_speaker *speakers, int *order, int count) {
 int pair_inverse(float azimuth_first, float azimuth_second, float *inverse, float *direction) {
     const float r1 = azimuth_first / RAD_TO_DEG;
     const float r2 = azimuth_second / RAD_TO_DEG;
-    const float x1 = cosf(r1);
-    const float y1 = sinf(r1);
-    const float x2 = cosf(r2);
-    const float y2 = sinf(r2);
+    const float x1 = rounded_cosf(r1);
+    const float y1 = rounded_sinf(r1);
+    const float x2 = rounded_cosf(r2);
+    const float y2 = rounded_sinf(r2);
     direction[0] = x1;
     direction[1] = y1;
     direction[2] = x2;

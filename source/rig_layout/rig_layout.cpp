@@ -4,6 +4,8 @@
 #include "rig_layout.h"
 #include "triangulation.h"
 
+#include "../math/rounded_math.h"
+
 #include <math.h>
 #include <stdint.h>
 
@@ -131,9 +133,9 @@ void parse_direction_list(t_rig_layout *x, long argc, t_atom *argv) {
         t_speaker &speaker = x->speakers[i];
         const float a = speaker.azimuth * DEG_TO_RAD;
         const float e = speaker.elevation * DEG_TO_RAD;
-        speaker.x = cosf(a) * cosf(e);
-        speaker.y = sinf(a) * cosf(e);
-        speaker.z = sinf(e);
+        speaker.x = rounded_cosf(a) * rounded_cosf(e);
+        speaker.y = rounded_sinf(a) * rounded_cosf(e);
+        speaker.z = rounded_sinf(e);
     }
     x->triplets_ready = 0;
     x->triplets = nullptr;

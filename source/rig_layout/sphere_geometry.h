@@ -7,6 +7,7 @@
 #include <math.h>
 
 #include "layout_types.h"
+#include "../math/rounded_math.h"
 
 // A direction; its length need not be 1.
 struct vec3 {
@@ -43,7 +44,7 @@ inline float arc_from_cosine(float c) {
     } else if (c < -1.0f) {
         c = -1.0f;
     }
-    return fabsf(acosf(c));
+    return fabsf(rounded_acosf(c));
 }
 
 // The cosine of arc_angle(a, b) for directions of lengths len_a and len_b.
@@ -135,7 +136,7 @@ inline int arcs_cross_from(vec3 vi, float li, vec3 vj, float lj, vec3 n_ij, floa
     }
     // An end within ARC_TOLERANCE of X or Y; only one beyond END_FAR_COSINE
     // can be (§11). A NaN cosine fails the shortcut and is taken through
-    // acosf, as written.
+    // the arc cosine, as written.
     const float ends[4] = {ci, cj, ck, cl};
     for (const float c : ends) {
         if (fabsf(c) <= END_FAR_COSINE) continue;

@@ -29,10 +29,10 @@ HOST_OPERATIONS = {
     "atom_setfloat", "object_error", "object_post", "sysmem_newptr",
     "sysmem_freeptr"}
 # C library functions (and the runtime helpers the compiler may call) that
-# a bundle may bind from libSystem.
+# a bundle may bind from libSystem. Not the platform's sine, cosine, arc
+# cosine or power: the plug-ins bring their own (platform_math.py).
 C_LIBRARY = {
-    "sqrtf", "sinf", "cosf", "acosf", "fabsf", "fabs", "sqrt", "pow", "nextafterf",
-    "__sincosf_stret", "__sincos_stret",
+    "sqrtf", "fabsf", "fabs", "sqrt", "nextafterf",
     "memcpy", "memmove", "memset", "memset_pattern16", "bzero", "__bzero", "__stack_chk_fail",
     "strlen", "strcmp", "strrchr", "snprintf", "vsnprintf",
     "__stack_chk_guard", "__chkstk_darwin"}

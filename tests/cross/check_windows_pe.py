@@ -20,6 +20,8 @@ import re
 import subprocess
 import sys
 
+from platform_math import forbidden
+
 HOST_OPERATIONS = {
     "class_new", "class_addmethod", "class_register", "gensym", "object_alloc",
     "outlet_new", "outlet_anything", "outlet_list", "atom_setlong",
@@ -65,6 +67,8 @@ def main():
     parser.add_argument("--host-names")
     parser.add_argument("--host-imports", action="store_true")
     parser.add_argument("--host-exports", action="store_true")
+    parser.add_argument("--no-platform-math", action="store_true",
+                        help="neither import nor contain the C library's sine, cosine, arc cosine, pow")
     parser.add_argument("file")
     args = parser.parse_args()
     text = subprocess.run([args.objdump, "-p", args.file], check=True,
@@ -95,6 +99,21 @@ def main():
                 extra = set(names) - host_names
                 if extra or not names:
                     failures.append(f"takes {sorted(extra) or 'nothing'} from {dll}")
+    if args.no_platform_math:
+        # Imported from the C runtime DLL, or linked in from MinGW's static
+        # math library (its sinf and cosf are x87 code): both are named in
+        # the file's symbol table.
+        imported = forbidden(name for names in imports.values() for name in names)
+        if imported:
+            failures.append(f"imports {imported}")
+        table = subprocess.run([args.objdump, "-t", args.file], check=True,
+                               capture_output=True, text=True).stdout
+        names = [line.split()[-1] for line in table.splitlines() if "(sec" in line]
+        if not names:
+            failures.append("has no symbol table to check")
+        contained = forbidden(names)
+        if contained:
+            failures.append(f"contains {contained}")
     print(f"{args.file}: exports {exports}; imports {sorted(imports)}")
     for text in failures:
         print(f"{args.file}: {text}")

@@ -24,6 +24,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cross"))
 from outcome import report  # noqa: E402
 from pd_batch import under_valgrind  # noqa: E402
+from platform_math import forbidden  # noqa: E402
 
 
 def symbols(nm, path, *flags):
@@ -48,7 +49,11 @@ def check(path, args, pd_exports):
     exported = [s for kind, s in symbols(args.nm, path, "--defined-only")]
     if exported != [f"{name}_setup"]:
         problems.append(f"exports {exported}, not only {name}_setup")
-    for kind, s in symbols(args.nm, path, "--undefined-only"):
+    undefined = symbols(args.nm, path, "--undefined-only")
+    platform_math = forbidden(s for kind, s in undefined)
+    if platform_math:
+        problems.append(f"calls the C library's {platform_math}")
+    for kind, s in undefined:
         if kind in ("w", "v") or "@" in s:
             continue
         if s not in pd_exports:

@@ -4,15 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "rounded_math.h"
+
 t_speaker speaker_from(direction d) {
     t_speaker s;
     s.azimuth = d.azimuth;
     s.elevation = d.elevation;
     const float a = d.azimuth * DEG_TO_RAD;
     const float e = d.elevation * DEG_TO_RAD;
-    s.x = cosf(a) * cosf(e);
-    s.y = sinf(a) * cosf(e);
-    s.z = sinf(e);
+    s.x = rounded_cosf(a) * rounded_cosf(e);
+    s.y = rounded_sinf(a) * rounded_cosf(e);
+    s.z = rounded_sinf(e);
     return s;
 }
 

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+// The objects' own arc cosine: the platform's differs from it in the last
+// bit, and the comparison is bit for bit.
+#include "rounded_math.h"
+
 namespace reference {
 namespace {
 
@@ -37,7 +41,7 @@ float arc_angle(v3 a, v3 b) {
     } else if (c < -1.0f) {
         c = -1.0f;
     }
-    return fabsf(acosf(c));
+    return fabsf(rounded_acosf(c));
 }
 
 float triplet_spread(int i, int j, int k, const t_speaker *sp) {

@@ -3,8 +3,6 @@
 // parameter as a list x y z.
 #include "max_api.h"
 
-#include <math.h>
-
 // The instance record; coordinates grouped by axis, control points 0 to 3.
 struct t_pathpoint {
     t_object header;
@@ -21,13 +19,22 @@ t_class *pathpointQX_class = nullptr;
 
 constexpr int COORDINATE_COUNT = 12;
 
+// The square and the cube of a float widened to double, as a correctly
+// rounded power function gives them: v * v is exact (24 significant bits
+// twice fit in 53), so (v * v) * v is rounded once, from the exact cube.
+// Plain multiplication, the same bits on every platform; a library's pow
+// need not be correctly rounded.
+inline double square(double v) { return v * v; }
+inline double cube(double v) { return (v * v) * v; }
+
 // One axis of the curve at parameter t, evaluated in double from the
 // single-precision coordinates in Bernstein form, terms added in this order.
+// t and u hold floats.
 float bezier_axis(const float *p, double t, double u) {
-    double s = pow(u, 3.0) * static_cast<double>(p[0]);
-    s = s + 3.0 * ((t * pow(u, 2.0)) * static_cast<double>(p[1]));
-    s = s + (3.0 * (pow(t, 2.0) * u)) * static_cast<double>(p[2]);
-    s = s + pow(t, 3.0) * static_cast<double>(p[3]);
+    double s = cube(u) * static_cast<double>(p[0]);
+    s = s + 3.0 * ((t * square(u)) * static_cast<double>(p[1]));
+    s = s + (3.0 * (square(t) * u)) * static_cast<double>(p[2]);
+    s = s + cube(t) * static_cast<double>(p[3]);
     return static_cast<float>(s);
 }
 

@@ -26,8 +26,8 @@ void add_transpose(speaker_set *rows, int n) {
 
 // The pairs of a
 // loudspeaker i are measured four partners at a time, each lane with the
-// scalar steps in their order (cross, unit, arc_cosine); only acosf, the C
-// library's, is called once per pair, after the row's other work.
+// scalar steps in their order (cross, unit, arc_cosine); only the arc cosine
+// (rounded_acosf) is called once per pair, after the row's other work.
 void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
     w.n = count;
     w.everyone = bit(w.n) - 1;
