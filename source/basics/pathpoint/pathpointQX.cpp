@@ -35,6 +35,10 @@ float bezier_axis(const float *p, double t, double u) {
     s = s + 3.0 * ((t * square(u)) * static_cast<double>(p[1]));
     s = s + (3.0 * (square(t) * u)) * static_cast<double>(p[2]);
     s = s + cube(t) * static_cast<double>(p[3]);
+    // A NaN leaves as the one quiet NaN of positive sign: the sign of a NaN
+    // that the arithmetic makes (infinity minus infinity) is the processor's
+    // (x86 sets it, arm64 does not), and a NaN's sign means nothing.
+    if (s != s) return __builtin_nanf("");
     return static_cast<float>(s);
 }
 
