@@ -18,10 +18,13 @@ Point reference_point(const Controls &c, float t) {
     Point out;
     for (size_t axis = 0; axis < 3; ++axis) {
         const double p0 = c[axis], p1 = c[3 + axis], p2 = c[6 + axis], p3 = c[9 + axis];
-        double s = std::pow(ud, 3.0) * p0;
-        s = s + 3.0 * ((td * std::pow(ud, 2.0)) * p1);
-        s = s + (3.0 * (std::pow(td, 2.0) * ud)) * p2;
-        s = s + std::pow(td, 3.0) * p3;
+        // The powers correctly rounded: the square of a float is exact in
+        // double and the cube one rounding of it (glibc's pow misses the
+        // cube of one float in some 400).
+        double s = ((ud * ud) * ud) * p0;
+        s = s + 3.0 * ((td * (ud * ud)) * p1);
+        s = s + (3.0 * ((td * td) * ud)) * p2;
+        s = s + ((td * td) * td) * p3;
         out.push_back(static_cast<double>(static_cast<float>(s)));
     }
     return out;
