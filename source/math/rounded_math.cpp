@@ -15,8 +15,9 @@
 // |f| <= 1/2, from x's 24-bit significand times a 192-bit window of the
 // bits of 2/pi chosen by x's exponent (the bits above the window add
 // multiples of 4 to k, those below it less than 2^-135 to f): exact integer
-// arithmetic, so 1e30 is reduced as exactly as 1. Then sin or cos of
-// r = f * pi/2, |r| <= pi/4, by its Taylor series.
+// arithmetic, so 1e30 is reduced as exactly as 1 (the double evaluation
+// reduces arguments below 2^20 in double, with a bound of its own). Then
+// sin or cos of r = f * pi/2, |r| <= pi/4, by its Taylor series.
 //
 // Arc cosine: acos(x) = pi/2 - asin(x) for |x| <= 1/2, and with
 // s = sqrt((1 - |x|) / 2), acos(x) = 2 asin(s) for x > 1/2 and
@@ -174,6 +175,23 @@ constexpr double WIDE_ERROR = 0x1p-94;
 // to f it is 2^-135 / |f|, passed on to the result at most 1.11 times.
 constexpr double REDUCTION_TAIL = 0x1p-134;
 
+// Below 2^20 the double evaluation reduces in double (Cody and Waite):
+// k = the integer nearest x * 2/pi, r = ((x - k P1) - k P2) - k P3 with
+// pi/2 = P1 + P2 + P3 + (less than 2^-117). P1 and P2 have at most 32
+// significant bits, so k P1 and k P2 are exact (k < 2^20) and x - k P1 is
+// exact (Sterbenz); the two remaining subtractions round (counted in
+// FAST_SINCOS_ERROR), the rest is below k * 2^-90 absolute, relative to r
+// k * 2^-90 / |r|. Where r is tiny that term is large and the
+// double-double evaluation, with the exact reduction, decides.
+constexpr float CODY_WAITE_LIMIT = 0x1p20f;
+constexpr double TWO_OVER_PI_D = 0x1.45f306dc9c883p-1;
+constexpr double PI_OVER_2_PART1 = 0x1.921fb544p+0;
+constexpr double PI_OVER_2_PART2 = 0x1.0b4611ap-34;
+constexpr double PI_OVER_2_PART3 = 0x1.898cc51701b84p-64;
+constexpr double CODY_WAITE_TAIL = 0x1p-90;
+// Adding and subtracting 1.5 * 2^52 rounds a double below 2^51 to an integer.
+constexpr double ROUND_TO_INTEGER = 0x1.8p52;
+
 // ---- rounding with an error bound -----------------------------------------
 
 // The float nearest a value known to lie within err of y, when y - err and
@@ -326,18 +344,27 @@ float sin_or_cos(float x, bool cosine, rounded_math_path &path) {
     const float ax = float_of(magnitude);
     // Below 25/32 < pi/4 the argument is r itself.
     const bool small = ax < 0.78125f;
-    reduced red = {0, {0.0, 0.0}};
+    int quarter = 0;
     double r = ax;
     double tail = 0.0;
-    if (!small) {
+    reduced red = {0, {0.0, 0.0}};
+    if (!small && ax < CODY_WAITE_LIMIT) {
+        const double xd = ax;
+        const double k = (xd * TWO_OVER_PI_D + ROUND_TO_INTEGER) - ROUND_TO_INTEGER;
+        quarter = static_cast<int>(k) & 3;
+        r = ((xd - k * PI_OVER_2_PART1) - k * PI_OVER_2_PART2) - k * PI_OVER_2_PART3;
+        tail = k * CODY_WAITE_TAIL / fabs(r);
+    } else if (!small) {
         red = reduce(magnitude);
+        quarter = red.quarter;
         r = red.f.hi * PI_OVER_2.hi;
         tail = REDUCTION_TAIL / fabs(red.f.hi);
     }
     // sin(q pi/2 + r) for the quarter q: sin r, cos r, -sin r, -cos r;
     // cos x = sin(x + pi/2).
-    const int q = (red.quarter + (cosine ? 1 : 0)) & 3;
-    const bool negate = ((q & 2) != 0) != (!cosine && x < 0.0f);
+    const bool negative_sine = !cosine && x < 0.0f;
+    int q = (quarter + (cosine ? 1 : 0)) & 3;
+    bool negate = ((q & 2) != 0) != negative_sine;
     double y = (q & 1) ? cos_fast(r) : sin_fast(r);
     if (negate) y = -y;
     float result;
@@ -345,7 +372,16 @@ float sin_or_cos(float x, bool cosine, rounded_math_path &path) {
         path = ROUNDED_FAST;
         return result;
     }
-    const dd rw = small ? dd{r, 0.0} : mul(red.f, PI_OVER_2);
+    dd rw = {r, 0.0};
+    if (!small) {
+        // The exact reduction (its quarter may differ where x * 2/pi lies
+        // near a half).
+        if (ax < CODY_WAITE_LIMIT) red = reduce(magnitude);
+        q = (red.quarter + (cosine ? 1 : 0)) & 3;
+        negate = ((q & 2) != 0) != negative_sine;
+        rw = mul(red.f, PI_OVER_2);
+        tail = REDUCTION_TAIL / fabs(red.f.hi);
+    }
     dd yw = (q & 1) ? cos_wide(rw) : sin_wide(rw);
     if (negate) yw = neg(yw);
     return round_wide(yw, fabs(yw.hi) * (WIDE_ERROR + tail), path);
