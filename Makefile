@@ -2,6 +2,7 @@
 #   make demo    install what is missing, build, run the bundled examples
 #   make test    install what is missing, build every target, run every test
 #   make bench   the speed benchmark of "bang"
+#   make test-math  the objects' sine, cosine and arc cosine against MPFR for every float they use
 SHELL := /bin/sh
 HOSTRUN := build/bin/hostrun
 
@@ -82,7 +83,7 @@ test-memcheck: build
 
 # The long run: the objects' sine and cosine for every float up to 4 turns
 # (8 pi) and the arc cosine for every float of [-1, 1], against MPFR, with
-# MATH_THREADS threads (about 30 minutes with 4 on a 2026 x86_64 machine).
+# MATH_THREADS threads (16 minutes with 4 on a shared 2026 x86_64 machine).
 # Rewrites tests/math/hard_cases.txt, the inputs that `make test` repeats.
 MATH_THREADS ?= 4
 test-math: build
