@@ -6,6 +6,7 @@ the loader to bind:
   check_elf_math.py --nm NM FILE...
 """
 import argparse
+import os
 import subprocess
 import sys
 
@@ -26,6 +27,10 @@ def main():
     parser.add_argument("--nm", required=True)
     parser.add_argument("files", nargs="+")
     args = parser.parse_args()
+    if "vgpreload" in os.environ.get("LD_PRELOAD", ""):
+        # Inside the suite's memcheck run, which would check nm itself.
+        print("skipped under valgrind")
+        return 77
     return report(args.files, lambda path: check(path, args.nm))
 
 
