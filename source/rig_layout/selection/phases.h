@@ -33,9 +33,14 @@ struct pair_row {
 static_assert(SPEAKER_CAPACITY <= 256, "pair_row holds loudspeaker indices in 8 bits");
 
 // Buckets of the bucket sort, and the most rows it lets one bucket hold
-// before it leaves the rows to the radix sort.
+// before it leaves the rows to the radix sort. Both sorts give the same
+// stable order, so BUCKET_MOST only chooses the cheaper: a ring repeats its
+// chord lengths, and a ring of 40 or more fills buckets of 50 to 100 rows,
+// which phase 3's insertion sort (a bucket at a time, less the rows found
+// crossed by then) still puts in order for well under the radix sort of
+// the whole table.
 constexpr int SORT_BUCKETS = 256;
-constexpr int BUCKET_MOST = 48;
+constexpr int BUCKET_MOST = 128;
 
 // Phase 2's result, the connected pairs by ascending distance (see
 // sort_pairs): sorted in rows, or (bucketed) in scratch by buckets of
