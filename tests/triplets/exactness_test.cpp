@@ -5,9 +5,9 @@
 #include <cstring>
 
 #if defined(__has_include)
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#endif
+#  if __has_include(<valgrind/valgrind.h>)
+#    include <valgrind/valgrind.h>
+#  endif
 #endif
 
 #include "layout_fixture.h"
@@ -85,7 +85,8 @@ TEST_F(Exactness, RegularSolidsAgree) {
     for (const named_layout &solid : regular_solids()) {
         EXPECT_TRUE(agrees(solid.directions, solid.name));
         // Rotated copies move the ties through other visiting orders.
-        for (float turn : {17.0f, -90.0f, 180.0f}) EXPECT_TRUE(agrees(turned(solid.directions, turn), solid.name + " turned"));
+        for (float turn : {17.0f, -90.0f, 180.0f})
+            EXPECT_TRUE(agrees(turned(solid.directions, turn), solid.name + " turned"));
     }
 }
 
@@ -135,9 +136,15 @@ TEST_F(Exactness, BuildableLayoutsAgree) {
         const uint64_t s = 1000u + static_cast<uint64_t>(seed);
         const std::string size = " of " + std::to_string(n) + " #" + std::to_string(seed);
         switch (seed % 3) {
-        case 0: EXPECT_TRUE(agrees(spaced_layout(n, -1.0, 3.0, s), "sphere" + size)); break;
-        case 1: EXPECT_TRUE(agrees(spaced_layout(n, -0.25, 3.0, s), "dome" + size)); break;
-        default: EXPECT_TRUE(agrees(spaced_rings(n, s), "rings" + size)); break;
+            case 0:
+                EXPECT_TRUE(agrees(spaced_layout(n, -1.0, 3.0, s), "sphere" + size));
+                break;
+            case 1:
+                EXPECT_TRUE(agrees(spaced_layout(n, -0.25, 3.0, s), "dome" + size));
+                break;
+            default:
+                EXPECT_TRUE(agrees(spaced_rings(n, s), "rings" + size));
+                break;
         }
     }
     // Rings placed by hand: a high ring of 40 or more, and domes over an
@@ -178,6 +185,42 @@ TEST_F(Exactness, RowsPastANeighbourAtTheClearMarginAgree) {
             if (top_last) directions.push_back({0.0f, 90.0f});
             const std::string side = sign > 0 ? ", rows passing to the left" : ", rows passing to the right";
             EXPECT_TRUE(agrees(directions, std::string(top_last ? "top last" : "top first") + side));
+        }
+    }
+}
+
+// A row a–b crossed only by a kept row k–l whose far end k lies as far
+// from a and b as a crossing row's end can: k–l almost as long as a–b,
+// crossing it 0.0101 from b and running on past b, its other end l 0.0101
+// short of a–b. That puts k 2 alpha - 0.021 from a and 3 alpha - 0.041 from
+// a and b together, near the edges of the zone where the crossing removal
+// looks for the rows that can cross a–b (2 alpha + REACH_MARGIN, 3 alpha +
+// ELLIPSE_MARGIN). The rows are short, so the zone's search decides; with a
+// fifth loudspeaker beyond a, short rows are about and the search with sets
+// decides.
+TEST_F(Exactness, RowsCrossedFromTheEdgeOfTheirZoneAgree) {
+    const double degrees = 180.0 / 3.14159265358979323846;
+    // The direction `along` from the point at azimuth `from` on the equator
+    // along the great circle at the angle `tilt` to it, as (azimuth,
+    // elevation).
+    const auto walk = [&](double from, double tilt, double along) {
+        const double px = std::cos(along) * std::cos(from) - std::sin(along) * std::cos(tilt) * std::sin(from);
+        const double py = std::cos(along) * std::sin(from) + std::sin(along) * std::cos(tilt) * std::cos(from);
+        const double pz = std::sin(along) * std::sin(tilt);
+        return direction{static_cast<float>(std::atan2(py, px) * degrees), static_cast<float>(std::asin(pz) * degrees)};
+    };
+    for (const double alpha : {0.03, 0.05, 0.09}) {
+        for (const double tilt : {0.1, 0.3}) {
+            for (const bool fifth : {false, true}) {
+                const double meet = alpha - 0.0101;
+                layout directions = {walk(0.0, 0.0, 0.0), walk(0.0, 0.0, alpha),
+                                     walk(meet, tilt, alpha - 0.0003 - 0.0101), walk(meet, tilt, -0.0101)};
+                if (fifth) directions.push_back(walk(0.0, 0.4, -0.015));
+                char what[120];
+                std::snprintf(what, sizeof what, "a row crossed from the edge of its zone, alpha %g, tilt %g%s", alpha,
+                              tilt, fifth ? ", a fifth loudspeaker" : "");
+                EXPECT_TRUE(agrees(directions, what));
+            }
         }
     }
 }
