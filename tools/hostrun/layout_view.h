@@ -10,57 +10,52 @@
 #include <string>
 #include <vector>
 
+#include "matrices_analysis.h"
 #include "max_api.h"
 
 namespace layout_view {
 
 constexpr double PI = 3.14159265358979323846;
 
-struct Direction {
-    double x, y, z;
-};
-
-// One pair (size 2) or triplet (size 3) of the message. Row k of `inverse`
-// and `direction[k]` belong to loudspeaker `numbers[k]`; pairs keep z = 0
-// and leave the third row and column at 0.
-struct Region {
-    int size;
-    long long numbers[3];
-    double inverse[3][3];
-    Direction direction[3];
-};
+// The message's regions and the figures come from the analysis module
+// that the rig_check object runs too, so that both give the same figures.
+using Direction = matrices_analysis::Direction;
+using Region = matrices_analysis::Region;
 
 struct MatricesView {
     int dimension;     // 2 or 3
     long long loudspeakers; // the header's loudspeaker count
     std::vector<Region> regions;
+
+    matrices_analysis::View analysis_view() const {
+        return {dimension, static_cast<int>(loudspeakers), regions.data(), static_cast<long>(regions.size())};
+    }
 };
 
 // Reads the arguments of a "loudspeaker-matrices" message (without the
 // selector). Returns an empty string on success, else why the atoms are not
-// such a message (wrong header, wrong atom types, a partial record, an
-// entry that is not finite).
+// such a message, naming the atom ("atom 5 (region 1): ...").
 std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view);
 
 // One direction per loudspeaker number that some region carries (the
 // first record's, should two records disagree), by ascending number.
 std::map<long long, Direction> loudspeakers_of(const MatricesView &view);
 
-// Tolerances of the gain test: a region covers a direction when every gain
-// is at least COVER_TOLERANCE, and holds it inside when every gain is above
-// INSIDE_TOLERANCE (so a shared side counts for neither region twice).
-constexpr double COVER_TOLERANCE = -0.0001;
-constexpr double INSIDE_TOLERANCE = 0.0001;
+constexpr double COVER_TOLERANCE = matrices_analysis::COVER_TOLERANCE;
+constexpr double INSIDE_TOLERANCE = matrices_analysis::INSIDE_TOLERANCE;
 
 // The fixed test set: 20000 Fibonacci directions for dimension 3, else 3600
 // horizontal ones, one every 0.1 degree from azimuth 0.
 std::vector<Direction> test_directions(int dimension);
 
 // How the regions of `view` meet one direction: whether some region covers
-// it, and how many hold it inside.
+// it, how many hold it inside, the region a panner picks (-1: none) and
+// r_E there.
 struct Cover {
     bool covered;
     int inside;
+    long picked;
+    double energy;
 };
 Cover classify(const MatricesView &view, const Direction &d);
 
@@ -71,6 +66,10 @@ struct Coverage {
     long long unused; // loudspeakers 1..count that belong to no region
     bool has_hole;   // some test direction is uncovered
     Direction hole;  // then: the uncovered one farthest from every loudspeaker
+    bool has_energy; // some test direction is covered
+    double energy;   // then: the smallest r_E of a covered test direction,
+    Direction energy_at; // that direction,
+    long weakest;    // the region picked there (index into view.regions)
 };
 Coverage compute_coverage(const MatricesView &view);
 
@@ -78,12 +77,18 @@ Coverage compute_coverage(const MatricesView &view);
 // neither 0 nor 1 never prints as either (0.0001 to 0.9999).
 std::string format_fraction(long part, long whole);
 
+// r_E with 4 decimals, trailing zeros dropped.
+std::string format_energy(double energy);
+
 // `v` with one decimal; a zero prints without a sign, since "-0.0" would
 // read as a different angle or place.
 std::string one_decimal(double v);
 
 // "AZ,EL" in degrees, one decimal each, azimuth in (-180, 180].
 std::string format_direction(const Direction &d);
+
+// The loudspeaker numbers of a region, "3,4,5".
+std::string format_numbers(const Region &r);
 
 // The line "report: ..." on `view`, or "report: none" when it is null.
 // `coverage`, when given, is compute_coverage(*view), computed once for the

@@ -1,96 +1,52 @@
-// Reading a "loudspeaker-matrices" message back into regions, and the
-// coverage figures of hostrun's report line.
+// hostrun's side of the analysis module: the message from host atoms, the
+// figures, and their texts in the report line.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
 
 #include "layout_view.h"
 
 namespace layout_view {
 
+namespace ma = matrices_analysis;
+
 namespace {
 
-constexpr long SPHERE_TESTS = 20000;
-constexpr long CIRCLE_TESTS = 3600;
-
-bool is_number(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
-
-double number_of(const t_atom &a) {
-    return a.a_type == A_LONG ? static_cast<double>(a.a_w.w_long) : a.a_w.w_float;
+ma::AtomValue read_atom(const void *atoms, long index) {
+    const t_atom &a = static_cast<const t_atom *>(atoms)[index];
+    if (a.a_type == A_LONG) return {ma::ATOM_INTEGER, static_cast<double>(a.a_w.w_long)};
+    if (a.a_type == A_FLOAT) return {ma::ATOM_FLOAT, a.a_w.w_float};
+    return {ma::ATOM_OTHER, 0.0};
 }
 
-double gain(const Region &r, int row, const Direction &d) {
-    return r.inverse[row][0] * d.x + r.inverse[row][1] * d.y + r.inverse[row][2] * d.z;
+// `units` of 10^-decimals as text with that many decimals.
+std::string units_text(long long units, int decimals, bool drop_zeros) {
+    const bool negative = units < 0;
+    unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
+    unsigned long long scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    std::string fraction = std::to_string(u % scale);
+    fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
+    if (drop_zeros)
+        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    std::string s = (negative ? "-" : "") + std::to_string(u / scale);
+    return fraction.empty() ? s : s + "." + fraction;
 }
-
-// Whether every gain of `r` for `d` is at least `floor` (or above it when
-// `strict`).
-bool all_gains(const Region &r, const Direction &d, double floor, bool strict) {
-    for (int k = 0; k < r.size; ++k) {
-        const double g = gain(r, k, d);
-        if (strict ? !(g > floor) : !(g >= floor)) return false;
-    }
-    return true;
-}
-
-// Fills the fields of one record from its atoms; the caller has checked the
-// atom count. Returns an empty string or the reason the record is bad.
-std::string decode_record(int dimension, const t_atom *atoms, Region &r) {
-    r = Region{};
-    r.size = dimension;
-    for (int k = 0; k < r.size; ++k) {
-        if (atoms[k].a_type != A_LONG) return "a loudspeaker number is not an integer";
-        r.numbers[k] = static_cast<long long>(atoms[k].a_w.w_long);
-    }
-    const t_atom *values = atoms + r.size;
-    const int value_count = dimension == 2 ? 8 : 18;
-    for (int i = 0; i < value_count; ++i) {
-        if (!is_number(values[i])) return "a matrix entry is not a number";
-        // An infinity has no direction to draw nor a gain to compare.
-        if (!std::isfinite(number_of(values[i]))) return "a matrix entry is not finite";
-    }
-    if (dimension == 2) {
-        // Inverse row by row, then the directions loudspeaker by loudspeaker.
-        r.inverse[0][0] = number_of(values[0]);
-        r.inverse[0][1] = number_of(values[1]);
-        r.inverse[1][0] = number_of(values[2]);
-        r.inverse[1][1] = number_of(values[3]);
-        r.direction[0] = {number_of(values[4]), number_of(values[5]), 0.0};
-        r.direction[1] = {number_of(values[6]), number_of(values[7]), 0.0};
-    } else {
-        // Inverse row by row, then the directions coordinate by coordinate.
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col) r.inverse[row][col] = number_of(values[3 * row + col]);
-        for (int k = 0; k < 3; ++k)
-            r.direction[k] = {number_of(values[9 + k]), number_of(values[12 + k]),
-                              number_of(values[15 + k])};
-    }
-    return "";
-}
-
-double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 } // namespace
 
 std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view) {
     view = MatricesView{};
-    if (argc < 2) return "no header (dimension and loudspeaker count)";
-    if (argv[0].a_type != A_LONG || argv[1].a_type != A_LONG)
-        return "the header atoms are not integers";
-    if (argv[0].a_w.w_long != 2 && argv[0].a_w.w_long != 3) return "the dimension is not 2 or 3";
-    view.dimension = static_cast<int>(argv[0].a_w.w_long);
-    view.loudspeakers = static_cast<long long>(argv[1].a_w.w_long);
-    const long record = view.dimension == 2 ? 10 : 21;
-    if ((argc - 2) % record != 0)
-        return "the atom count is not 2 plus " + std::to_string(record) + " per region";
-    for (long at = 2; at < argc; at += record) {
-        Region r;
-        const std::string why = decode_record(view.dimension, argv + at, r);
-        if (!why.empty())
-            return "region " + std::to_string((at - 2) / record + 1) + ": " + why;
-        view.regions.push_back(r);
-    }
+    const ma::AtomSource source{argv, argc, read_atom};
+    ma::Header header;
+    ma::Refusal why;
+    char text[160];
+    if (!ma::read_header(source, header, why)) return ma::describe(why, text, sizeof text);
+    std::vector<Region> regions(static_cast<size_t>(header.regions));
+    if (!ma::read_regions(source, header, regions.data(), why)) return ma::describe(why, text, sizeof text);
+    view.dimension = header.dimension;
+    view.loudspeakers = header.loudspeakers;
+    view.regions = std::move(regions);
     return "";
 }
 
@@ -103,77 +59,29 @@ std::map<long long, Direction> loudspeakers_of(const MatricesView &view) {
 
 std::vector<Direction> test_directions(int dimension) {
     std::vector<Direction> out;
-    if (dimension == 3) {
-        // Equal-area rings in z, each point turned by the golden angle.
-        const double golden = PI * (3.0 - std::sqrt(5.0));
-        out.reserve(SPHERE_TESTS);
-        for (long i = 0; i < SPHERE_TESTS; ++i) {
-            const double z = 1.0 - (2.0 * static_cast<double>(i) + 1.0) / SPHERE_TESTS;
-            const double h = std::sqrt(1.0 - z * z);
-            const double phi = golden * static_cast<double>(i);
-            out.push_back({h * std::cos(phi), h * std::sin(phi), z});
-        }
-    } else {
-        out.reserve(CIRCLE_TESTS);
-        for (long i = 0; i < CIRCLE_TESTS; ++i) {
-            const double a = static_cast<double>(i) * PI / 1800.0;
-            out.push_back({std::cos(a), std::sin(a), 0.0});
-        }
-    }
+    const long n = ma::test_count(dimension);
+    out.reserve(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i) out.push_back(ma::test_direction(dimension, i));
     return out;
 }
 
 Cover classify(const MatricesView &view, const Direction &d) {
-    Cover c{false, 0};
-    for (const Region &r : view.regions) {
-        if (!c.covered && all_gains(r, d, COVER_TOLERANCE, false)) c.covered = true;
-        if (all_gains(r, d, INSIDE_TOLERANCE, true)) ++c.inside;
-    }
-    return c;
+    const ma::Probe p = ma::probe(view.analysis_view(), d);
+    return {p.covered, p.inside, p.picked, p.energy};
 }
 
 Coverage compute_coverage(const MatricesView &view) {
-    const std::vector<Direction> tests = test_directions(view.dimension);
-    const std::map<long long, Direction> speakers = loudspeakers_of(view);
-    Coverage out{static_cast<long>(tests.size()), 0, 0, 0, false, {0.0, 0.0, 0.0}};
-    // The hole is the uncovered direction whose nearest loudspeaker is
-    // farthest away, that is whose largest dot product is smallest.
-    double best_nearest = 2.0;
-    for (const Direction &d : tests) {
-        const Cover c = classify(view, d);
-        if (c.inside >= 2) ++out.overlapped;
-        if (c.covered) {
-            ++out.covered;
-            continue;
-        }
-        double nearest = -1.0;
-        for (const auto &s : speakers) nearest = std::max(nearest, dot(d, s.second));
-        if (!out.has_hole || nearest < best_nearest) {
-            out.has_hole = true;
-            out.hole = d;
-            best_nearest = nearest;
-        }
-    }
-    std::set<long long> used;
-    for (const Region &r : view.regions)
-        for (int k = 0; k < r.size; ++k)
-            if (r.numbers[k] >= 1 && r.numbers[k] <= view.loudspeakers) used.insert(r.numbers[k]);
-    out.unused = std::max(view.loudspeakers, 0LL) - static_cast<long long>(used.size());
-    return out;
+    ma::Figures f;
+    ma::analyse(view.analysis_view(), f);
+    return {f.tests, f.covered, f.overlapped, f.unused_count, f.has_hole, f.hole,
+            f.has_energy, f.energy, f.energy_at, f.weakest};
 }
 
 std::string format_fraction(long part, long whole) {
-    if (whole <= 0 || part <= 0) return "0";
-    if (part >= whole) return "1";
-    double f = static_cast<double>(part) / static_cast<double>(whole);
-    f = std::min(std::max(f, 0.0001), 0.9999);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", f);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
+    return units_text(ma::fraction_units(part, whole), 4, true);
 }
+
+std::string format_energy(double energy) { return units_text(ma::rounded_units(energy, 4), 4, true); }
 
 std::string one_decimal(double v) {
     char text[32];
@@ -183,10 +91,15 @@ std::string one_decimal(double v) {
 }
 
 std::string format_direction(const Direction &d) {
-    const double az = std::atan2(d.y, d.x) * 180.0 / PI;
-    const double el = std::asin(std::min(std::max(d.z, -1.0), 1.0)) * 180.0 / PI;
-    const std::string az_text = one_decimal(az);
-    return (az_text == "-180.0" ? one_decimal(180.0) : az_text) + "," + one_decimal(el);
+    long long az, el;
+    ma::direction_tenths(d, az, el);
+    return units_text(az, 1, false) + "," + units_text(el, 1, false);
+}
+
+std::string format_numbers(const Region &r) {
+    std::string s;
+    for (int k = 0; k < r.size; ++k) s += (k ? "," : "") + std::to_string(r.numbers[k]);
+    return s;
 }
 
 std::string report_line(const MatricesView *view, const Coverage *coverage) {
@@ -198,7 +111,11 @@ std::string report_line(const MatricesView *view, const Coverage *coverage) {
            " unused=" + std::to_string(c.unused) +
            " coverage=" + format_fraction(c.covered, c.tests) +
            " overlap=" + format_fraction(c.overlapped, c.tests) +
-           " hole=" + (c.has_hole ? format_direction(c.hole) : std::string("none"));
+           " hole=" + (c.has_hole ? format_direction(c.hole) : std::string("none")) +
+           " energy=" + (c.has_energy ? format_energy(c.energy) : std::string("none")) +
+           " energy_at=" + (c.has_energy ? format_direction(c.energy_at) : std::string("none")) +
+           " weakest=" +
+           (c.has_energy ? format_numbers(view->regions[static_cast<size_t>(c.weakest)]) : std::string("none"));
 }
 
 } // namespace layout_view

@@ -1,0 +1,643 @@
+// Reading a "loudspeaker-matrices" message back into regions, and its
+// figures on the test directions.
+//
+// The figures need, for each of 20000 test directions, the regions that
+// cover it. The test directions are sorted once into cells of about 11
+// degrees; a region whose gain row rules out a whole cell (the row's
+// largest value over the cell is below the cover tolerance) is not tested
+// for any direction of that cell, so a direction meets the few regions
+// around it instead of all of them. The bound holds for any rows, also
+// ones that are no inverse of their directions: every figure equals the
+// one that testing every region would give.
+#include "matrices_analysis.h"
+
+#include <math.h>
+
+namespace matrices_analysis {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// --- decoding --------------------------------------------------------------
+
+bool is_number(const AtomValue &a) { return a.kind == ATOM_INTEGER || a.kind == ATOM_FLOAT; }
+
+// An integer atom, or a float one with an integral value in `low`..`high`.
+bool integer_in(const AtomValue &a, double low, double high) {
+    return is_number(a) && a.value >= low && a.value <= high && floor(a.value) == a.value;
+}
+
+bool is_integral(const AtomValue &a) {
+    return a.kind == ATOM_INTEGER || (a.kind == ATOM_FLOAT && isfinite(a.value) && floor(a.value) == a.value);
+}
+
+long long saturated(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 9.2e18) return 9200000000000000000LL;
+    if (v <= -9.2e18) return -9200000000000000000LL;
+    return static_cast<long long>(v);
+}
+
+void refuse(Refusal &why, RefusalReason reason, long atom, long region, long long value) {
+    why.reason = reason;
+    why.atom = atom;
+    why.region = region;
+    why.value = value;
+}
+
+double unit_error(const Direction &d) {
+    return fabs(sqrt(d.x * d.x + d.y * d.y + d.z * d.z) - 1.0);
+}
+
+// --- text without printf -----------------------------------------------------
+
+struct Text {
+    char *at;
+    long room; // bytes left before the terminating zero
+};
+
+void put(Text &t, const char *s) {
+    while (*s && t.room > 0) {
+        *t.at++ = *s++;
+        --t.room;
+    }
+    *t.at = '\0';
+}
+
+void put(Text &t, long long v) {
+    char digits[24];
+    int n = 0;
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + static_cast<int>(u % 10));
+        u /= 10;
+    } while (u != 0);
+    if (v < 0) put(t, "-");
+    char one[2] = {0, 0};
+    while (n > 0) {
+        one[0] = digits[--n];
+        put(t, one);
+    }
+}
+
+// --- test directions -----------------------------------------------------------
+
+constexpr int SPHERE_BANDS = 16; // polar-angle bands of the cells
+constexpr int SPHERE_CELL_CAPACITY = SPHERE_BANDS * 2 * SPHERE_BANDS;
+constexpr long CIRCLE_CELL_SIZE = 36; // 3.6 degrees
+constexpr int CIRCLE_CELL_COUNT = static_cast<int>(CIRCLE_TESTS / CIRCLE_CELL_SIZE);
+
+// cos and sin of the golden angle pi (3 - sqrt 5) and of 0.1 degree: the
+// directions turn by these, step by step, with the same bits on every
+// platform (no library sine).
+constexpr double GOLDEN_COS = -0x1.798869e0de833p-1;
+constexpr double GOLDEN_SIN = 0x1.59d9dd253cc13p-1;
+constexpr double TENTH_DEGREE_COS = 0x1.ffffcce4c8e64p-1;
+constexpr double TENTH_DEGREE_SIN = 0x1.c98701025eb1fp-10;
+
+// A cell: the test directions begin..end-1 of the cell order, their mean
+// direction and the largest coordinate difference of any of them from it.
+struct Cell {
+    long begin, end;
+    Direction centre;
+    double radius;
+};
+
+// A test set: the directions in cell order, each one's index in the set,
+// and where each index sits in the cell order.
+struct TestSet {
+    long count;
+    Direction *point;
+    int *index;
+    int *position;
+    Cell *cells;
+    int cell_count;
+};
+
+Direction sphere_point[SPHERE_TESTS];
+int sphere_index[SPHERE_TESTS];
+int sphere_position[SPHERE_TESTS];
+Cell sphere_cells[SPHERE_CELL_CAPACITY];
+Direction circle_point[CIRCLE_TESTS];
+int circle_index[CIRCLE_TESTS];
+int circle_position[CIRCLE_TESTS];
+Cell circle_cells[CIRCLE_CELL_COUNT];
+
+TestSet sphere_set = {SPHERE_TESTS, sphere_point, sphere_index, sphere_position, sphere_cells, 0};
+TestSet circle_set = {CIRCLE_TESTS, circle_point, circle_index, circle_position, circle_cells, 0};
+bool prepared = false;
+
+const TestSet &set_of(int dimension) { return dimension == 3 ? sphere_set : circle_set; }
+
+void close_cell(TestSet &set, Cell &cell) {
+    Direction sum = {0.0, 0.0, 0.0};
+    for (long i = cell.begin; i < cell.end; ++i) {
+        sum.x += set.point[i].x;
+        sum.y += set.point[i].y;
+        sum.z += set.point[i].z;
+    }
+    const double n = sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+    cell.centre = n > 0.0 ? Direction{sum.x / n, sum.y / n, sum.z / n} : Direction{1.0, 0.0, 0.0};
+    double r = 0.0;
+    for (long i = cell.begin; i < cell.end; ++i) {
+        const Direction &p = set.point[i];
+        r = fmax(r, fmax(fabs(p.x - cell.centre.x), fmax(fabs(p.y - cell.centre.y), fabs(p.z - cell.centre.z))));
+    }
+    cell.radius = r;
+}
+
+// The cell of one sphere direction: its polar-angle band, and a sector of
+// the band, as many sectors as keep the cells about square. Only the speed
+// depends on this choice.
+int band_sectors(int band) {
+    const double mid = (band + 0.5) * PI / SPHERE_BANDS;
+    const int s = static_cast<int>(2.0 * SPHERE_BANDS * sin(mid) + 0.5);
+    return s < 1 ? 1 : s;
+}
+
+void prepare_sphere() {
+    static Direction original[SPHERE_TESTS];
+    static int cell_of[SPHERE_TESTS];
+    double c = 1.0, s = 0.0;
+    for (long i = 0; i < SPHERE_TESTS; ++i) {
+        // Equal-area rings in z, each point turned by the golden angle.
+        const double z = 1.0 - (2.0 * static_cast<double>(i) + 1.0) / static_cast<double>(SPHERE_TESTS);
+        const double h = sqrt(1.0 - z * z);
+        original[i] = {h * c, h * s, z};
+        const double nc = c * GOLDEN_COS - s * GOLDEN_SIN;
+        s = s * GOLDEN_COS + c * GOLDEN_SIN;
+        c = nc;
+    }
+    int first_cell[SPHERE_BANDS];
+    int cells = 0;
+    for (int b = 0; b < SPHERE_BANDS; ++b) {
+        first_cell[b] = cells;
+        cells += band_sectors(b);
+    }
+    static long counts[SPHERE_CELL_CAPACITY];
+    for (int k = 0; k < cells; ++k) counts[k] = 0;
+    for (long i = 0; i < SPHERE_TESTS; ++i) {
+        const Direction &p = original[i];
+        int band = static_cast<int>(acos(fmin(fmax(p.z, -1.0), 1.0)) / (PI / SPHERE_BANDS));
+        band = band < 0 ? 0 : (band >= SPHERE_BANDS ? SPHERE_BANDS - 1 : band);
+        const int sectors = band_sectors(band);
+        int sector = static_cast<int>((atan2(p.y, p.x) + PI) / (2.0 * PI) * sectors);
+        sector = sector < 0 ? 0 : (sector >= sectors ? sectors - 1 : sector);
+        cell_of[i] = first_cell[band] + sector;
+        ++counts[cell_of[i]];
+    }
+    long at = 0;
+    for (int k = 0; k < cells; ++k) {
+        sphere_cells[k].begin = sphere_cells[k].end = at;
+        at += counts[k];
+    }
+    for (long i = 0; i < SPHERE_TESTS; ++i) {
+        Cell &cell = sphere_cells[cell_of[i]];
+        sphere_point[cell.end] = original[i];
+        sphere_index[cell.end] = static_cast<int>(i);
+        sphere_position[i] = static_cast<int>(cell.end);
+        ++cell.end;
+    }
+    sphere_set.cell_count = cells;
+    for (int k = 0; k < cells; ++k) close_cell(sphere_set, sphere_cells[k]);
+}
+
+void prepare_circle() {
+    double c = 1.0, s = 0.0;
+    for (long i = 0; i < CIRCLE_TESTS; ++i) {
+        circle_point[i] = {c, s, 0.0};
+        circle_index[i] = static_cast<int>(i);
+        circle_position[i] = static_cast<int>(i);
+        const double nc = c * TENTH_DEGREE_COS - s * TENTH_DEGREE_SIN;
+        s = s * TENTH_DEGREE_COS + c * TENTH_DEGREE_SIN;
+        c = nc;
+    }
+    for (int k = 0; k < CIRCLE_CELL_COUNT; ++k) {
+        circle_cells[k].begin = k * CIRCLE_CELL_SIZE;
+        circle_cells[k].end = (k + 1) * CIRCLE_CELL_SIZE;
+        close_cell(circle_set, circle_cells[k]);
+    }
+    circle_set.cell_count = CIRCLE_CELL_COUNT;
+}
+
+// --- gains ----------------------------------------------------------------------
+
+double gain(const Region &r, int row, const Direction &d) {
+    return r.inverse[row][0] * d.x + r.inverse[row][1] * d.y + r.inverse[row][2] * d.z;
+}
+
+double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Room for the rounding of the gains and of the bound itself, relative to
+// the size of the row.
+constexpr double CULL_ROUNDING = 1e-9;
+
+// Whether some gain row of `r` stays below the cover tolerance over all of
+// `cell`: m . p <= m . c + |m|_1 max_i |p_i - c_i| for every p of the cell.
+bool rules_out(const Region &r, const Cell &cell) {
+    for (int k = 0; k < r.size; ++k) {
+        const double *m = r.inverse[k];
+        const double size = fabs(m[0]) + fabs(m[1]) + fabs(m[2]);
+        const double bound = gain(r, k, cell.centre) + size * (cell.radius + CULL_ROUNDING);
+        if (bound < COVER_TOLERANCE) return true;
+    }
+    return false;
+}
+
+// The smallest gain of `r` for `d`, or a value below the cover tolerance
+// as soon as one gain is.
+double smallest_gain(const Region &r, const Direction &d) {
+    double least = gain(r, 0, d);
+    if (!(least >= COVER_TOLERANCE)) return least;
+    for (int k = 1; k < r.size; ++k) {
+        const double g = gain(r, k, d);
+        if (!(g >= COVER_TOLERANCE)) return g;
+        if (g < least) least = g;
+    }
+    return least;
+}
+
+// The loudspeakers the regions carry: the first record's direction of each.
+struct Loudspeakers {
+    int count;
+    Direction direction[LOUDSPEAKER_CAPACITY];
+    bool used[LOUDSPEAKER_CAPACITY + 1];
+};
+
+void collect(const View &view, Loudspeakers &out) {
+    out.count = 0;
+    for (int n = 0; n <= LOUDSPEAKER_CAPACITY; ++n) out.used[n] = false;
+    Direction by_number[LOUDSPEAKER_CAPACITY + 1];
+    for (long i = 0; i < view.region_count; ++i) {
+        const Region &r = view.regions[i];
+        for (int k = 0; k < r.size; ++k) {
+            const int n = r.numbers[k];
+            if (n < 1 || n > LOUDSPEAKER_CAPACITY || out.used[n]) continue;
+            out.used[n] = true;
+            by_number[n] = r.direction[k];
+        }
+    }
+    for (int n = 1; n <= LOUDSPEAKER_CAPACITY; ++n)
+        if (out.used[n]) out.direction[out.count++] = by_number[n];
+}
+
+} // namespace
+
+// --- decoding ----------------------------------------------------------------
+
+bool read_header(const AtomSource &source, Header &header, Refusal &why) {
+    header = Header{0, 0, 0};
+    why = Refusal{REFUSED_NO_HEADER, 0, 0, 0, 0, 0};
+    if (source.count < 2) {
+        refuse(why, REFUSED_NO_HEADER, 0, 0, source.count);
+        return false;
+    }
+    const AtomValue dimension = source.read(source.atoms, 0);
+    const AtomValue count = source.read(source.atoms, 1);
+    if (!is_integral(dimension) || !is_integral(count)) {
+        refuse(why, REFUSED_HEADER_NOT_INTEGER, is_integral(dimension) ? 2 : 1, 0, 0);
+        return false;
+    }
+    if (dimension.value != 2.0 && dimension.value != 3.0) {
+        refuse(why, REFUSED_DIMENSION, 1, 0, saturated(dimension.value));
+        return false;
+    }
+    header.dimension = static_cast<int>(dimension.value);
+    why.dimension = header.dimension;
+    if (!integer_in(count, 1.0, LOUDSPEAKER_CAPACITY)) {
+        refuse(why, REFUSED_LOUDSPEAKER_COUNT, 2, 0, saturated(count.value));
+        return false;
+    }
+    header.loudspeakers = static_cast<int>(count.value);
+    why.loudspeakers = header.loudspeakers;
+    if (source.count > MESSAGE_ATOM_CAPACITY) {
+        refuse(why, REFUSED_TOO_MANY_ATOMS, 0, 0, source.count);
+        return false;
+    }
+    const long record = header.dimension == 2 ? PAIR_ATOMS : TRIPLET_ATOMS;
+    if ((source.count - 2) % record != 0) {
+        refuse(why, REFUSED_ATOM_COUNT, 0, 0, source.count);
+        return false;
+    }
+    header.regions = (source.count - 2) / record;
+    return true;
+}
+
+bool read_regions(const AtomSource &source, const Header &header, Region *regions, Refusal &why) {
+    why = Refusal{REFUSED_NO_HEADER, 0, 0, 0, header.dimension, header.loudspeakers};
+    const int size = header.dimension;
+    const long record = size == 2 ? PAIR_ATOMS : TRIPLET_ATOMS;
+    for (long i = 0; i < header.regions; ++i) {
+        const long first = 2 + i * record;
+        Region &r = regions[i];
+        r = Region{};
+        r.size = size;
+        for (int k = 0; k < size; ++k) {
+            const AtomValue a = source.read(source.atoms, first + k);
+            if (!is_integral(a)) {
+                refuse(why, REFUSED_NUMBER_NOT_INTEGER, first + k + 1, i + 1, 0);
+                return false;
+            }
+            if (a.value < 1.0 || a.value > header.loudspeakers) {
+                refuse(why, REFUSED_NUMBER_RANGE, first + k + 1, i + 1, saturated(a.value));
+                return false;
+            }
+            r.numbers[k] = static_cast<int>(a.value);
+        }
+        double v[18];
+        const int value_count = size == 2 ? 8 : 18;
+        for (int j = 0; j < value_count; ++j) {
+            const long at = first + size + j;
+            const AtomValue a = source.read(source.atoms, at);
+            // An infinity has no direction to draw nor a gain to compare.
+            if (!is_number(a)) {
+                refuse(why, REFUSED_ENTRY_NOT_NUMBER, at + 1, i + 1, 0);
+                return false;
+            }
+            if (!isfinite(a.value)) {
+                refuse(why, REFUSED_ENTRY_NOT_FINITE, at + 1, i + 1, 0);
+                return false;
+            }
+            v[j] = a.value;
+        }
+        if (size == 2) {
+            // Inverse row by row, then the directions loudspeaker by loudspeaker.
+            r.inverse[0][0] = v[0];
+            r.inverse[0][1] = v[1];
+            r.inverse[1][0] = v[2];
+            r.inverse[1][1] = v[3];
+            r.direction[0] = {v[4], v[5], 0.0};
+            r.direction[1] = {v[6], v[7], 0.0};
+        } else {
+            // Inverse row by row, then the directions coordinate by coordinate.
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col) r.inverse[row][col] = v[3 * row + col];
+            for (int k = 0; k < 3; ++k) r.direction[k] = {v[9 + k], v[12 + k], v[15 + k]};
+        }
+        for (int k = 0; k < size; ++k)
+            if (!(unit_error(r.direction[k]) <= UNIT_LENGTH_TOLERANCE)) {
+                // The first atom of that direction.
+                const long at = size == 2 ? first + size + 4 + 2 * k : first + size + 9 + k;
+                refuse(why, REFUSED_NOT_UNIT, at + 1, i + 1, r.numbers[k]);
+                return false;
+            }
+    }
+    return true;
+}
+
+const char *describe(const Refusal &why, char *text, long capacity) {
+    if (capacity <= 0) return text;
+    Text t{text, capacity - 1};
+    *text = '\0';
+    if (why.atom > 0) {
+        put(t, "atom ");
+        put(t, static_cast<long long>(why.atom));
+        if (why.region > 0) {
+            put(t, " (region ");
+            put(t, static_cast<long long>(why.region));
+            put(t, ")");
+        }
+        put(t, ": ");
+    }
+    const long long record = why.dimension == 2 ? PAIR_ATOMS : TRIPLET_ATOMS;
+    switch (why.reason) {
+    case REFUSED_NO_HEADER:
+        put(t, "no header: the message starts with the dimension and the loudspeaker count");
+        break;
+    case REFUSED_HEADER_NOT_INTEGER:
+        put(t, why.atom == 1 ? "the dimension is not an integer" : "the loudspeaker count is not an integer");
+        break;
+    case REFUSED_DIMENSION:
+        put(t, "dimension ");
+        put(t, why.value);
+        put(t, ", not 2 or 3");
+        break;
+    case REFUSED_LOUDSPEAKER_COUNT:
+        put(t, "loudspeaker count ");
+        put(t, why.value);
+        put(t, ", not 1 to ");
+        put(t, static_cast<long long>(LOUDSPEAKER_CAPACITY));
+        break;
+    case REFUSED_TOO_MANY_ATOMS:
+        put(t, why.value);
+        put(t, " atoms, at most ");
+        put(t, static_cast<long long>(MESSAGE_ATOM_CAPACITY));
+        put(t, " in one message");
+        break;
+    case REFUSED_ATOM_COUNT:
+        put(t, why.value);
+        put(t, " atoms, not 2 plus ");
+        put(t, record);
+        put(t, why.dimension == 2 ? " per pair" : " per triplet");
+        break;
+    case REFUSED_NUMBER_NOT_INTEGER:
+        put(t, "a loudspeaker number is not an integer");
+        break;
+    case REFUSED_NUMBER_RANGE:
+        put(t, "loudspeaker number ");
+        put(t, why.value);
+        put(t, " out of range (1 to ");
+        put(t, static_cast<long long>(why.loudspeakers));
+        put(t, ")");
+        break;
+    case REFUSED_ENTRY_NOT_NUMBER:
+        put(t, "a matrix entry is not a number");
+        break;
+    case REFUSED_ENTRY_NOT_FINITE:
+        put(t, "a matrix entry is not finite");
+        break;
+    case REFUSED_NOT_UNIT:
+        put(t, "the direction of loudspeaker ");
+        put(t, why.value);
+        put(t, " is not a unit vector");
+        break;
+    }
+    return text;
+}
+
+// --- test directions ------------------------------------------------------------
+
+void prepare() {
+    if (prepared) return;
+    prepare_sphere();
+    prepare_circle();
+    prepared = true;
+}
+
+long test_count(int dimension) { return set_of(dimension).count; }
+
+Direction test_direction(int dimension, long index) {
+    prepare();
+    const TestSet &set = set_of(dimension);
+    return set.point[set.position[index]];
+}
+
+// --- figures ----------------------------------------------------------------------
+
+double energy_of(const Region &r, const Direction &d) {
+    double g[3] = {0.0, 0.0, 0.0};
+    double largest = 0.0;
+    for (int k = 0; k < r.size; ++k) {
+        g[k] = gain(r, k, d);
+        largest = fmax(largest, fabs(g[k]));
+    }
+    if (!(largest > 0.0)) return 0.0;
+    // Gains scaled to the largest, so that no square overflows; r_E does
+    // not depend on the scale.
+    Direction e = {0.0, 0.0, 0.0};
+    double power = 0.0;
+    for (int k = 0; k < r.size; ++k) {
+        const double w = (g[k] / largest) * (g[k] / largest);
+        e.x += w * r.direction[k].x;
+        e.y += w * r.direction[k].y;
+        e.z += w * r.direction[k].z;
+        power += w;
+    }
+    return sqrt(dot(e, e)) / power;
+}
+
+Probe probe(const View &view, const Direction &d) {
+    Probe out{false, 0, -1, 0.0};
+    double best = 0.0;
+    for (long i = 0; i < view.region_count; ++i) {
+        const Region &r = view.regions[i];
+        double least = gain(r, 0, d);
+        for (int k = 1; k < r.size; ++k) least = fmin(least, gain(r, k, d));
+        if (least >= COVER_TOLERANCE) {
+            out.covered = true;
+            if (out.picked < 0 || least > best) {
+                out.picked = i;
+                best = least;
+            }
+        }
+        if (least > INSIDE_TOLERANCE) ++out.inside;
+    }
+    if (out.picked >= 0) out.energy = energy_of(view.regions[out.picked], d);
+    return out;
+}
+
+void analyse(const View &view, Figures &f) {
+    prepare();
+    const TestSet &set = set_of(view.dimension);
+    f.tests = set.count;
+    f.covered = 0;
+    f.overlapped = 0;
+    f.has_hole = false;
+    f.hole = Direction{0.0, 0.0, 0.0};
+    f.has_energy = false;
+    f.energy = 0.0;
+    f.energy_at = Direction{0.0, 0.0, 0.0};
+    f.weakest = -1;
+
+    Loudspeakers speakers;
+    collect(view, speakers);
+    f.unused_count = 0;
+    for (int n = 1; n <= view.loudspeakers && n <= LOUDSPEAKER_CAPACITY; ++n)
+        if (!speakers.used[n]) f.unused[f.unused_count++] = n;
+
+    // The hole is the uncovered direction whose nearest loudspeaker is
+    // farthest away, that is whose largest dot product is smallest.
+    double hole_nearest = 2.0;
+    long hole_index = -1;
+    long energy_index = -1;
+    int hint = 0; // the loudspeaker nearest to the last uncovered direction
+    static_assert(REGION_CAPACITY < 4096, "the candidate table is on the stack");
+    int candidates[REGION_CAPACITY];
+    const long regions = view.region_count < REGION_CAPACITY ? view.region_count : REGION_CAPACITY;
+    for (int c = 0; c < set.cell_count; ++c) {
+        const Cell &cell = set.cells[c];
+        int n = 0;
+        for (long i = 0; i < regions; ++i)
+            if (!rules_out(view.regions[i], cell)) candidates[n++] = static_cast<int>(i);
+        for (long p = cell.begin; p < cell.end; ++p) {
+            const Direction &d = set.point[p];
+            const long index = set.index[p];
+            int inside = 0;
+            long picked = -1;
+            double best = 0.0;
+            for (int j = 0; j < n; ++j) {
+                const double least = smallest_gain(view.regions[candidates[j]], d);
+                if (!(least >= COVER_TOLERANCE)) continue;
+                if (picked < 0 || least > best) {
+                    picked = candidates[j];
+                    best = least;
+                }
+                if (least > INSIDE_TOLERANCE) ++inside;
+            }
+            if (inside >= 2) ++f.overlapped;
+            if (picked >= 0) {
+                ++f.covered;
+                const double e = energy_of(view.regions[picked], d);
+                if (energy_index < 0 || e < f.energy || (e == f.energy && index < energy_index)) {
+                    f.energy = e;
+                    f.energy_at = d;
+                    f.weakest = picked;
+                    energy_index = index;
+                }
+                continue;
+            }
+            // Uncovered: its nearest loudspeaker, given up as soon as one
+            // is nearer than that of the hole found so far.
+            double nearest = -1.0;
+            bool beaten = false;
+            for (int k = 0; k < speakers.count && !beaten; ++k) {
+                const int s = (k + hint) % speakers.count;
+                const double v = dot(d, speakers.direction[s]);
+                if (v > nearest) {
+                    nearest = v;
+                    hint = s;
+                }
+                beaten = hole_index >= 0 && (nearest > hole_nearest || (nearest == hole_nearest && index > hole_index));
+            }
+            if (beaten) continue;
+            if (hole_index < 0 || nearest < hole_nearest || (nearest == hole_nearest && index < hole_index)) {
+                hole_nearest = nearest;
+                hole_index = index;
+                f.hole = d;
+            }
+        }
+    }
+    f.has_hole = hole_index >= 0;
+    f.has_energy = energy_index >= 0;
+}
+
+// --- rounding for the texts ---------------------------------------------------------
+
+long long rounded_units(double v, int decimals) {
+    double scale = 1.0;
+    for (int i = 0; i < decimals; ++i) scale *= 10.0;
+    const double a = fabs(v);
+    const double t = a * scale;
+    if (!(t < 4503599627370496.0)) return saturated(v * scale); // 2^52: no fraction left
+    const double k = floor(t);
+    // a * scale - (k + 1/2), exactly in sign: a splits into two halves of
+    // 26 bits whose products with the scale (at most 14 bits) are exact.
+    const double split = a * 134217729.0; // 2^27 + 1
+    const double hi = split - (split - a);
+    const double lo = a - hi;
+    const double s = (hi * scale - (k + 0.5)) + lo * scale;
+    double units = k;
+    if (s > 0.0 || (s == 0.0 && fmod(k, 2.0) != 0.0)) units = k + 1.0;
+    const long long out = static_cast<long long>(units);
+    return v < 0.0 ? -out : out;
+}
+
+long fraction_units(long part, long whole) {
+    if (whole <= 0 || part <= 0) return 0;
+    if (part >= whole) return 10000;
+    double f = static_cast<double>(part) / static_cast<double>(whole);
+    f = fmin(fmax(f, 0.0001), 0.9999);
+    const long long units = rounded_units(f, 4);
+    return static_cast<long>(units < 1 ? 1 : (units > 9999 ? 9999 : units));
+}
+
+void direction_tenths(const Direction &d, long long &azimuth, long long &elevation) {
+    const double az = atan2(d.y, d.x) * 180.0 / PI;
+    const double el = asin(fmin(fmax(d.z, -1.0), 1.0)) * 180.0 / PI;
+    azimuth = rounded_units(az, 1);
+    if (azimuth == -1800) azimuth = 1800;
+    elevation = rounded_units(el, 1);
+}
+
+} // namespace matrices_analysis

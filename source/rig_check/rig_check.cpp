@@ -1,0 +1,194 @@
+// rig_check: reads a "loudspeaker-matrices" message and answers with what a
+// panner will make of it, one message per figure:
+//   regions N / unused [NUMBER ...] / coverage F / overlap F /
+//   hole AZ EL or hole none / energy RE AZ EL or energy none /
+//   weakest A B [C] or weakest none
+// "bang" sends the last answer again. A message that is not a well-formed
+// "loudspeaker-matrices" one gets one console line and changes nothing.
+#include "max_api.h"
+
+#include "matrices_analysis.h"
+
+namespace ma = matrices_analysis;
+
+#ifndef RIG_CHECK_ENTRY
+#define RIG_CHECK_ENTRY main
+#endif
+
+// The answer as it is sent: the figures rounded as the texts give them.
+struct t_check_answer {
+    long regions;
+    int unused_count;
+    int unused[ma::LOUDSPEAKER_CAPACITY];
+    long coverage_units; // of 0.0001
+    long overlap_units;
+    bool has_hole;
+    long long hole_azimuth, hole_elevation; // of 0.1 degree
+    bool has_energy;
+    long long energy_units; // of 0.0001
+    long long energy_azimuth, energy_elevation;
+    int weakest_size;
+    int weakest[3];
+};
+
+struct t_rig_check {
+    t_object header;
+    void *outlet;
+    bool has_answer;
+    t_check_answer answer;
+};
+
+namespace {
+
+t_class *rig_check_class = nullptr;
+
+constexpr long REFUSAL_TEXT_CAPACITY = 160;
+
+ma::AtomValue read_atom(const void *atoms, long index) {
+    const t_atom &a = static_cast<const t_atom *>(atoms)[index];
+    if (a.a_type == A_LONG) return {ma::ATOM_INTEGER, static_cast<double>(a.a_w.w_long)};
+    if (a.a_type == A_FLOAT) return {ma::ATOM_FLOAT, a.a_w.w_float};
+    return {ma::ATOM_OTHER, 0.0};
+}
+
+void send(t_rig_check *x, const char *selector, short count, t_atom *atoms) {
+    outlet_anything(x->outlet, gensym(selector), count, atoms);
+}
+
+void send_none(t_rig_check *x, const char *selector) {
+    t_atom none;
+    none.a_type = A_SYM;
+    none.a_w.w_sym = gensym("none");
+    send(x, selector, 1, &none);
+}
+
+double tenths(long long units) { return static_cast<double>(units) / 10.0; }
+double ten_thousandths(long long units) { return static_cast<double>(units) / 10000.0; }
+
+// Floats of the rounded figures: their shortest text is the figure's text.
+void set_rounded(t_atom *a, double v) { atom_setfloat(a, static_cast<double>(static_cast<float>(v))); }
+
+void send_answer(t_rig_check *x) {
+    const t_check_answer &a = x->answer;
+    t_atom atoms[ma::LOUDSPEAKER_CAPACITY];
+    atom_setlong(&atoms[0], a.regions);
+    send(x, "regions", 1, atoms);
+    for (int i = 0; i < a.unused_count; ++i) atom_setlong(&atoms[i], a.unused[i]);
+    send(x, "unused", static_cast<short>(a.unused_count), atoms);
+    set_rounded(&atoms[0], ten_thousandths(a.coverage_units));
+    send(x, "coverage", 1, atoms);
+    set_rounded(&atoms[0], ten_thousandths(a.overlap_units));
+    send(x, "overlap", 1, atoms);
+    if (a.has_hole) {
+        set_rounded(&atoms[0], tenths(a.hole_azimuth));
+        set_rounded(&atoms[1], tenths(a.hole_elevation));
+        send(x, "hole", 2, atoms);
+    } else {
+        send_none(x, "hole");
+    }
+    if (a.has_energy) {
+        set_rounded(&atoms[0], ten_thousandths(a.energy_units));
+        set_rounded(&atoms[1], tenths(a.energy_azimuth));
+        set_rounded(&atoms[2], tenths(a.energy_elevation));
+        send(x, "energy", 3, atoms);
+        for (int k = 0; k < a.weakest_size; ++k) atom_setlong(&atoms[k], a.weakest[k]);
+        send(x, "weakest", static_cast<short>(a.weakest_size), atoms);
+    } else {
+        send_none(x, "energy");
+        send_none(x, "weakest");
+    }
+}
+
+void keep_answer(t_rig_check *x, const ma::View &view, const ma::Figures &f) {
+    t_check_answer &a = x->answer;
+    a.regions = view.region_count;
+    a.unused_count = f.unused_count;
+    for (int i = 0; i < f.unused_count; ++i) a.unused[i] = f.unused[i];
+    a.coverage_units = ma::fraction_units(f.covered, f.tests);
+    a.overlap_units = ma::fraction_units(f.overlapped, f.tests);
+    a.has_hole = f.has_hole;
+    a.hole_azimuth = a.hole_elevation = 0;
+    if (f.has_hole) ma::direction_tenths(f.hole, a.hole_azimuth, a.hole_elevation);
+    a.has_energy = f.has_energy;
+    a.energy_units = a.energy_azimuth = a.energy_elevation = 0;
+    a.weakest_size = 0;
+    if (f.has_energy) {
+        a.energy_units = ma::rounded_units(f.energy, 4);
+        ma::direction_tenths(f.energy_at, a.energy_azimuth, a.energy_elevation);
+        const ma::Region &r = view.regions[f.weakest];
+        a.weakest_size = r.size;
+        for (int k = 0; k < r.size; ++k) a.weakest[k] = r.numbers[k];
+    }
+    x->has_answer = true;
+}
+
+} // namespace
+
+// Creation: no answer yet, one outlet; arguments are ignored.
+void *rig_check_new(t_symbol *, long, t_atom *) {
+    void *const block = object_alloc(rig_check_class);
+    if (!block) return nullptr;
+    t_rig_check *const x = static_cast<t_rig_check *>(block);
+    x->has_answer = false;
+    x->answer = t_check_answer{};
+    x->outlet = outlet_new(x, nullptr);
+    return x;
+}
+
+// Destruction: the record owns nothing between messages.
+void rig_check_free(t_rig_check *) {}
+
+// "loudspeaker-matrices": checks the whole message, then analyses it and
+// sends the answer. The regions live only for this call.
+void rig_check_matrices(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
+    const ma::AtomSource source{argv, argc, read_atom};
+    ma::Header header;
+    ma::Refusal why;
+    char text[REFUSAL_TEXT_CAPACITY];
+    if (!ma::read_header(source, header, why)) {
+        object_error(&x->header, "rig_check: %s", ma::describe(why, text, REFUSAL_TEXT_CAPACITY));
+        return;
+    }
+    ma::Region *regions = nullptr;
+    if (header.regions > 0) {
+        regions = reinterpret_cast<ma::Region *>(
+            sysmem_newptr(static_cast<long>(sizeof(ma::Region)) * header.regions));
+        if (!regions) {
+            object_error(&x->header, "rig_check: Out of memory!");
+            return;
+        }
+    }
+    if (!ma::read_regions(source, header, regions, why)) {
+        object_error(&x->header, "rig_check: %s", ma::describe(why, text, REFUSAL_TEXT_CAPACITY));
+        sysmem_freeptr(regions);
+        return;
+    }
+    const ma::View view{header.dimension, header.loudspeakers, regions, header.regions};
+    ma::Figures figures;
+    ma::analyse(view, figures);
+    keep_answer(x, view, figures);
+    sysmem_freeptr(regions);
+    send_answer(x);
+}
+
+// "bang": the last answer once more.
+void rig_check_bang(t_rig_check *x) {
+    if (!x->has_answer) {
+        object_error(&x->header, "rig_check: No loudspeaker-matrices message yet, nothing to repeat");
+        return;
+    }
+    send_answer(x);
+}
+
+// Class set-up, called once by the host after loading the module. The test
+// directions are made here, before any instance can analyse.
+extern "C" PLUGIN_ENTRY int RIG_CHECK_ENTRY(void) {
+    ma::prepare();
+    t_class *const c = class_new("rig_check", as_method(rig_check_new), as_method(rig_check_free),
+                                 static_cast<long>(sizeof(t_rig_check)), nullptr, A_GIMME, 0);
+    class_addmethod(c, as_method(rig_check_matrices), "loudspeaker-matrices", A_GIMME, 0);
+    class_addmethod(c, as_method(rig_check_bang), "bang", 0);
+    class_register(gensym("box"), c);
+    rig_check_class = c;
+    return 0;
+}
