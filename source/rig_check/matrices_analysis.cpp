@@ -83,7 +83,7 @@ void put(Text &t, long long v) {
 
 // --- test directions -----------------------------------------------------------
 
-constexpr int SPHERE_BANDS = 16; // polar-angle bands of the cells
+constexpr int SPHERE_BANDS = 24; // polar-angle bands of the cells
 constexpr int SPHERE_CELL_CAPACITY = SPHERE_BANDS * 2 * SPHERE_BANDS;
 constexpr long CIRCLE_CELL_SIZE = 36; // 3.6 degrees
 constexpr int CIRCLE_CELL_COUNT = static_cast<int>(CIRCLE_TESTS / CIRCLE_CELL_SIZE);
@@ -97,12 +97,22 @@ constexpr double TENTH_DEGREE_COS = 0x1.ffffcce4c8e64p-1;
 constexpr double TENTH_DEGREE_SIN = 0x1.c98701025eb1fp-10;
 
 // A cell: the test directions begin..end-1 of the cell order, their mean
-// direction and the largest coordinate difference of any of them from it.
+// direction, and the cosine and sine of the largest angle of any of them
+// from it.
 struct Cell {
     long begin, end;
     Direction centre;
-    double radius;
+    double cos_radius, sin_radius;
 };
+
+// A group: cells first..end-1 of one band, next to each other, and a cap
+// (begin, end, centre, radius) around all their directions. A region ruled
+// out for a group is not tested for its cells.
+struct Group {
+    int first, end;
+    Cell cap;
+};
+constexpr int GROUP_CELLS = 4;
 
 // A test set: the directions in cell order, each one's index in the set,
 // and where each index sits in the cell order.
@@ -113,20 +123,36 @@ struct TestSet {
     int *position;
     Cell *cells;
     int cell_count;
+    Group *groups;
+    int group_count;
 };
 
 Direction sphere_point[SPHERE_TESTS];
 int sphere_index[SPHERE_TESTS];
 int sphere_position[SPHERE_TESTS];
 Cell sphere_cells[SPHERE_CELL_CAPACITY];
+Group sphere_groups[SPHERE_CELL_CAPACITY];
 Direction circle_point[CIRCLE_TESTS];
 int circle_index[CIRCLE_TESTS];
 int circle_position[CIRCLE_TESTS];
 Cell circle_cells[CIRCLE_CELL_COUNT];
+Group circle_groups[CIRCLE_CELL_COUNT];
 
-TestSet sphere_set = {SPHERE_TESTS, sphere_point, sphere_index, sphere_position, sphere_cells, 0};
-TestSet circle_set = {CIRCLE_TESTS, circle_point, circle_index, circle_position, circle_cells, 0};
+TestSet sphere_set = {SPHERE_TESTS, sphere_point, sphere_index, sphere_position, sphere_cells, 0, sphere_groups, 0};
+TestSet circle_set = {CIRCLE_TESTS, circle_point, circle_index, circle_position, circle_cells, 0, circle_groups, 0};
 bool prepared = false;
+
+double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// fmax and fmin of finite values, inline.
+inline double larger(double a, double b) { return a > b ? a : b; }
+inline double smaller(double a, double b) { return a < b ? a : b; }
+
+constexpr double CELL_WIDENING = 1e-9; // radians
+
+// Gains up to this size (and down to its inverse) square without overflow
+// or underflow in the energy vector.
+constexpr double ENERGY_UNSCALED_MAX = 1e100;
 
 const TestSet &set_of(int dimension) { return dimension == 3 ? sphere_set : circle_set; }
 
@@ -139,12 +165,26 @@ void close_cell(TestSet &set, Cell &cell) {
     }
     const double n = sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
     cell.centre = n > 0.0 ? Direction{sum.x / n, sum.y / n, sum.z / n} : Direction{1.0, 0.0, 0.0};
-    double r = 0.0;
-    for (long i = cell.begin; i < cell.end; ++i) {
-        const Direction &p = set.point[i];
-        r = fmax(r, fmax(fabs(p.x - cell.centre.x), fmax(fabs(p.y - cell.centre.y), fabs(p.z - cell.centre.z))));
+    double least = 1.0;
+    for (long i = cell.begin; i < cell.end; ++i) least = fmin(least, dot(set.point[i], cell.centre));
+    // A little wider than the farthest direction, for the rounding of the
+    // directions and of this cosine.
+    const double angle = acos(fmax(fmin(least, 1.0), -1.0)) + CELL_WIDENING;
+    cell.cos_radius = cos(angle);
+    cell.sin_radius = sin(angle);
+}
+
+// Groups of GROUP_CELLS cells (fewer at the end of a band) from
+// `first`..`end`-1, all in one band.
+void add_groups(TestSet &set, int first, int end) {
+    for (int c = first; c < end; c += GROUP_CELLS) {
+        Group &g = set.groups[set.group_count++];
+        g.first = c;
+        g.end = c + GROUP_CELLS < end ? c + GROUP_CELLS : end;
+        g.cap.begin = set.cells[g.first].begin;
+        g.cap.end = set.cells[g.end - 1].end;
+        close_cell(set, g.cap);
     }
-    cell.radius = r;
 }
 
 // The cell of one sphere direction: its polar-angle band, and a sector of
@@ -201,6 +241,7 @@ void prepare_sphere() {
     }
     sphere_set.cell_count = cells;
     for (int k = 0; k < cells; ++k) close_cell(sphere_set, sphere_cells[k]);
+    for (int b = 0; b < SPHERE_BANDS; ++b) add_groups(sphere_set, first_cell[b], first_cell[b] + band_sectors(b));
 }
 
 void prepare_circle() {
@@ -219,6 +260,7 @@ void prepare_circle() {
         close_cell(circle_set, circle_cells[k]);
     }
     circle_set.cell_count = CIRCLE_CELL_COUNT;
+    add_groups(circle_set, 0, CIRCLE_CELL_COUNT);
 }
 
 // --- gains ----------------------------------------------------------------------
@@ -227,22 +269,47 @@ double gain(const Region &r, int row, const Direction &d) {
     return r.inverse[row][0] * d.x + r.inverse[row][1] * d.y + r.inverse[row][2] * d.z;
 }
 
-double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // Room for the rounding of the gains and of the bound itself, relative to
 // the size of the row.
 constexpr double CULL_ROUNDING = 1e-9;
 
-// Whether some gain row of `r` stays below the cover tolerance over all of
-// `cell`: m . p <= m . c + |m|_1 max_i |p_i - c_i| for every p of the cell.
+// Room for the rounding of the floor under r_E.
+constexpr double ENERGY_FLOOR_ROUNDING = 1e-9;
+
+// A row smaller than this rules out no cell: the directions it allows,
+// the angle beta from it, reach beyond 120 degrees.
+constexpr double SMALLEST_RULING_ROW = -2.0 * COVER_TOLERANCE;
+
+// Whether some gain row m of `r` stays below the cover tolerance over all
+// of `cell`. m . p >= t (t the tolerance) holds within the angle beta of m,
+// cos beta = t / |m|; the cell, a cap of radius rho around c, misses that
+// when the angle alpha of m and c exceeds beta + rho (at most 180 degrees:
+// beta <= 120, rho < 60), that is when m . c = |m| cos alpha is below
+// |m| cos(beta + rho) = t cos rho - |m| sin beta sin rho.
 bool rules_out(const Region &r, const Cell &cell) {
     for (int k = 0; k < r.size; ++k) {
-        const double *m = r.inverse[k];
-        const double size = fabs(m[0]) + fabs(m[1]) + fabs(m[2]);
-        const double bound = gain(r, k, cell.centre) + size * (cell.radius + CULL_ROUNDING);
-        if (bound < COVER_TOLERANCE) return true;
+        const double along = gain(r, k, cell.centre);
+        const double limit = COVER_TOLERANCE * cell.cos_radius - r.row_side[k] * cell.sin_radius;
+        // NaN (a small or a huge row) rules out nothing.
+        if (along + r.row_size[k] * CULL_ROUNDING < limit) return true;
     }
     return false;
+}
+
+// Whether every gain row m of `r` stays above INSIDE_TOLERANCE over all of
+// `cell`: over the cap of radius rho around c, m . p is at least
+// |m| cos(alpha + rho) = (m . c) cos rho - |m x c| sin rho while
+// alpha + rho <= 180 degrees, that is m . c >= -|m| cos rho.
+bool holds_inside(const Region &r, const Cell &cell) {
+    for (int k = 0; k < r.size; ++k) {
+        const double along = gain(r, k, cell.centre);
+        const double size = r.row_size[k];
+        if (!(size < HUGE_VAL) || !(along >= -size * cell.cos_radius)) return false;
+        const double across = sqrt(larger(size * size - along * along, 0.0));
+        const double least = along * cell.cos_radius - across * cell.sin_radius - size * CULL_ROUNDING;
+        if (!(least > INSIDE_TOLERANCE)) return false;
+    }
+    return true;
 }
 
 // The smallest gain of `r` for `d`, or a value below the cover tolerance
@@ -324,6 +391,35 @@ bool read_header(const AtomSource &source, Header &header, Refusal &why) {
     return true;
 }
 
+void set_bounds(Region &r) {
+    // The floor under r_E: the energy vector e = sum w_k v_k (w_k >= 0) has
+    // |e| >= e . u for the unit vector u, so r_E is at least the weighted
+    // mean of the v_k . u, at least their smallest; u: the direction of the
+    // sum of the v_k, lowered for the rounding of both sides.
+    Direction u = {0.0, 0.0, 0.0};
+    for (int k = 0; k < r.size; ++k) {
+        u.x += r.direction[k].x;
+        u.y += r.direction[k].y;
+        u.z += r.direction[k].z;
+    }
+    const double n = sqrt(dot(u, u));
+    r.energy_floor = -HUGE_VAL;
+    if (n > 0.0 && n < HUGE_VAL) {
+        u = Direction{u.x / n, u.y / n, u.z / n};
+        double least = HUGE_VAL;
+        for (int k = 0; k < r.size; ++k) least = smaller(least, dot(r.direction[k], u));
+        r.energy_floor = least - ENERGY_FLOOR_ROUNDING;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const double *m = r.inverse[k];
+        const double square = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+        r.row_size[k] = sqrt(square);
+        r.row_side[k] = r.row_size[k] >= SMALLEST_RULING_ROW && square < HUGE_VAL
+                            ? sqrt(square - COVER_TOLERANCE * COVER_TOLERANCE)
+                            : NAN;
+    }
+}
+
 bool read_regions(const AtomSource &source, const Header &header, Region *regions, Refusal &why) {
     why = Refusal{REFUSED_NO_HEADER, 0, 0, 0, header.dimension, header.loudspeakers};
     const int size = header.dimension;
@@ -375,6 +471,7 @@ bool read_regions(const AtomSource &source, const Header &header, Region *region
                 for (int col = 0; col < 3; ++col) r.inverse[row][col] = v[3 * row + col];
             for (int k = 0; k < 3; ++k) r.direction[k] = {v[9 + k], v[12 + k], v[15 + k]};
         }
+        set_bounds(r);
         for (int k = 0; k < size; ++k)
             if (!(unit_error(r.direction[k]) <= UNIT_LENGTH_TOLERANCE)) {
                 // The first atom of that direction.
@@ -475,26 +572,45 @@ Direction test_direction(int dimension, long index) {
 
 // --- figures ----------------------------------------------------------------------
 
-double energy_of(const Region &r, const Direction &d) {
+namespace {
+
+// The energy vector of `r` for `d`, in two parts: r_E^2 = square / power^2
+// (both 0 when every gain is 0).
+void energy_parts(const Region &r, const Direction &d, double &square, double &power) {
     double g[3] = {0.0, 0.0, 0.0};
     double largest = 0.0;
     for (int k = 0; k < r.size; ++k) {
         g[k] = gain(r, k, d);
-        largest = fmax(largest, fabs(g[k]));
+        const double a = g[k] < 0.0 ? -g[k] : g[k];
+        if (a > largest) largest = a;
     }
-    if (!(largest > 0.0)) return 0.0;
-    // Gains scaled to the largest, so that no square overflows; r_E does
+    // Gains of ordinary size are squared as they are; others are scaled to
+    // the largest first, so that no square overflows or vanishes. r_E does
     // not depend on the scale.
+    if (largest > 0.0 && !(largest < ENERGY_UNSCALED_MAX && largest > 1.0 / ENERGY_UNSCALED_MAX)) {
+        const double scale = 1.0 / largest;
+        for (int k = 0; k < r.size; ++k) g[k] *= scale;
+    }
     Direction e = {0.0, 0.0, 0.0};
-    double power = 0.0;
+    power = 0.0;
     for (int k = 0; k < r.size; ++k) {
-        const double w = (g[k] / largest) * (g[k] / largest);
+        const double w = g[k] * g[k];
         e.x += w * r.direction[k].x;
         e.y += w * r.direction[k].y;
         e.z += w * r.direction[k].z;
         power += w;
     }
-    return sqrt(dot(e, e)) / power;
+    square = dot(e, e);
+}
+
+double energy_from(double square, double power) { return power > 0.0 ? sqrt(square) / power : 0.0; }
+
+} // namespace
+
+double energy_of(const Region &r, const Direction &d) {
+    double square, power;
+    energy_parts(r, d, square, power);
+    return energy_from(square, power);
 }
 
 Probe probe(const View &view, const Direction &d) {
@@ -503,7 +619,7 @@ Probe probe(const View &view, const Direction &d) {
     for (long i = 0; i < view.region_count; ++i) {
         const Region &r = view.regions[i];
         double least = gain(r, 0, d);
-        for (int k = 1; k < r.size; ++k) least = fmin(least, gain(r, k, d));
+        for (int k = 1; k < r.size; ++k) least = smaller(least, gain(r, k, d));
         if (least >= COVER_TOLERANCE) {
             out.covered = true;
             if (out.picked < 0 || least > best) {
@@ -516,6 +632,56 @@ Probe probe(const View &view, const Direction &d) {
     if (out.picked >= 0) out.energy = energy_of(view.regions[out.picked], d);
     return out;
 }
+
+namespace {
+
+// Room for the rounding of the bounds of find_hole.
+constexpr double NEAREST_ROUNDING = 1e-12;
+
+// The hole: the uncovered direction whose nearest loudspeaker is farthest
+// away, that is whose largest dot product with a loudspeaker is smallest
+// (the first in the test set among equals). Within a cell of chord radius
+// h around c, a loudspeaker s has s . p within s . c -+ h |s|: a cell
+// whose nearest loudspeaker is nearer, by these bounds, than that of every
+// direction of some other cell cannot hold the hole and is passed over.
+void find_hole(const TestSet &set, const Loudspeakers &speakers, const bool *uncovered,
+               const int *uncovered_in, Figures &f) {
+    double lower[SPHERE_CELL_CAPACITY];
+    double upper_least = HUGE_VAL;
+    const double reach = 1.0 + UNIT_LENGTH_TOLERANCE;
+    for (int c = 0; c < set.cell_count; ++c) {
+        if (uncovered_in[c] == 0) continue;
+        const Cell &cell = set.cells[c];
+        // The chord of the cell's angular radius: |p - c| = 2 sin(rho / 2).
+        const double chord = sqrt(2.0 - 2.0 * cell.cos_radius) * reach;
+        double most = -HUGE_VAL;
+        for (int k = 0; k < speakers.count; ++k) most = larger(most, dot(speakers.direction[k], cell.centre));
+        if (speakers.count == 0) most = -1.0; // no loudspeaker: every nearest is -1
+        lower[c] = most - chord - NEAREST_ROUNDING;
+        upper_least = smaller(upper_least, most + chord + NEAREST_ROUNDING);
+    }
+    double hole_nearest = 2.0;
+    long hole_index = -1;
+    for (int c = 0; c < set.cell_count; ++c) {
+        if (uncovered_in[c] == 0 || lower[c] > upper_least) continue;
+        const Cell &cell = set.cells[c];
+        for (long p = cell.begin; p < cell.end; ++p) {
+            if (!uncovered[p]) continue;
+            const Direction &d = set.point[p];
+            double nearest = -1.0;
+            for (int k = 0; k < speakers.count; ++k) nearest = larger(nearest, dot(d, speakers.direction[k]));
+            const long index = set.index[p];
+            if (hole_index < 0 || nearest < hole_nearest || (nearest == hole_nearest && index < hole_index)) {
+                hole_nearest = nearest;
+                hole_index = index;
+                f.hole = d;
+            }
+        }
+    }
+    f.has_hole = hole_index >= 0;
+}
+
+} // namespace
 
 void analyse(const View &view, Figures &f) {
     prepare();
@@ -536,69 +702,84 @@ void analyse(const View &view, Figures &f) {
     for (int n = 1; n <= view.loudspeakers && n <= LOUDSPEAKER_CAPACITY; ++n)
         if (!speakers.used[n]) f.unused[f.unused_count++] = n;
 
-    // The hole is the uncovered direction whose nearest loudspeaker is
-    // farthest away, that is whose largest dot product is smallest.
-    double hole_nearest = 2.0;
-    long hole_index = -1;
     long energy_index = -1;
-    int hint = 0; // the loudspeaker nearest to the last uncovered direction
-    static_assert(REGION_CAPACITY < 4096, "the candidate table is on the stack");
+    bool uncovered[SPHERE_TESTS];
+    int uncovered_in[SPHERE_CELL_CAPACITY];
+    for (int c = 0; c < set.cell_count; ++c) uncovered_in[c] = 0;
+    // The smallest r_E so far as its parts: a smaller one has
+    // square * best_power^2 < best_square * power^2.
+    double best_square = 0.0, best_power = 0.0, best_energy = 0.0;
+    auto consider_energy = [&](const Region &r, long region, const Direction &d, long index) {
+        double square, power;
+        energy_parts(r, d, square, power);
+        const double left = square * (best_power * best_power);
+        const double right = best_square * (power * power);
+        if (energy_index < 0 || left < right || (left == right && index < energy_index)) {
+            best_square = square;
+            best_power = power;
+            best_energy = energy_from(square, power);
+            f.energy_at = d;
+            f.weakest = region;
+            energy_index = index;
+        }
+    };
+    static_assert(REGION_CAPACITY < 4096, "the candidate tables are on the stack");
+    int group_candidates[REGION_CAPACITY];
     int candidates[REGION_CAPACITY];
     const long regions = view.region_count < REGION_CAPACITY ? view.region_count : REGION_CAPACITY;
-    for (int c = 0; c < set.cell_count; ++c) {
-        const Cell &cell = set.cells[c];
-        int n = 0;
+    for (int g = 0; g < set.group_count; ++g) {
+        const Group &group = set.groups[g];
+        int in_group = 0;
         for (long i = 0; i < regions; ++i)
-            if (!rules_out(view.regions[i], cell)) candidates[n++] = static_cast<int>(i);
-        for (long p = cell.begin; p < cell.end; ++p) {
-            const Direction &d = set.point[p];
-            const long index = set.index[p];
-            int inside = 0;
-            long picked = -1;
-            double best = 0.0;
-            for (int j = 0; j < n; ++j) {
-                const double least = smallest_gain(view.regions[candidates[j]], d);
-                if (!(least >= COVER_TOLERANCE)) continue;
-                if (picked < 0 || least > best) {
-                    picked = candidates[j];
-                    best = least;
-                }
-                if (least > INSIDE_TOLERANCE) ++inside;
-            }
-            if (inside >= 2) ++f.overlapped;
-            if (picked >= 0) {
-                ++f.covered;
-                const double e = energy_of(view.regions[picked], d);
-                if (energy_index < 0 || e < f.energy || (e == f.energy && index < energy_index)) {
-                    f.energy = e;
-                    f.energy_at = d;
-                    f.weakest = picked;
-                    energy_index = index;
+            if (!rules_out(view.regions[i], group.cap)) group_candidates[in_group++] = static_cast<int>(i);
+        for (int c = group.first; c < group.end; ++c) {
+            const Cell &cell = set.cells[c];
+            int n = 0;
+            for (int j = 0; j < in_group; ++j)
+                if (!rules_out(view.regions[group_candidates[j]], cell)) candidates[n++] = group_candidates[j];
+            if (n == 1 && holds_inside(view.regions[candidates[0]], cell)) {
+                // One region alone holds the whole cell inside: it covers
+                // every direction there, and a panner picks it.
+                const Region &r = view.regions[candidates[0]];
+                f.covered += cell.end - cell.begin;
+                for (long p = cell.begin; p < cell.end; ++p) {
+                    uncovered[p] = false;
+                    if (energy_index >= 0 && r.energy_floor > best_energy) continue;
+                    consider_energy(r, candidates[0], set.point[p], set.index[p]);
                 }
                 continue;
             }
-            // Uncovered: its nearest loudspeaker, given up as soon as one
-            // is nearer than that of the hole found so far.
-            double nearest = -1.0;
-            bool beaten = false;
-            for (int k = 0; k < speakers.count && !beaten; ++k) {
-                const int s = (k + hint) % speakers.count;
-                const double v = dot(d, speakers.direction[s]);
-                if (v > nearest) {
-                    nearest = v;
-                    hint = s;
+            for (long p = cell.begin; p < cell.end; ++p) {
+                const Direction &d = set.point[p];
+                const long index = set.index[p];
+                uncovered[p] = false;
+                int inside = 0;
+                long picked = -1;
+                double best = 0.0;
+                for (int j = 0; j < n; ++j) {
+                    const double least = smallest_gain(view.regions[candidates[j]], d);
+                    if (!(least >= COVER_TOLERANCE)) continue;
+                    if (picked < 0 || least > best) {
+                        picked = candidates[j];
+                        best = least;
+                    }
+                    if (least > INSIDE_TOLERANCE) ++inside;
                 }
-                beaten = hole_index >= 0 && (nearest > hole_nearest || (nearest == hole_nearest && index > hole_index));
-            }
-            if (beaten) continue;
-            if (hole_index < 0 || nearest < hole_nearest || (nearest == hole_nearest && index < hole_index)) {
-                hole_nearest = nearest;
-                hole_index = index;
-                f.hole = d;
+                if (inside >= 2) ++f.overlapped;
+                if (picked >= 0) {
+                    ++f.covered;
+                    if (energy_index >= 0 && view.regions[picked].energy_floor > best_energy) continue;
+                    consider_energy(view.regions[picked], picked, d, index);
+                    continue;
+                }
+                uncovered[p] = true;
+                ++uncovered_in[c];
             }
         }
     }
-    f.has_hole = hole_index >= 0;
+    f.energy = energy_from(best_square, best_power);
+    find_hole(set, speakers, uncovered, uncovered_in, f);
+    f.energy = energy_from(best_square, best_power);
     f.has_energy = energy_index >= 0;
 }
 

@@ -41,12 +41,23 @@ struct Direction {
 // One pair (size 2) or triplet (size 3). Row k of `inverse` and
 // `direction[k]` belong to loudspeaker `numbers[k]`; pairs keep z = 0 and
 // leave the third row and column at 0.
+// `row_size`, `row_side` and `energy_floor` serve the analysis: |m| of each
+// row m of the inverse, sqrt(|m|^2 - COVER_TOLERANCE^2) (NaN when |m| is
+// too small to rule out any direction), and a value that r_E never falls
+// below in the region; filled by read_regions or set_bounds.
 struct Region {
     int size;
     int numbers[3];
     double inverse[3][3];
     Direction direction[3];
+    double row_size[3];
+    double row_side[3];
+    double energy_floor;
 };
+
+// Fills row_size, row_side and energy_floor of `r` from its inverse and
+// directions.
+void set_bounds(Region &r);
 
 // One atom as the decoder needs it.
 enum AtomKind { ATOM_INTEGER, ATOM_FLOAT, ATOM_OTHER };

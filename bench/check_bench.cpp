@@ -1,0 +1,131 @@
+// The analysis of rig_check: one "loudspeaker-matrices" message in, the
+// seven figure messages out, through the stand-in host and the real plug-in
+// file, on messages that rig_layout makes of 55-loudspeaker layouts (and a
+// few smaller ones). Goal: at most 1 ms for 55 loudspeakers.
+//
+//   make bench        (or build/bench/check_bench)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "layouts.h"
+#include "standin.h"
+
+namespace {
+
+std::vector<t_atom> last_matrices;
+long answers = 0;
+
+void on_outlet(void *, t_object *, t_symbol *s, long argc, const t_atom *argv) {
+    if (std::string(s->s_name) == "loudspeaker-matrices")
+        last_matrices.assign(argv, argv + argc);
+    else
+        ++answers;
+}
+
+void ignore_console(void *, t_object *, int, const char *) {}
+
+void load(const char *path) {
+    char reason[256];
+    if (standin_load(path, reason, sizeof reason) != 1) {
+        std::fprintf(stderr, "cannot load %s: %s\n", path, reason);
+        std::exit(1);
+    }
+}
+
+void load_plugins() {
+    static bool loaded = false;
+    if (loaded) return;
+    load(RIG_LAYOUT_PLUGIN);
+    load(RIG_CHECK_PLUGIN);
+    standin_set_listener(&on_outlet, &ignore_console, nullptr);
+    loaded = true;
+}
+
+t_atom symbol_atom(const char *text) {
+    t_atom a;
+    a.a_type = A_SYM;
+    a.a_w.w_sym = gensym(text);
+    return a;
+}
+
+// The message rig_layout sends for `directions` (3-D, triangulated by
+// `method`) or for a ring of them (2-D).
+std::vector<t_atom> matrices_of(const layout &directions, const char *method, bool ring) {
+    load_plugins();
+    t_object *x = standin_new("rig_layout", 0, nullptr);
+    t_atom choice = symbol_atom(method);
+    standin_send(x, gensym("ls-triangulation"), 1, &choice);
+    std::vector<t_atom> args;
+    if (ring) {
+        t_atom a;
+        atom_setlong(&a, 2);
+        args.push_back(a);
+        for (const direction &d : directions) {
+            atom_setfloat(&a, d.azimuth);
+            args.push_back(a);
+        }
+    } else {
+        args = directions_arguments(directions);
+    }
+    standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
+    last_matrices.clear();
+    standin_send(x, gensym("bang"), 0, nullptr);
+    standin_free(x);
+    return last_matrices;
+}
+
+void check(benchmark::State &state, const std::vector<t_atom> &message) {
+    load_plugins();
+    t_object *x = standin_new("rig_check", 0, nullptr);
+    t_symbol *const selector = gensym("loudspeaker-matrices");
+    std::vector<t_atom> args = message;
+    const long before = answers;
+    for (auto _ : state) standin_send(x, selector, static_cast<long>(args.size()), args.data());
+    if (answers - before != 7 * static_cast<long>(state.iterations())) state.SetLabel("no answer");
+    state.counters["atoms"] = static_cast<double>(args.size());
+    standin_free(x);
+}
+
+layout ring_of(int n) {
+    layout out;
+    for (int i = 0; i < n; ++i) out.push_back({-180.0f + 360.0f * static_cast<float>(i) / static_cast<float>(n), 0.0f});
+    return out;
+}
+
+void register_all() {
+    struct Case {
+        const char *name;
+        layout directions;
+        const char *method;
+        bool ring;
+    };
+    const Case cases[] = {
+        {"fibonacci_sphere_55_greedy", fibonacci_sphere(55), "greedy", false},
+        {"fibonacci_sphere_55_hull", fibonacci_sphere(55), "hull", false},
+        {"random_half_dome_55_hull", random_half_dome(55, 7), "hull", false},
+        {"random_half_dome_55_greedy", random_half_dome(55, 7), "greedy", false},
+        {"layout_22_greedy", layout_22(), "greedy", false},
+        {"ring_55", ring_of(55), "greedy", true},
+    };
+    for (const Case &c : cases) {
+        const std::vector<t_atom> message = matrices_of(c.directions, c.method, c.ring);
+        benchmark::RegisterBenchmark((std::string("BM_check_") + c.name).c_str(),
+                                     [message](benchmark::State &state) { check(state, message); })
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
