@@ -32,10 +32,12 @@ bool is_integral(const AtomValue &a) {
     return a.kind == ATOM_INTEGER || (a.kind == ATOM_FLOAT && isfinite(a.value) && floor(a.value) == a.value);
 }
 
+// `v` as a 64-bit integer, saturated (NaN reads as 0), for the texts.
 long long saturated(double v) {
+    constexpr double TWO_TO_63 = 9223372036854775808.0;
     if (!(v == v)) return 0;
-    if (v >= 9.2e18) return 9200000000000000000LL;
-    if (v <= -9.2e18) return -9200000000000000000LL;
+    if (v >= TWO_TO_63) return 9223372036854775807LL;
+    if (v <= -TWO_TO_63) return -9223372036854775807LL - 1;
     return static_cast<long long>(v);
 }
 

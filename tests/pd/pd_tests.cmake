@@ -7,7 +7,9 @@
 # PREFIX.externals_link: how both externals link; PREFIX.examples_rig_layout,
 # PREFIX.examples_pathpointQX (created by their folder), PREFIX.scripts:
 # every script of examples/ and tests/cross/scripts/ in Pd against hostrun;
-# PREFIX.help_patches: the help patches open in Pd without a word from Pd.
+# PREFIX.help_patches: the help patches open in Pd without a word from Pd;
+# PREFIX.rig_check_figures: rig_check's answers in Pd equal hostrun's report
+# on every example and cross script.
 # RIG_PD_COMPARE and RIG_PD_SCRIPTS are then the compare command and the
 # scripts, for further tests.
 set(RIG_PD_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -24,7 +26,7 @@ function(rig_pd_tests prefix)
   add_test(NAME ${prefix}.externals_link
     COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_external.py --nm ${CMAKE_NM}
             --readelf ${RIG_READELF} --pd ${arg_PD} --machine ${arg_MACHINE}
-            $<TARGET_FILE:rig_layout_pd> $<TARGET_FILE:pathpointQX_pd>)
+            $<TARGET_FILE:rig_layout_pd> $<TARGET_FILE:pathpointQX_pd> $<TARGET_FILE:rig_check_pd>)
   set_tests_properties(${prefix}.externals_link PROPERTIES SKIP_RETURN_CODE 77)
 
   set(compare Python3::Interpreter ${RIG_PD_TESTS_DIR}/compare_pd.py --pd ${arg_PD}
@@ -46,6 +48,10 @@ function(rig_pd_tests prefix)
     COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_help.py --pd ${arg_PD}
             --externals ${arg_EXTERNALS} ${emulator}
             --make-help ${CMAKE_SOURCE_DIR}/package/help/make_pd_help.py --out ${CMAKE_CURRENT_BINARY_DIR}/help)
+  add_test(NAME ${prefix}.rig_check_figures
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/cross/compare_check.py --hostrun ${arg_HOSTRUN}
+            --pd ${arg_PD} --externals ${arg_EXTERNALS} ${emulator} --work ${CMAKE_CURRENT_BINARY_DIR}/check
+            ${examples} ${scripts})
   set(RIG_PD_COMPARE ${compare} PARENT_SCOPE)
   set(RIG_PD_SCRIPTS ${scripts} PARENT_SCOPE)
 endfunction()

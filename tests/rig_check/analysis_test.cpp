@@ -1,0 +1,322 @@
+// The analysis module: its figures against testing every region at every
+// test direction, r_E against hand-worked regions, the rounding of the
+// texts against printf, and the decoder's refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "layouts.h"
+#include "matrices_analysis.h"
+#include "standin_recorder.h"
+
+extern "C" int rig_layout_main(void);
+
+namespace ma = matrices_analysis;
+
+namespace {
+
+ma::AtomValue read_atom(const void *atoms, long index) {
+    const t_atom &a = static_cast<const t_atom *>(atoms)[index];
+    if (a.a_type == A_LONG) return {ma::ATOM_INTEGER, static_cast<double>(a.a_w.w_long)};
+    if (a.a_type == A_FLOAT) return {ma::ATOM_FLOAT, a.a_w.w_float};
+    return {ma::ATOM_OTHER, 0.0};
+}
+
+// A decoded message; `why` empty when it decoded.
+struct Decoded {
+    ma::Header header{};
+    std::vector<ma::Region> regions;
+    std::string why;
+    ma::View view() const {
+        return {header.dimension, header.loudspeakers, regions.data(), static_cast<long>(regions.size())};
+    }
+};
+
+Decoded decode(const std::vector<t_atom> &atoms) {
+    Decoded d;
+    const ma::AtomSource source{atoms.data(), static_cast<long>(atoms.size()), read_atom};
+    ma::Refusal why;
+    char text[160];
+    if (!ma::read_header(source, d.header, why)) {
+        d.why = ma::describe(why, text, sizeof text);
+        return d;
+    }
+    d.regions.resize(static_cast<size_t>(d.header.regions));
+    if (!ma::read_regions(source, d.header, d.regions.data(), why)) d.why = ma::describe(why, text, sizeof text);
+    return d;
+}
+
+// The message rig_layout sends for one "ls-directions" text, triangulated
+// by `method`; empty when it sends none.
+std::vector<t_atom> matrices_of(const std::string &directions, const char *method = "greedy") {
+    static const int registered = rig_layout_main();
+    (void)registered;
+    struct Catch {
+        std::vector<t_atom> atoms;
+    } caught;
+    standin_set_listener(
+        [](void *c, t_object *, t_symbol *s, long argc, const t_atom *argv) {
+            if (std::string(s->s_name) == "loudspeaker-matrices")
+                static_cast<Catch *>(c)->atoms.assign(argv, argv + argc);
+        },
+        [](void *, t_object *, int, const char *) {}, &caught);
+    t_object *x = standin_new("rig_layout", 0, nullptr);
+    t_atom choice;
+    choice.a_type = A_SYM;
+    choice.a_w.w_sym = gensym(method);
+    standin_send(x, gensym("ls-triangulation"), 1, &choice);
+    std::vector<t_atom> args = atoms_of(directions);
+    standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
+    standin_send(x, gensym("bang"), 0, nullptr);
+    standin_free(x);
+    standin_set_listener(nullptr, nullptr, nullptr);
+    return caught.atoms;
+}
+
+std::string directions_text(const layout &l) {
+    std::string s = "3";
+    char word[48];
+    for (const direction &d : l) {
+        std::snprintf(word, sizeof word, " %.9g %.9g", static_cast<double>(d.azimuth), static_cast<double>(d.elevation));
+        s += word;
+    }
+    return s;
+}
+
+double dot(const ma::Direction &a, const ma::Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Every figure by testing every region at every test direction in order.
+void expect_figures_of_every_region(const Decoded &d, const std::string &name) {
+    const ma::View view = d.view();
+    ma::Figures f;
+    ma::analyse(view, f);
+    std::vector<bool> known(ma::LOUDSPEAKER_CAPACITY + 1, false);
+    std::vector<ma::Direction> speakers;
+    for (const ma::Region &r : d.regions)
+        for (int k = 0; k < r.size; ++k)
+            if (!known[static_cast<size_t>(r.numbers[k])]) {
+                known[static_cast<size_t>(r.numbers[k])] = true;
+                speakers.push_back(r.direction[k]);
+            }
+    long covered = 0, overlapped = 0, hole = -1, weakest_at = -1;
+    double hole_nearest = 2.0, least_energy = 2.0;
+    const long n = ma::test_count(d.header.dimension);
+    for (long i = 0; i < n; ++i) {
+        const ma::Direction t = ma::test_direction(d.header.dimension, i);
+        const ma::Probe p = ma::probe(view, t);
+        overlapped += p.inside >= 2;
+        if (p.covered) {
+            ++covered;
+            if (weakest_at < 0 || p.energy < least_energy) {
+                least_energy = p.energy;
+                weakest_at = i;
+            }
+            continue;
+        }
+        double nearest = -1.0;
+        for (const ma::Direction &s : speakers) nearest = std::max(nearest, dot(s, t));
+        if (hole < 0 || nearest < hole_nearest) {
+            hole = i;
+            hole_nearest = nearest;
+        }
+    }
+    EXPECT_EQ(f.tests, n) << name;
+    EXPECT_EQ(f.covered, covered) << name;
+    EXPECT_EQ(f.overlapped, overlapped) << name;
+    ASSERT_EQ(f.has_hole, hole >= 0) << name;
+    if (hole >= 0) {
+        const ma::Direction h = ma::test_direction(d.header.dimension, hole);
+        EXPECT_TRUE(f.hole.x == h.x && f.hole.y == h.y && f.hole.z == h.z) << name;
+    }
+    ASSERT_EQ(f.has_energy, weakest_at >= 0) << name;
+    if (weakest_at >= 0) {
+        // Equal to the last bits but for the order of the two divisions.
+        EXPECT_NEAR(f.energy, least_energy, 1e-12) << name;
+        const ma::Probe at = ma::probe(view, f.energy_at);
+        EXPECT_NEAR(at.energy, least_energy, 1e-12) << name;
+        EXPECT_EQ(at.picked, f.weakest) << name;
+    }
+}
+
+} // namespace
+
+TEST(Analysis, FiguresEqualThoseOfTestingEveryRegion) {
+    std::vector<std::pair<std::string, std::vector<t_atom>>> messages;
+    const char *standard[] = {
+        "2 30 -30 110 -110", "2 0 90 -90", "2 0 180",
+        "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30",
+        "3 -95 6 -169 4 86 9 -153 0 157 1 -3 45 -48 37 -59 43 0 90",
+        "3 0 0 90 0 180 0 -90 0 0 90 0 -90"};
+    for (const char *s : standard)
+        for (const char *triangulation : {"greedy", "hull"}) messages.push_back({std::string(s) + " " + triangulation, matrices_of(s, triangulation)});
+    layout_random random(2205);
+    for (family fam : all_families)
+        for (int round = 0; round < 3; ++round) {
+            const layout l = random_layout(fam, 5 + random.below(51), random);
+            for (const char *triangulation : {"greedy", "hull"})
+                messages.push_back({std::string(family_name(fam)) + " " + triangulation, matrices_of(directions_text(l), triangulation)});
+        }
+    messages.push_back({"fibonacci 55", matrices_of(directions_text(fibonacci_sphere(55)))});
+    for (const auto &m : messages) {
+        if (m.second.empty()) continue; // no message (too many triplets)
+        const Decoded d = decode(m.second);
+        ASSERT_EQ(d.why, "") << m.first;
+        expect_figures_of_every_region(d, m.first);
+    }
+}
+
+TEST(Analysis, FiguresOfRegionsThatAreNoInverseOfTheirDirections) {
+    // Rows that belong to no direction, a zero inverse that holds every
+    // direction, a region given twice: the bounds must hold for any rows.
+    std::vector<t_atom> atoms = matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
+    ASSERT_FALSE(atoms.empty());
+    for (const std::vector<double> &rows :
+         std::vector<std::vector<double>>{{0, 0, 0, 0, 0, 0, 0, 0, 0}, {3, -1, 2, 0.5, 7, -4, 1, 1, 1},
+                                          {1e-5, 0, 0, 0, 1e-5, 0, 0, 0, 1e-5}, {1e30, 0, 0, 0, 1, 0, 0, 0, 1}}) {
+        std::vector<t_atom> m = atoms;
+        for (size_t i = 0; i < 9; ++i) m[2 + 3 + i] = float_atom(rows[i]);
+        const Decoded d = decode(m);
+        ASSERT_EQ(d.why, "");
+        expect_figures_of_every_region(d, "rows " + std::to_string(rows[0]));
+    }
+    std::vector<t_atom> twice = atoms;
+    twice.insert(twice.end(), atoms.begin() + 2, atoms.begin() + 23);
+    twice[1] = long_atom(6);
+    expect_figures_of_every_region(decode(twice), "a region twice");
+}
+
+TEST(Analysis, EnergyIsOneAtEachLoudspeakerAndAsWorkedByHand) {
+    for (const char *s : {"3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30",
+                          "3 -95 6 -169 4 86 9 -153 0 157 1 -3 45 -48 37 -59 43 0 90", "2 30 -30 110 -110"}) {
+        const Decoded d = decode(matrices_of(s));
+        ASSERT_EQ(d.why, "");
+        for (const ma::Region &r : d.regions)
+            for (int k = 0; k < r.size; ++k) EXPECT_NEAR(ma::energy_of(r, r.direction[k]), 1.0, 1e-6) << s;
+    }
+    // The octahedron's face 1 2 5 (front, left, top): at its centre the
+    // gains are equal and r_E = |(1,1,1)/3| = 1/sqrt 3; midway between
+    // front and left the gains are 1/sqrt 2 twice, r_E = |(v1 + v2) / 2| =
+    // 1/sqrt 2; at (2,1,0)/sqrt 5 the gains are 2 and 1 over sqrt 5,
+    // r_E = |(4, 1, 0)| / 5 = sqrt 17 / 5.
+    const Decoded octa = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
+    const ma::Region *face = nullptr;
+    for (const ma::Region &r : octa.regions) {
+        int mask = 0;
+        for (int k = 0; k < 3; ++k) mask |= 1 << r.numbers[k];
+        if (mask == ((1 << 1) | (1 << 2) | (1 << 5))) face = &r;
+    }
+    ASSERT_NE(face, nullptr);
+    const double third = 1.0 / std::sqrt(3.0), half = 1.0 / std::sqrt(2.0), fifth = 1.0 / std::sqrt(5.0);
+    EXPECT_NEAR(ma::energy_of(*face, {third, third, third}), third, 1e-6);
+    EXPECT_NEAR(ma::energy_of(*face, {half, half, 0.0}), half, 1e-6);
+    EXPECT_NEAR(ma::energy_of(*face, {2 * fifth, fifth, 0.0}), std::sqrt(17.0) / 5.0, 1e-6);
+    // A pair at 30 and -30 degrees: midway r_E = cos 30.
+    const Decoded ring = decode(matrices_of("2 30 -30 110 -110"));
+    const ma::Probe front = ma::probe(ring.view(), {1.0, 0.0, 0.0});
+    ASSERT_TRUE(front.covered);
+    EXPECT_NEAR(front.energy, std::cos(30.0 * M_PI / 180.0), 1e-6);
+    // The figures: the octahedron's smallest r_E is at a face centre.
+    ma::Figures f;
+    ma::analyse(octa.view(), f);
+    EXPECT_NEAR(f.energy, third, 1e-3);
+}
+
+TEST(Analysis, RoundsAsPrintfDoes) {
+    // Exact ties go to even, values a rounding off a tie go where their
+    // binary value lies, as "%.Nf" of glibc prints them.
+    std::vector<double> values = {0.25,   0.35,    0.45,   2.5,   0.00015, 0.34685, 0.5,      -22.25, -0.04,
+                                  0.0625, 179.95, -179.95, 0.125, 1e-9,    0.99995, 0.999949, 89.45,  12.35};
+    layout_random random(7);
+    for (int i = 0; i < 20000; ++i) values.push_back(random.uniform(-200.0, 200.0));
+    for (int i = 0; i < 2000; ++i) values.push_back(static_cast<double>(random.below(2000000)) / 20000.0);
+    for (double v : values)
+        for (int decimals = 1; decimals <= 4; ++decimals) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.*f", decimals, v);
+            double scale = std::pow(10.0, decimals);
+            const long long units = ma::rounded_units(v, decimals);
+            char mine[64];
+            std::snprintf(mine, sizeof mine, "%s%lld.%0*lld", units < 0 || (units == 0 && v < 0) ? "-" : "",
+                          std::llabs(units) / static_cast<long long>(scale), decimals,
+                          std::llabs(units) % static_cast<long long>(scale));
+            ASSERT_STREQ(mine, text) << v << " with " << decimals;
+        }
+    EXPECT_EQ(ma::fraction_units(1, 20000), 1);
+    EXPECT_EQ(ma::fraction_units(19999, 20000), 9999);
+    EXPECT_EQ(ma::fraction_units(3, 20000), 1); // 0.00015 is a little below the tie
+    EXPECT_EQ(ma::fraction_units(0, 20000), 0);
+    EXPECT_EQ(ma::fraction_units(20000, 20000), 10000);
+    long long az, el;
+    ma::direction_tenths({-1.0, -1e-12, 0.0}, az, el);
+    EXPECT_EQ(az, 1800); // -180 is written as 180
+    ma::direction_tenths({1.0, -1e-4, -1e-4}, az, el);
+    EXPECT_EQ(az, 0);
+    EXPECT_EQ(el, 0);
+}
+
+TEST(Decoding, RefusesNamingTheAtomAndTheReason) {
+    const std::vector<t_atom> good = matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
+    ASSERT_EQ(good.size(), 2u + 21u * 8u);
+    t_symbol *const word = gensym("x");
+    auto with = [&](size_t at, t_atom a) {
+        std::vector<t_atom> m = good;
+        m[at] = a;
+        return m;
+    };
+    t_atom symbol;
+    symbol.a_type = A_SYM;
+    symbol.a_w.w_sym = word;
+    std::vector<t_atom> partial = good;
+    partial.pop_back();
+    std::vector<t_atom> huge(40000, float_atom(0.0));
+    huge[0] = long_atom(3);
+    huge[1] = long_atom(6);
+    const struct {
+        std::vector<t_atom> atoms;
+        const char *why;
+    } cases[] = {
+        {{}, "no header: the message starts with the dimension and the loudspeaker count"},
+        {{long_atom(3)}, "no header: the message starts with the dimension and the loudspeaker count"},
+        {with(0, symbol), "atom 1: the dimension is not an integer"},
+        {with(0, float_atom(2.5)), "atom 1: the dimension is not an integer"},
+        {with(1, float_atom(NAN)), "atom 2: the loudspeaker count is not an integer"},
+        {with(0, long_atom(4)), "atom 1: dimension 4, not 2 or 3"},
+        {with(1, long_atom(56)), "atom 2: loudspeaker count 56, not 1 to 55"},
+        {with(1, long_atom(0)), "atom 2: loudspeaker count 0, not 1 to 55"},
+        {with(1, long_atom(-9223372036854775807LL - 1)), "atom 2: loudspeaker count -9223372036854775808, not 1 to 55"},
+        {partial, "169 atoms, not 2 plus 21 per triplet"},
+        {huge, "40000 atoms, at most 32767 in one message"},
+        {with(2 + 21, float_atom(1.5)), "atom 24 (region 2): a loudspeaker number is not an integer"},
+        {with(4, long_atom(7)), "atom 5 (region 1): loudspeaker number 7 out of range (1 to 6)"},
+        {with(4, long_atom(0)), "atom 5 (region 1): loudspeaker number 0 out of range (1 to 6)"},
+        {with(8, symbol), "atom 9 (region 1): a matrix entry is not a number"},
+        {with(8, float_atom(HUGE_VAL)), "atom 9 (region 1): a matrix entry is not finite"},
+        {with(22, float_atom(-NAN)), "atom 23 (region 1): a matrix entry is not finite"},
+        {with(2 + 12, float_atom(0.5)), "atom 15 (region 1): the direction of loudspeaker 1 is not a unit vector"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(decode(c.atoms).why, c.why);
+    // 2-D: the pair's count.
+    std::vector<t_atom> ring = matrices_of("2 30 -30 110 -110");
+    ring.pop_back();
+    EXPECT_EQ(decode(ring).why, "41 atoms, not 2 plus 10 per pair");
+    // A cut text stays terminated.
+    ma::Refusal why{ma::REFUSED_NUMBER_RANGE, 12345, 3, 99, 3, 6};
+    char small[12];
+    EXPECT_STREQ(ma::describe(why, small, sizeof small), "atom 12345 ");
+}
+
+TEST(Decoding, IntegralFloatsCountAsIntegers) {
+    // Pd has floats only: a message through Pd reads as the same regions.
+    std::vector<t_atom> atoms = matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
+    const Decoded ints = decode(atoms);
+    for (size_t i = 0; i < atoms.size(); ++i)
+        if (atoms[i].a_type == A_LONG) atoms[i] = float_atom(static_cast<double>(atoms[i].a_w.w_long));
+    const Decoded floats = decode(atoms);
+    ASSERT_EQ(floats.why, "");
+    ASSERT_EQ(floats.regions.size(), ints.regions.size());
+    for (size_t i = 0; i < ints.regions.size(); ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(floats.regions[i].numbers[k], ints.regions[i].numbers[k]);
+}

@@ -1,0 +1,129 @@
+// The rig_check object through the stand-in host: its answer, "bang", and
+// what a refused message leaves.
+#include <string>
+#include <vector>
+
+#include "standin_recorder.h"
+
+extern "C" int rig_check_main(void);
+extern "C" int rig_layout_main(void);
+
+namespace {
+
+class CheckTest : public StandinTest {
+protected:
+    static void SetUpTestSuite() {
+        static const int registered = rig_check_main() + rig_layout_main();
+        (void)registered;
+    }
+
+    // The loudspeaker-matrices atoms rig_layout sends for `directions`.
+    std::vector<t_atom> matrices_of(const std::string &directions, const char *method = "greedy") {
+        t_object *layout = create("rig_layout", "");
+        send(layout, std::string("ls-triangulation ") + method);
+        send(layout, "ls-directions " + directions);
+        clear();
+        send(layout, "bang");
+        EXPECT_EQ(messages.size(), 1u);
+        std::vector<t_atom> atoms = messages.empty() ? std::vector<t_atom>{} : messages.back().atoms;
+        destroy(layout);
+        clear();
+        return atoms;
+    }
+
+    // The recorded messages as text lines "selector atom ...".
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const RecordedMessage &m : messages) {
+            std::string s = m.selector;
+            for (const t_atom &a : m.atoms) {
+                char text[64];
+                standin_format_atom(&a, text, sizeof text);
+                s += std::string(" ") + text;
+            }
+            out.push_back(s);
+        }
+        return out;
+    }
+};
+
+const char *const LAYOUT_4_7_0 = "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30";
+
+} // namespace
+
+TEST_F(CheckTest, AnswersOneMessagePerFigureAndBangRepeatsIt) {
+    t_object *x = create("rig_check", "");
+    ASSERT_NE(x, nullptr);
+    send_with(x, "loudspeaker-matrices", matrices_of(LAYOUT_4_7_0));
+    const std::vector<std::string> answer = {"regions 13",       "unused",
+                                             "coverage 0.5",     "overlap 0.",
+                                             "hole -22.2 -89.4", "energy 0.5 52.5 88.5",
+                                             "weakest 8 9 10"};
+    EXPECT_EQ(lines(), answer);
+    EXPECT_TRUE(errors.empty());
+    clear();
+    send(x, "bang");
+    EXPECT_EQ(lines(), answer);
+
+    // A ring with a loudspeaker in no pair (0 and 180 are 180 degrees
+    // apart) and full coverage, then nothing covered at all.
+    clear();
+    send_with(x, "loudspeaker-matrices", matrices_of("2 0 90 180 -90", "greedy"));
+    EXPECT_EQ(lines()[0], "regions 4");
+    clear();
+    send_with(x, "loudspeaker-matrices", matrices_of("2 0 180"));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"regions 0", "unused 1 2", "coverage 0.", "overlap 0.", "hole 0. 0.",
+                                                 "energy none", "weakest none"}));
+}
+
+TEST_F(CheckTest, RefusalIsOneLineAndKeepsTheLastAnswer) {
+    t_object *x = create("rig_check", "");
+    send(x, "bang");
+    EXPECT_EQ(errors, (std::vector<std::string>{"rig_check: No loudspeaker-matrices message yet, nothing to repeat"}));
+    EXPECT_TRUE(messages.empty());
+    const std::vector<t_atom> good = matrices_of(LAYOUT_4_7_0);
+    send_with(x, "loudspeaker-matrices", good);
+    const std::vector<std::string> answer = lines();
+    const struct {
+        const char *text;
+        const char *error;
+    } bad[] = {
+        {"", "rig_check: no header: the message starts with the dimension and the loudspeaker count"},
+        {"3 x", "rig_check: atom 2: the loudspeaker count is not an integer"},
+        {"3 11 1 2", "rig_check: 4 atoms, not 2 plus 21 per triplet"},
+        {"2 4 1 5 0 0 0 0 1 0 0 1", "rig_check: atom 4 (region 1): loudspeaker number 5 out of range (1 to 4)"},
+        {"2 4 1 2 nan 0 0 0 1 0 0 1", "rig_check: atom 5 (region 1): a matrix entry is not a number"},
+        {"2 4 1 2 1e999 0 0 0 1 0 0 1", "rig_check: atom 5 (region 1): a matrix entry is not finite"},
+    };
+    for (const auto &b : bad) {
+        clear();
+        send(x, std::string("loudspeaker-matrices ") + b.text);
+        EXPECT_EQ(errors, (std::vector<std::string>{b.error})) << b.text;
+        EXPECT_TRUE(messages.empty()) << b.text;
+    }
+    clear();
+    send(x, "bang");
+    EXPECT_EQ(lines(), answer);
+    // Other messages are the host's to refuse.
+    clear();
+    send(x, "list 1 2 3");
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CheckTest, WithoutMemoryItSaysSoAndKeepsTheLastAnswer) {
+    t_object *x = create("rig_check", "");
+    const std::vector<t_atom> good = matrices_of(LAYOUT_4_7_0);
+    send_with(x, "loudspeaker-matrices", good);
+    const std::vector<std::string> answer = lines();
+    const std::vector<t_atom> octahedron = matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
+    clear();
+    standin_fail_allocation(1);
+    send_with(x, "loudspeaker-matrices", octahedron);
+    EXPECT_EQ(errors, (std::vector<std::string>{"rig_check: Out of memory!"}));
+    EXPECT_TRUE(messages.empty());
+    standin_fail_allocation(0);
+    clear();
+    send(x, "bang");
+    EXPECT_EQ(lines(), answer);
+}
