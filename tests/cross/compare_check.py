@@ -84,6 +84,19 @@ def line_matches(wanted, got, pd):
     return True
 
 
+def exact_floats(line):
+    """The line with every float written out in full, so that a reader of
+    doubles gets the very single-precision values the object sent."""
+    words = line.split()
+    out = [words[0]]
+    for w in words[1:]:
+        if re.match(r"[+-]?\d+$", w):
+            out.append(w)
+        else:
+            out.append(repr(struct.unpack("f", struct.pack("f", float(w)))[0]))
+    return " ".join(out)
+
+
 def pd_answer(args, name, matrices):
     patch = os.path.join(args.work, f"{name}.pd")
     words = matrices.split()
@@ -128,7 +141,7 @@ def compare(script, args):
     else:
         check = os.path.join(args.work, f"{name}.check.txt")
         with open(check, "w") as f:
-            f.write(matrices[-1] + "\nbang\n")
+            f.write(exact_floats(matrices[-1]) + "\nbang\n")
         if args.windows:
             command = [args.wine, args.windows, "-f", "Z:" + os.path.abspath(check).replace("/", "\\"), "rig_check"]
         else:

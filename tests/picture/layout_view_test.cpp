@@ -141,14 +141,14 @@ TEST(MatricesDecode, RefusesWhatIsNotSuchAMessage) {
     std::vector<Case> cases = {
         {"empty", {}},
         {"header only one atom", {long_atom(3)}},
-        {"float header", {float_atom(3), long_atom(6)}},
+        {"float header", {float_atom(2.5), long_atom(6)}},
         {"dimension 4", {long_atom(4), long_atom(6)}},
     };
     std::vector<t_atom> partial = good.atoms;
     partial.pop_back();
     cases.push_back({"partial record", partial});
     std::vector<t_atom> float_number = good.atoms;
-    float_number[2] = float_atom(1);
+    float_number[2] = float_atom(1.5);
     cases.push_back({"float loudspeaker number", float_number});
     std::vector<t_atom> symbol_entry = good.atoms;
     static t_symbol sym{"x", nullptr};
@@ -177,7 +177,8 @@ TEST(Coverage, FullOctahedronCoversAllWithoutOverlap) {
     add_lower_octahedron(m);
     const MatricesView v = m.view();
     EXPECT_EQ(report_line(&v),
-              "report: dimension=3 loudspeakers=6 regions=8 unused=0 coverage=1 overlap=0 hole=none");
+              "report: dimension=3 loudspeakers=6 regions=8 unused=0 coverage=1 overlap=0 hole=none "
+              "energy=0.5774 energy_at=-134.9,-35.4 weakest=3,4,6");
 }
 
 TEST(Coverage, HemisphereDomeCoversHalfAndTheHoleIsBelow) {
@@ -215,7 +216,8 @@ TEST(Coverage, RingsCoverTheCircleOrReportTheGap) {
     full.pair(3, 4);
     MatricesView v = full.view();
     EXPECT_EQ(report_line(&v),
-              "report: dimension=2 loudspeakers=4 regions=4 unused=0 coverage=1 overlap=0 hole=none");
+              "report: dimension=2 loudspeakers=4 regions=4 unused=0 coverage=1 overlap=0 hole=none "
+              "energy=0.342 energy_at=180.0,0.0 weakest=3,4");
 
     // 0, 90 and -90: the 180 degree gap behind has no pair.
     MessageBuilder gap = ring({0, 90, -90});
@@ -227,13 +229,14 @@ TEST(Coverage, RingsCoverTheCircleOrReportTheGap) {
     EXPECT_EQ(c.covered, 1801); // -90 to 90 both included
     EXPECT_EQ(report_line(&v),
               "report: dimension=2 loudspeakers=3 regions=2 unused=0 coverage=0.5003 overlap=0 "
-              "hole=180.0,0.0");
+              "hole=180.0,0.0 energy=0.7071 energy_at=45.0,0.0 weakest=1,2");
 
     // No pair at all (0 and 180): nothing covered, no loudspeaker known.
     MessageBuilder none = ring({0, 180});
     v = none.view();
     EXPECT_EQ(report_line(&v),
-              "report: dimension=2 loudspeakers=2 regions=0 unused=2 coverage=0 overlap=0 hole=0.0,0.0");
+              "report: dimension=2 loudspeakers=2 regions=0 unused=2 coverage=0 overlap=0 hole=0.0,0.0 "
+              "energy=none energy_at=none weakest=none");
     EXPECT_EQ(report_line(nullptr), "report: none");
 }
 
