@@ -2,8 +2,8 @@
 # Linux with clang and lld: no Apple toolchain, and no SDK unless
 # CMAKE_OSX_SYSROOT names one. Included by the root CMakeLists when
 # RIG_MACOS_BUNDLES is ON (preset "macos", folder build-mac); the results
-# are <build>/pathpointQX.mxo and <build>/rig_layout.mxo, and the Pd
-# externals <build>/pd/rig_layout.d_fat and <build>/pd/pathpointQX.d_fat.
+# are <build>/pathpointQX.mxo, <build>/rig_layout.mxo and <build>/rig_check.mxo,
+# and the Pd externals <build>/pd/NAME.d_fat of the three.
 #
 # Each source is compiled once per architecture with `clang++ -target`, each
 # architecture linked as a bundle with ld64.lld (which signs the arm64 slice
@@ -51,7 +51,8 @@ endif()
 set(RIG_MACOS_SDK_VERSION "" CACHE STRING "SDK version recorded in the bundles (default: each slice's minimum)")
 
 file(GLOB_RECURSE RIG_MACOS_HEADERS ${CMAKE_SOURCE_DIR}/source/host/*.h ${CMAKE_SOURCE_DIR}/source/host/pd/*.h
-  ${CMAKE_SOURCE_DIR}/source/rig_layout/*.h ${CMAKE_SOURCE_DIR}/source/math/*.h)
+  ${CMAKE_SOURCE_DIR}/source/rig_layout/*.h ${CMAKE_SOURCE_DIR}/source/math/*.h
+  ${CMAKE_SOURCE_DIR}/source/rig_check/*.h)
 
 # rig_macos_objects(OUT ARCH OBJDIR SOURCE... [FLAGS FLAG...]): compiles each
 # SOURCE for the slice ARCH into OBJDIR; OUT gets the object files.
@@ -134,7 +135,7 @@ find_path(RIG_PD_INCLUDE_DIR m_pd.h PATHS /usr/include /usr/local/include PATH_S
   NO_CMAKE_FIND_ROOT_PATH)
 file(STRINGS ${RIG_PD_SOURCE_DIR}/pd_functions.txt RIG_PD_FUNCTIONS REGEX "^[^#]")
 list(TRANSFORM RIG_PD_FUNCTIONS REPLACE " .*" "")
-set(RIG_PD_RENAMES -DMAXAPI_LINKED_IN -DRIG_LAYOUT_ENTRY=rig_layout_main)
+set(RIG_PD_RENAMES -DMAXAPI_LINKED_IN -DRIG_LAYOUT_ENTRY=rig_layout_main -DRIG_CHECK_ENTRY=rig_check_main)
 foreach(op ${RIG_HOST_OPERATIONS})
   list(APPEND RIG_PD_RENAMES -D${op}=rigmax_${op})
 endforeach()
@@ -171,6 +172,9 @@ rig_macos_bundle(rig_layout main ${RIG_LAYOUT_MACOS_SOURCES})
 rig_macos_bundle(pathpointQX ext_main ${CMAKE_SOURCE_DIR}/source/basics/pathpoint/pathpointQX.cpp)
 rig_macos_pd_external(rig_layout rig_layout_setup.cpp ${RIG_LAYOUT_MACOS_SOURCES})
 rig_macos_pd_external(pathpointQX pathpointQX_setup.cpp ${CMAKE_SOURCE_DIR}/source/basics/pathpoint/pathpointQX.cpp)
+file(GLOB RIG_CHECK_MACOS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/rig_check/*.cpp)
+rig_macos_bundle(rig_check main ${RIG_CHECK_MACOS_SOURCES})
+rig_macos_pd_external(rig_check rig_check_setup.cpp ${RIG_CHECK_MACOS_SOURCES})
 
 enable_testing()
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/cross/macos ${CMAKE_BINARY_DIR}/tests)

@@ -18,6 +18,8 @@ double sqrt(double);
 float nextafterf(float, float);
 
 #define INFINITY (__builtin_inff())
+#define HUGE_VAL (__builtin_huge_val())
+#define NAN (__builtin_nanf(""))
 
 /* Classification, as the compiler's own built-ins. */
 #define isfinite(x) __builtin_isfinite(x)

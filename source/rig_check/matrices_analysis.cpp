@@ -21,15 +21,24 @@ constexpr double PI = 3.14159265358979323846;
 
 // --- decoding --------------------------------------------------------------
 
+// fmax and fmin of numbers that are not NaN, inline.
+inline double larger(double a, double b) { return a > b ? a : b; }
+inline double smaller(double a, double b) { return a < b ? a : b; }
+
+// Whether finite `v` is an integer: from 2^52 on every double is.
+bool is_whole(double v) {
+    return !(v < 4503599627370496.0 && v > -4503599627370496.0) || static_cast<double>(static_cast<long long>(v)) == v;
+}
+
 bool is_number(const AtomValue &a) { return a.kind == ATOM_INTEGER || a.kind == ATOM_FLOAT; }
 
 // An integer atom, or a float one with an integral value in `low`..`high`.
 bool integer_in(const AtomValue &a, double low, double high) {
-    return is_number(a) && a.value >= low && a.value <= high && floor(a.value) == a.value;
+    return is_number(a) && a.value >= low && a.value <= high && is_whole(a.value);
 }
 
 bool is_integral(const AtomValue &a) {
-    return a.kind == ATOM_INTEGER || (a.kind == ATOM_FLOAT && isfinite(a.value) && floor(a.value) == a.value);
+    return a.kind == ATOM_INTEGER || (a.kind == ATOM_FLOAT && isfinite(a.value) && is_whole(a.value));
 }
 
 // `v` as a 64-bit integer, saturated (NaN reads as 0), for the texts.
@@ -146,10 +155,6 @@ bool prepared = false;
 
 double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// fmax and fmin of finite values, inline.
-inline double larger(double a, double b) { return a > b ? a : b; }
-inline double smaller(double a, double b) { return a < b ? a : b; }
-
 constexpr double CELL_WIDENING = 1e-9; // radians
 
 // Gains up to this size (and down to its inverse) square without overflow
@@ -168,10 +173,10 @@ void close_cell(TestSet &set, Cell &cell) {
     const double n = sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
     cell.centre = n > 0.0 ? Direction{sum.x / n, sum.y / n, sum.z / n} : Direction{1.0, 0.0, 0.0};
     double least = 1.0;
-    for (long i = cell.begin; i < cell.end; ++i) least = fmin(least, dot(set.point[i], cell.centre));
+    for (long i = cell.begin; i < cell.end; ++i) least = smaller(least, dot(set.point[i], cell.centre));
     // A little wider than the farthest direction, for the rounding of the
     // directions and of this cosine.
-    const double angle = acos(fmax(fmin(least, 1.0), -1.0)) + CELL_WIDENING;
+    const double angle = acos(larger(smaller(least, 1.0), -1.0)) + CELL_WIDENING;
     cell.cos_radius = cos(angle);
     cell.sin_radius = sin(angle);
 }
@@ -221,7 +226,7 @@ void prepare_sphere() {
     for (int k = 0; k < cells; ++k) counts[k] = 0;
     for (long i = 0; i < SPHERE_TESTS; ++i) {
         const Direction &p = original[i];
-        int band = static_cast<int>(acos(fmin(fmax(p.z, -1.0), 1.0)) / (PI / SPHERE_BANDS));
+        int band = static_cast<int>(acos(smaller(larger(p.z, -1.0), 1.0)) / (PI / SPHERE_BANDS));
         band = band < 0 ? 0 : (band >= SPHERE_BANDS ? SPHERE_BANDS - 1 : band);
         const int sectors = band_sectors(band);
         int sector = static_cast<int>((atan2(p.y, p.x) + PI) / (2.0 * PI) * sectors);
@@ -793,7 +798,8 @@ long long rounded_units(double v, int decimals) {
     const double a = fabs(v);
     const double t = a * scale;
     if (!(t < 4503599627370496.0)) return saturated(v * scale); // 2^52: no fraction left
-    const double k = floor(t);
+    const long long whole = static_cast<long long>(t);
+    const double k = static_cast<double>(whole);
     // a * scale - (k + 1/2), exactly in sign: a splits into two halves of
     // 26 bits whose products with the scale (at most 14 bits) are exact.
     const double split = a * 134217729.0; // 2^27 + 1
@@ -801,7 +807,7 @@ long long rounded_units(double v, int decimals) {
     const double lo = a - hi;
     const double s = (hi * scale - (k + 0.5)) + lo * scale;
     double units = k;
-    if (s > 0.0 || (s == 0.0 && fmod(k, 2.0) != 0.0)) units = k + 1.0;
+    if (s > 0.0 || (s == 0.0 && whole % 2 != 0)) units = k + 1.0;
     const long long out = static_cast<long long>(units);
     return v < 0.0 ? -out : out;
 }
@@ -810,14 +816,14 @@ long fraction_units(long part, long whole) {
     if (whole <= 0 || part <= 0) return 0;
     if (part >= whole) return 10000;
     double f = static_cast<double>(part) / static_cast<double>(whole);
-    f = fmin(fmax(f, 0.0001), 0.9999);
+    f = smaller(larger(f, 0.0001), 0.9999);
     const long long units = rounded_units(f, 4);
     return static_cast<long>(units < 1 ? 1 : (units > 9999 ? 9999 : units));
 }
 
 void direction_tenths(const Direction &d, long long &azimuth, long long &elevation) {
     const double az = atan2(d.y, d.x) * 180.0 / PI;
-    const double el = asin(fmin(fmax(d.z, -1.0), 1.0)) * 180.0 / PI;
+    const double el = asin(smaller(larger(d.z, -1.0), 1.0)) * 180.0 / PI;
     azimuth = rounded_units(az, 1);
     if (azimuth == -1800) azimuth = 1800;
     elevation = rounded_units(el, 1);
