@@ -3,6 +3,7 @@
 #include "harness.h"
 
 extern "C" int rig_layout_main(void);
+extern "C" int rig_check_main(void);
 extern "C" void ext_main(void *r);
 
 namespace fuzz {
@@ -14,6 +15,7 @@ void register_classes() {
     done = true;
     rig_layout_main();
     ext_main(nullptr);
+    rig_check_main();
 }
 
 } // namespace fuzz

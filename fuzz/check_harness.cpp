@@ -1,0 +1,443 @@
+// The rig_check harness (see check_harness.h). Each operation is one byte
+// and its operands; the model of a well-formed message is written here
+// from the message's definition, apart from the object's own decoder.
+#include "check_harness.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include "standin.h"
+
+namespace fuzz {
+namespace {
+
+enum CheckOp : uint8_t {
+    OP_LAYOUT = 0,  // a new message from rig_layout
+    OP_SEND = 1,    // the message as it is
+    OP_MUTATE = 2,  // the message, spoilt atom by atom
+    OP_RAW = 3,     // atoms of the program's choosing
+    OP_BANG = 4,
+    OP_FAIL = 5,    // the next allocation of the next operation fails
+    OP_HUGE = 6,    // more atoms than one message holds
+    OP_RENEW = 7    // a new rig_check instance
+};
+
+constexpr long ATOM_CAPACITY = 32767;
+constexpr int SPEAKER_CAPACITY = 55;
+constexpr double UNIT_TOLERANCE = 1e-3;
+
+class Reader {
+public:
+    Reader(const uint8_t *data, size_t size) : data_(data), size_(size) {}
+    bool done() const { return pos_ >= size_; }
+    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    uint16_t u16() {
+        const uint16_t low = byte();
+        return static_cast<uint16_t>(low | (byte() << 8));
+    }
+    uint32_t u32() {
+        const uint32_t low = u16();
+        return low | (static_cast<uint32_t>(u16()) << 16);
+    }
+
+private:
+    const uint8_t *data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+t_atom long_atom(t_atom_long v) {
+    t_atom a;
+    a.a_type = A_LONG;
+    a.a_w.w_long = v;
+    return a;
+}
+
+t_atom float_atom(double v) {
+    t_atom a;
+    a.a_type = A_FLOAT;
+    a.a_w.w_float = v;
+    return a;
+}
+
+t_atom symbol_atom(const char *text) {
+    t_atom a;
+    a.a_type = A_SYM;
+    a.a_w.w_sym = gensym(text);
+    return a;
+}
+
+// An atom where a message atom goes: mostly what is almost right.
+t_atom odd_atom(Reader &in) {
+    static const double floats[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, -0.0, 0.0,
+                                    1e300,  -1e300, 2.5, 1.0, 3.0, 55.0, 56.0, 1e-320, 0.5, 1.0001, 0.9999,
+                                    9.3e18, -9.3e18, 1e39};
+    static const t_atom_long ints[] = {0, 1, 2, 3, 4, 55, 56, -1, std::numeric_limits<int64_t>::min(),
+                                       std::numeric_limits<int64_t>::max(), 32767, 1560, 1LL << 53};
+    const uint8_t kind = in.byte() % 6;
+    switch (kind) {
+    case 0: return float_atom(floats[in.byte() % (sizeof floats / sizeof floats[0])]);
+    case 1: return long_atom(ints[in.byte() % (sizeof ints / sizeof ints[0])]);
+    case 2: return long_atom(in.byte() % 60);
+    case 3: return float_atom((in.u16() % 4001 - 2000) / 1000.0);
+    case 4: return symbol_atom(in.byte() & 1 ? "x" : "nan");
+    default: {
+        t_atom a;
+        a.a_type = static_cast<short>(in.byte() % 2 ? 0 : 9);
+        a.a_w.w_long = 1;
+        return a;
+    }
+    }
+}
+
+// ------------------------------------------------------------ the model
+
+bool integral(const t_atom &a, double &v) {
+    if (a.a_type == A_LONG) {
+        v = static_cast<double>(a.a_w.w_long);
+        return true;
+    }
+    if (a.a_type != A_FLOAT || !std::isfinite(a.a_w.w_float)) return false;
+    v = a.a_w.w_float;
+    return std::floor(v) == v;
+}
+
+bool finite_number(const t_atom &a, double &v) {
+    if (a.a_type == A_LONG) {
+        v = static_cast<double>(a.a_w.w_long);
+        return true;
+    }
+    v = a.a_w.w_float;
+    return a.a_type == A_FLOAT && std::isfinite(v);
+}
+
+// What a well-formed message holds.
+struct Expected {
+    bool ok = false;
+    int dimension = 0, count = 0;
+    std::vector<std::vector<long>> records; // loudspeaker numbers
+};
+
+Expected model(const std::vector<t_atom> &m) {
+    Expected e;
+    double dim, count;
+    if (m.size() < 2 || !integral(m[0], dim) || !integral(m[1], count)) return e;
+    if ((dim != 2 && dim != 3) || count < 1 || count > SPEAKER_CAPACITY) return e;
+    if (m.size() > static_cast<size_t>(ATOM_CAPACITY)) return e;
+    const size_t size = static_cast<size_t>(dim), record = size == 2 ? 10 : 21;
+    if ((m.size() - 2) % record != 0) return e;
+    for (size_t at = 2; at < m.size(); at += record) {
+        std::vector<long> numbers;
+        for (size_t k = 0; k < size; ++k) {
+            double n;
+            if (!integral(m[at + k], n) || n < 1 || n > count) return e;
+            numbers.push_back(static_cast<long>(n));
+        }
+        double v[18];
+        for (size_t j = 0; j < record - size; ++j)
+            if (!finite_number(m[at + size + j], v[j])) return e;
+        for (size_t k = 0; k < size; ++k) {
+            const double x = size == 2 ? v[4 + 2 * k] : v[9 + k];
+            const double y = size == 2 ? v[5 + 2 * k] : v[12 + k];
+            const double z = size == 2 ? 0.0 : v[15 + k];
+            if (!(std::fabs(std::sqrt(x * x + y * y + z * z) - 1.0) <= UNIT_TOLERANCE)) return e;
+        }
+        e.records.push_back(numbers);
+    }
+    e.ok = true;
+    e.dimension = static_cast<int>(dim);
+    e.count = static_cast<int>(count);
+    return e;
+}
+
+struct Message {
+    std::string selector;
+    std::vector<t_atom> atoms;
+};
+
+struct Events {
+    std::vector<Message> out;
+    std::vector<std::string> errors;
+    std::vector<Message> matrices; // rig_layout's
+    t_object *check = nullptr;
+};
+
+void on_outlet(void *c, t_object *sender, t_symbol *s, long argc, const t_atom *argv) {
+    Events &e = *static_cast<Events *>(c);
+    Message m{s ? s->s_name : "", std::vector<t_atom>(argv, argv + argc)};
+    (sender == e.check ? e.out : e.matrices).push_back(m);
+}
+
+void on_console(void *c, t_object *sender, int is_error, const char *text) {
+    Events &e = *static_cast<Events *>(c);
+    if (sender == e.check) e.errors.push_back(std::string(is_error ? "" : "post: ") + text);
+}
+
+bool is_float_in(const t_atom &a, double low, double high) {
+    return a.a_type == A_FLOAT && a.a_w.w_float >= low && a.a_w.w_float <= high;
+}
+
+bool is_none(const Message &m) {
+    return m.atoms.size() == 1 && m.atoms[0].a_type == A_SYM && std::string(m.atoms[0].a_w.w_sym->s_name) == "none";
+}
+
+bool same_answer(const std::vector<Message> &a, const std::vector<Message> &b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].selector != b[i].selector || a[i].atoms.size() != b[i].atoms.size()) return false;
+        for (size_t j = 0; j < a[i].atoms.size(); ++j)
+            if (a[i].atoms[j].a_type != b[i].atoms[j].a_type ||
+                memcmp(&a[i].atoms[j].a_w, &b[i].atoms[j].a_w, sizeof(t_word)) != 0)
+                return false;
+    }
+    return true;
+}
+
+// The seven messages of an answer to the message `e` describes.
+std::string check_answer(const Expected &e, const std::vector<Message> &out) {
+    static const char *const order[] = {"regions", "unused", "coverage", "overlap", "hole", "energy", "weakest"};
+    if (out.size() != 7) return "an answer of " + std::to_string(out.size()) + " messages";
+    for (int i = 0; i < 7; ++i)
+        if (out[static_cast<size_t>(i)].selector != order[i]) return "message " + std::to_string(i + 1) + " is " + out[static_cast<size_t>(i)].selector;
+    const Message &regions = out[0];
+    if (regions.atoms.size() != 1 || regions.atoms[0].a_type != A_LONG ||
+        regions.atoms[0].a_w.w_long != static_cast<t_atom_long>(e.records.size()))
+        return "regions is not the record count";
+    std::set<long> used;
+    for (const auto &r : e.records) used.insert(r.begin(), r.end());
+    std::vector<t_atom_long> unused;
+    for (long n = 1; n <= e.count; ++n)
+        if (!used.count(n)) unused.push_back(n);
+    if (out[1].atoms.size() != unused.size()) return "unused: wrong count";
+    for (size_t i = 0; i < unused.size(); ++i)
+        if (out[1].atoms[i].a_type != A_LONG || out[1].atoms[i].a_w.w_long != unused[i]) return "unused: wrong number";
+    for (int i = 2; i <= 3; ++i)
+        if (out[static_cast<size_t>(i)].atoms.size() != 1 || !is_float_in(out[static_cast<size_t>(i)].atoms[0], 0.0, 1.0))
+            return std::string(order[i]) + " is no fraction";
+    const double coverage = out[2].atoms[0].a_w.w_float;
+    const Message &hole = out[4], &energy = out[5], &weakest = out[6];
+    if (is_none(hole) != (coverage == 1.0)) return "hole none but for full coverage";
+    if (!is_none(hole) && (hole.atoms.size() != 2 || !is_float_in(hole.atoms[0], -179.95, 180.0) ||
+                           !is_float_in(hole.atoms[1], -90.0, 90.0)))
+        return "hole is no direction";
+    if (is_none(energy) != (coverage == 0.0)) return "energy none but for no coverage";
+    if (is_none(weakest) != is_none(energy)) return "weakest and energy disagree";
+    if (!is_none(energy)) {
+        if (energy.atoms.size() != 3 || !is_float_in(energy.atoms[0], 0.0, 1.01) ||
+            !is_float_in(energy.atoms[1], -179.95, 180.0) || !is_float_in(energy.atoms[2], -90.0, 90.0))
+            return "energy is no r_E and direction";
+        std::vector<long> numbers;
+        for (const t_atom &a : weakest.atoms) {
+            if (a.a_type != A_LONG) return "weakest: not integers";
+            numbers.push_back(static_cast<long>(a.a_w.w_long));
+        }
+        if (std::find(e.records.begin(), e.records.end(), numbers) == e.records.end())
+            return "weakest is no region of the message";
+    }
+    return "";
+}
+
+std::string atoms_summary(const std::vector<t_atom> &m) {
+    std::string s;
+    for (size_t i = 0; i < m.size() && i < 24; ++i) {
+        char text[64];
+        standin_format_atom(&m[i], text, sizeof text);
+        s += std::string(" ") + text;
+    }
+    if (m.size() > 24) s += " ... (" + std::to_string(m.size()) + " atoms)";
+    return s;
+}
+
+class Program {
+public:
+    explicit Program(std::string *transcript) : transcript_(transcript) {}
+
+    std::string run(Reader &in) {
+        standin_fail_allocation(0);
+        standin_set_listener(on_outlet, on_console, &events_);
+        const long blocks = standin_live_blocks();
+        layout_ = standin_new("rig_layout", 0, nullptr);
+        events_.check = standin_new("rig_check", 0, nullptr);
+        std::string fault;
+        if (!layout_ || !events_.check) fault = "no instance (classes not registered?)";
+        for (int ops = 0; fault.empty() && !in.done() && ops < 48; ++ops) fault = step(in);
+        if (layout_) standin_free(layout_);
+        if (events_.check) standin_free(events_.check);
+        standin_fail_allocation(0);
+        standin_set_listener(nullptr, nullptr, nullptr);
+        if (fault.empty() && standin_live_blocks() != blocks) fault = "host blocks left live";
+        return fault;
+    }
+
+private:
+    Events events_;
+    t_object *layout_ = nullptr;
+    std::vector<t_atom> message_; // rig_layout's last
+    std::vector<Message> answer_;
+    bool fail_next_ = false;
+    std::string *transcript_;
+
+    void note(const std::string &line) {
+        if (transcript_) *transcript_ += line + "\n";
+    }
+
+    void new_layout(Reader &in) {
+        const bool ring = in.byte() % 4 == 0;
+        const int n = in.byte() % 53 + 3;
+        uint32_t seed = in.u32();
+        auto next = [&seed]() {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<double>(seed >> 8) / 16777216.0;
+        };
+        std::vector<t_atom> args = {long_atom(ring ? 2 : 3)};
+        const int style = in.byte() % 3;
+        for (int i = 0; i < n; ++i) {
+            if (style == 1) { // a grid: equal distances and ties
+                args.push_back(float_atom(std::floor(next() * 24) * 15 - 180));
+                if (!ring) args.push_back(float_atom(std::floor(next() * 7) * 15 - 45));
+            } else {
+                args.push_back(float_atom(next() * 360 - 180));
+                if (!ring) args.push_back(float_atom(style == 2 ? next() * 90 : next() * 180 - 90));
+            }
+        }
+        t_atom method = symbol_atom(in.byte() & 1 ? "hull" : "greedy");
+        standin_send(layout_, gensym("ls-triangulation"), 1, &method);
+        standin_send(layout_, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
+        events_.matrices.clear();
+        standin_send(layout_, gensym("bang"), 0, nullptr);
+        for (const Message &m : events_.matrices)
+            if (m.selector == "loudspeaker-matrices") message_ = m.atoms;
+        note("layout " + std::to_string(n) + (ring ? " ring" : " 3-D") + " style " + std::to_string(style) +
+             " -> " + std::to_string(message_.size()) + " atoms");
+    }
+
+    std::vector<t_atom> mutated(Reader &in) {
+        std::vector<t_atom> m = message_;
+        const int edits = in.byte() % 4 + 1;
+        for (int i = 0; i < edits; ++i) {
+            const size_t at = m.empty() ? 0 : in.u16() % (m.size() + 1);
+            const uint8_t kind = in.byte() % 6;
+            if (kind <= 2 && at < m.size()) {
+                m[at] = odd_atom(in);
+            } else if (kind == 3 && at < m.size()) {
+                m.erase(m.begin() + static_cast<long>(at));
+            } else if (kind == 4) {
+                m.insert(m.begin() + static_cast<long>(at), odd_atom(in));
+            } else if (m.size() > 2) {
+                // A record once more, or the message cut short.
+                const size_t record = m[0].a_type == A_LONG && m[0].a_w.w_long == 2 ? 10 : 21;
+                if (in.byte() & 1 && m.size() >= 2 + record)
+                    m.insert(m.end(), m.begin() + 2, m.begin() + 2 + static_cast<long>(record));
+                else
+                    m.resize(std::max<size_t>(at, 2));
+            }
+        }
+        return m;
+    }
+
+    std::vector<t_atom> raw(Reader &in) {
+        std::vector<t_atom> m = {long_atom(2 + (in.byte() & 1)), long_atom(in.byte() % 60)};
+        const size_t n = in.byte() % 4 == 0 ? in.u16() % 4000 : in.byte() % 64;
+        for (size_t i = 0; i < n; ++i) m.push_back(odd_atom(in));
+        return m;
+    }
+
+    std::vector<t_atom> huge(Reader &in) {
+        std::vector<t_atom> m = message_.size() >= 23 ? message_ : std::vector<t_atom>{long_atom(3), long_atom(3)};
+        const size_t target = ATOM_CAPACITY + 1 + in.u16() % 40000;
+        const size_t record = m[0].a_type == A_LONG && m[0].a_w.w_long == 2 ? 10 : 21;
+        while (m.size() < target) {
+            if (message_.size() >= 2 + record)
+                m.insert(m.end(), message_.begin() + 2, message_.begin() + 2 + static_cast<long>(record));
+            else
+                m.push_back(float_atom(0.0));
+        }
+        return m;
+    }
+
+    std::string deliver(std::vector<t_atom> m) {
+        note("loudspeaker-matrices" + atoms_summary(m));
+        const Expected e = model(m);
+        const bool fail = fail_next_;
+        fail_next_ = false;
+        events_.out.clear();
+        events_.errors.clear();
+        const long blocks = standin_live_blocks();
+        if (fail) standin_fail_allocation(1);
+        standin_send(events_.check, gensym("loudspeaker-matrices"), static_cast<long>(m.size()), m.empty() ? nullptr : m.data());
+        standin_fail_allocation(0);
+        if (standin_live_blocks() != blocks) return "a block left live by the message";
+        const bool allocates = e.ok && !e.records.empty();
+        if (e.ok && !(fail && allocates)) {
+            if (!events_.errors.empty()) return "a well-formed message refused: " + events_.errors[0];
+            const std::string bad = check_answer(e, events_.out);
+            if (!bad.empty()) return bad;
+            answer_ = events_.out;
+            return "";
+        }
+        if (events_.errors.size() != 1) return std::to_string(events_.errors.size()) + " console lines for a refusal";
+        const std::string &line = events_.errors[0];
+        if (line.rfind("rig_check: ", 0) != 0 || line.find('\n') != std::string::npos)
+            return "a refusal not of rig_check: " + line;
+        if (e.ok && line != "rig_check: Out of memory!") return "no memory, but: " + line;
+        if (!events_.out.empty()) return "a refused message answered";
+        return bang(); // the last answer is kept
+    }
+
+    std::string bang() {
+        events_.out.clear();
+        events_.errors.clear();
+        standin_send(events_.check, gensym("bang"), 0, nullptr);
+        if (answer_.empty()) {
+            if (events_.errors.size() != 1 || !events_.out.empty()) return "bang before any answer";
+            return "";
+        }
+        if (!events_.errors.empty() || !same_answer(events_.out, answer_)) return "bang does not repeat the answer";
+        return "";
+    }
+
+    std::string step(Reader &in) {
+        const uint8_t op = in.byte() % 8;
+        switch (op) {
+        case OP_LAYOUT: new_layout(in); return "";
+        case OP_SEND: return deliver(message_);
+        case OP_MUTATE: return deliver(mutated(in));
+        case OP_RAW: return deliver(raw(in));
+        case OP_BANG: note("bang"); return bang();
+        case OP_FAIL: note("(the next allocation fails)"); fail_next_ = true; return "";
+        case OP_HUGE: return deliver(huge(in));
+        default:
+            note("(a new rig_check)");
+            standin_free(events_.check);
+            events_.check = standin_new("rig_check", 0, nullptr);
+            answer_.clear();
+            return events_.check ? "" : "no new rig_check";
+        }
+    }
+};
+
+} // namespace
+
+std::string run_check_program(const uint8_t *data, size_t size, std::string *transcript) {
+    Reader in(data, size);
+    Program p(transcript);
+    return p.run(in);
+}
+
+std::vector<std::vector<uint8_t>> check_seeds() {
+    std::vector<std::vector<uint8_t>> out;
+    for (uint8_t layout = 0; layout < 6; ++layout) {
+        std::vector<uint8_t> p = {OP_BANG, OP_LAYOUT, static_cast<uint8_t>(layout % 4 == 0 ? 0 : 1),
+                                  static_cast<uint8_t>(layout * 9 + 4), layout, 7, 1, 3, static_cast<uint8_t>(layout % 3),
+                                  layout, OP_SEND, OP_BANG, OP_MUTATE, 2, 5, 0, 1, 0, OP_RAW, 1, 7, 9, OP_FAIL, OP_SEND,
+                                  OP_HUGE, 1, 0, OP_RENEW, OP_SEND, OP_MUTATE, 1, 30, 0, 5, OP_BANG};
+        out.push_back(p);
+    }
+    return out;
+}
+
+} // namespace fuzz
