@@ -28,14 +28,15 @@ need() {
 if [ "$scope" = all ]; then
   win=$root/build-win/bin
   mac=$root/build-mac
-  need "make build-windows build-macos" "$win/rig_layout.mxe64" "$win/pathpointQX.mxe64" \
-    "$mac/rig_layout.mxo/Contents/MacOS/rig_layout" "$mac/pathpointQX.mxo/Contents/MacOS/pathpointQX"
+  need "make build-windows build-macos" "$win/rig_layout.mxe64" "$win/pathpointQX.mxe64" "$win/rig_check.mxe64" \
+    "$mac/rig_layout.mxo/Contents/MacOS/rig_layout" "$mac/pathpointQX.mxo/Contents/MacOS/pathpointQX" \
+    "$mac/rig_check.mxo/Contents/MacOS/rig_check"
 
   pkg=$dist/rig-tools
   rm -rf "$pkg" "$dist/rig-tools.zip"
   mkdir -p "$pkg/externals" "$pkg/help" "$pkg/docs"
-  cp "$win/rig_layout.mxe64" "$win/pathpointQX.mxe64" "$pkg/externals/"
-  cp -R "$mac/rig_layout.mxo" "$mac/pathpointQX.mxo" "$pkg/externals/"
+  cp "$win/rig_layout.mxe64" "$win/pathpointQX.mxe64" "$win/rig_check.mxe64" "$pkg/externals/"
+  cp -R "$mac/rig_layout.mxo" "$mac/pathpointQX.mxo" "$mac/rig_check.mxo" "$pkg/externals/"
   python3 "$root/package/help/make_help.py" "$pkg/help"
   cp "$root/package/docs/"*.maxref.xml "$pkg/docs/"
   sed "s/@VERSION@/$version/" "$root/package/package-info.json.in" > "$pkg/package-info.json"
@@ -55,7 +56,7 @@ fi
 # The Pd package: every platform's externals side by side, each under the
 # name that only its platform's Pd loads (.l_amd64, .l_arm64, .d_fat,
 # .m_amd64), the help patches beside them, and the meta file deken reads.
-pd_names="rig_layout pathpointQX"
+pd_names="rig_layout pathpointQX rig_check"
 pdpkg=$dist/rig-tools-pd
 rm -rf "$pdpkg" "$dist"/rig-tools-pd*.dek "$dist/rig-tools-pd.zip"
 mkdir -p "$pdpkg"

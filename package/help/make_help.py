@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the help patchers of the two objects:
+"""Writes the help patchers of the objects:
 
-  make_help.py OUTDIR      -> OUTDIR/rig_layout.maxhelp, OUTDIR/pathpointQX.maxhelp
+  make_help.py OUTDIR      -> OUTDIR/NAME.maxhelp for rig_layout, pathpointQX, rig_check
 
 A help patcher shows every message of its object as a message box wired to
 the object, a comment beside each, and a print of the object's output, so
-that clicking the boxes in the host shows what the object answers.
+that clicking the boxes in the host shows what the object answers. A help
+with a "feeder" has a second object above (rig_layout for rig_check), with
+message boxes of its own, whose output goes into the object.
 """
 import json
 import os
@@ -63,6 +65,48 @@ HELPS = {
         "pd_notes": "Drag the number box to move along the curve.",
         "number_box": True,
     },
+}
+
+SEVEN_ONE_FOUR = "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30"
+HELPS["rig_check"] = {
+    "object": "rig_check",
+    "title": "rig_check: what a panner makes of a loudspeaker-matrices message",
+    "intro": "Send it what rig_layout sends. It answers, one message each, in this order: "
+             "regions N; unused and the loudspeakers in no region; coverage and overlap (fractions "
+             "of 20000 test directions, 3600 for a ring); hole AZ EL (the uncovered direction "
+             "farthest from every loudspeaker) or hole none; energy RE AZ EL (the smallest energy "
+             "vector length r_E, 1 at a loudspeaker, and where) or energy none; weakest and the "
+             "numbers of the region a panner uses there.",
+    "messages": [
+        ("loudspeaker-matrices 2 4 4 2 -0.5077133 -0.87938523 0.9541889 -0.34729636 -0.34202012 "
+         "-0.9396926 0.8660254 -0.5 2 1 0.57735026 -1 0.57735026 1 0.8660254 -0.5 0.8660254 0.5 "
+         "1 3 0.9541889 0.34729636 -0.5077133 0.87938523 0.8660254 0.5 -0.34202012 0.9396926 3 4 "
+         "-1.4619023 0.5320889 -1.4619023 -0.5320889 -0.34202012 0.9396926 -0.34202012 -0.9396926",
+         "a message as rig_layout sends it: the ring 30 -30 110 -110"),
+        ("bang", "the last answer once more"),
+    ],
+    "feeder": {
+        "object": "rig_layout",
+        "messages": [
+            (f"ls-directions {SEVEN_ONE_FOUR}", "7.1.4: nothing below ear level, coverage 0.5, hole below"),
+            (f"ls-directions {SEVEN_ONE_FOUR} 0 -90",
+             "the usual remedy: a loudspeaker added where the hole is (here 12, below)"),
+            ("ls-triangulation hull", "triangulate by the convex hull"),
+            ("ls-triangulation greedy", "the greedy selection (the default)"),
+            ("bang", "send the layout's message to rig_check"),
+        ],
+    },
+    "notes": "A hole is a direction that no region covers: a panner has no gains there, and a "
+             "source moved into it falls silent or jumps. The usual remedy is a loudspeaker added "
+             "where the hole is, whose output is left unconnected (or mixed to its neighbours), so "
+             "that the panner fades into it. A low r_E says a direction is rendered from "
+             "loudspeakers far apart: the sound smears there. A message that is not a well-formed "
+             "loudspeaker-matrices one gets one console line naming the atom and what is wrong; "
+             "nothing is sent and the last answer stays.",
+    "pd_notes": "A hole is a direction that no region covers: a panner has no gains there. The "
+                "usual remedy is a loudspeaker added where the hole is, its output left "
+                "unconnected or mixed to its neighbours. A low r_E says the sound smears there.",
+    "number_box": False,
 }
 
 CHAR_WIDTH = 7
@@ -125,10 +169,26 @@ def make(name, help_):
         p.boxes[-1]["box"]["outlettype"] = ["", "bang"]
         p.comment("t, dragged", 540, y, 400)
         y += ROW
+    feeder_senders, feeder = [], None
+    if "feeder" in help_:
+        y += 10
+        p.comment(f"into {help_['feeder']['object']}, whose output goes into {name}:", 20, y, 760)
+        y += ROW
+        for text, note in help_["feeder"]["messages"]:
+            feeder_senders.append(p.box("message", text, 20, y, 2, 1))
+            p.comment(note, 540, y, 400)
+            y += ROW
+        y += 10
+        feeder = p.box("newobj", help_["feeder"]["object"], 20, y, 1, 1)
+        for s in feeder_senders:
+            p.connect(s, 0, feeder, 0)
+        y += 20
     y += 20
     obj = p.box("newobj", help_["object"], 20, y, 1, 1)
     for s in senders:
         p.connect(s, 0, obj, 0)
+    if feeder:
+        p.connect(feeder, 0, obj, 0)
     y += 50
     printer = p.box("newobj", f"print {name}", 20, y, 1, 0)
     p.connect(obj, 0, printer, 0)

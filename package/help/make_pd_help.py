@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the Pd help patches of the two objects, from the same contents as
-the help patchers of make_help.py:
+"""Writes the Pd help patches of the objects, from the same contents as the
+help patchers of make_help.py:
 
-  make_pd_help.py OUTDIR    -> OUTDIR/rig_layout-help.pd, OUTDIR/pathpointQX-help.pd
+  make_pd_help.py OUTDIR    -> OUTDIR/NAME-help.pd for rig_layout, pathpointQX, rig_check
 
 Every message of the object is a message box wired to the object, with a
 comment beside it, and the object's output goes to a [print], so that
@@ -51,6 +51,16 @@ def make(name, help_):
         senders.append(p.add(f"#X floatatom 20 {y} 8 0 0 0 - - - 0;"))
         p.comment("t, dragged", COMMENT_X, y, 60)
         y += ROW
+    feeder, feeder_senders = None, []
+    if "feeder" in help_:
+        p.comment(f"into {help_['feeder']['object']}, whose output goes into {name}:", 20, y, 90)
+        y += ROW
+        for text, note in help_["feeder"]["messages"]:
+            feeder_senders.append(p.add(f"#X msg 20 {y} {escaped(text)};"))
+            p.comment(note, COMMENT_X, y, 60)
+            y += ROW
+        feeder = p.add(f"#X obj 20 {y} {help_['feeder']['object']};")
+        y += 20
     y += 20
     obj = p.add(f"#X obj 20 {y} {help_['object']};")
     y += 40
@@ -59,6 +69,8 @@ def make(name, help_):
     y += 40
     p.comment(help_.get("pd_notes", help_["notes"]), 20, y, 90)
     wires = [f"#X connect {s} 0 {obj} 0;" for s in senders] + [f"#X connect {obj} 0 {printer} 0;"]
+    if feeder is not None:
+        wires += [f"#X connect {s} 0 {feeder} 0;" for s in feeder_senders] + [f"#X connect {feeder} 0 {obj} 0;"]
     return "\n".join([f"#N canvas 100 100 960 {y + 120} 12;"] + p.lines + wires) + "\n"
 
 

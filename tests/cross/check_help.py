@@ -7,9 +7,11 @@
 Writes the help patchers into DIR with MAKE_HELP.py, then for each
 NAME.maxhelp: the JSON parses; box ids are unique; every patch line joins
 an existing outlet to an existing inlet; there is one object box of class
-NAME, every message box is wired to its inlet and its outlet to a print
-box. With --hostrun, all message boxes are sent in patch order to an
-instance made with the object box's arguments, and none may be answered
+NAME, every message box is wired to its inlet or to that of an object box
+wired to it (rig_layout into rig_check), and its outlet to a print box.
+With --hostrun, the message boxes wired to the object are sent in patch
+order to an instance made with the object box's arguments, those wired to
+the object before it to an instance of that class, and none may be answered
 "doesn't understand" or "bad arguments". With --refpages, DOCS/NAME.maxref.xml
 parses and its methods are exactly the selectors the message boxes send
 (besides those only the host calls).
@@ -65,9 +67,12 @@ def check(path, args):
     if len(objects) != 1:
         return failures + [f"{len(objects)} object boxes of class {name}, not one"]
     obj = objects[0]
-    messages = [b for b in boxes.values() if b["maxclass"] == "message"]
-    for m in messages:
-        if (m["id"], 0, obj["id"], 0) not in wires:
+    feeders = [boxes[s] for s, _, d, _ in wires if d == obj["id"] and boxes[s]["maxclass"] == "newobj"]
+    all_messages = [b for b in boxes.values() if b["maxclass"] == "message"]
+    messages = [m for m in all_messages if (m["id"], 0, obj["id"], 0) in wires]
+    fed = {f["id"]: [m for m in all_messages if (m["id"], 0, f["id"], 0) in wires] for f in feeders}
+    for m in all_messages:
+        if m not in messages and not any(m in ms for ms in fed.values()):
             failures.append(f"message box {m.get('text')!r} is not wired to {name}")
     if not any(s == obj["id"] and boxes[d]["maxclass"] == "newobj"
                and boxes[d].get("text", "").split()[:1] == ["print"] for s, _, d, _ in wires):
@@ -84,6 +89,15 @@ def check(path, args):
         for line in done.stdout.splitlines():
             if "doesn't understand" in line or "bad arguments" in line:
                 failures.append(f"hostrun: {line}")
+        for f in feeders:
+            command = [args.hostrun]
+            for m in fed[f["id"]]:
+                command += ["-e", m["text"]]
+            done = subprocess.run(command + ["--", *f["text"].split()], capture_output=True, text=True,
+                                  stdin=subprocess.DEVNULL)
+            for line in done.stdout.splitlines():
+                if "doesn't understand" in line or "bad arguments" in line:
+                    failures.append(f"hostrun ({f['text']}): {line}")
 
     if args.refpages:
         page = ET.parse(os.path.join(args.refpages, f"{name}.maxref.xml")).getroot()

@@ -40,7 +40,7 @@ def main():
     quit_patch = os.path.join(args.out, "quit.pd")
     with open(quit_patch, "w") as f:
         f.write(QUIT)
-    patches = [os.path.join(args.out, f"{name}-help.pd") for name in ("rig_layout", "pathpointQX")]
+    patches = [os.path.join(args.out, f"{name}-help.pd") for name in ("rig_layout", "pathpointQX", "rig_check")]
     return report(patches, lambda patch: check(patch, args, quit_patch))
 
 
