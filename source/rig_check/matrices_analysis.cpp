@@ -157,9 +157,9 @@ double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.
 
 constexpr double CELL_WIDENING = 1e-9; // radians
 
-// Gains up to this size (and down to its inverse) square without overflow
-// or underflow in the energy vector.
-constexpr double ENERGY_UNSCALED_MAX = 1e100;
+// A sum of squared gains up to this size (and down to its inverse) holds
+// the energy vector without overflow or underflow.
+constexpr double ENERGY_POWER_MAX = 1e200;
 
 const TestSet &set_of(int dimension) { return dimension == 3 ? sphere_set : circle_set; }
 
@@ -294,6 +294,7 @@ constexpr double SMALLEST_RULING_ROW = -2.0 * COVER_TOLERANCE;
 // beta <= 120, rho < 60), that is when m . c = |m| cos alpha is below
 // |m| cos(beta + rho) = t cos rho - |m| sin beta sin rho.
 bool rules_out(const Region &r, const Cell &cell) {
+    if (cell.cos_radius < 0.5) return false; // rho of 60 degrees or more: no bound (none such is made)
     for (int k = 0; k < r.size; ++k) {
         const double along = gain(r, k, cell.centre);
         const double limit = COVER_TOLERANCE * cell.cos_radius - r.row_side[k] * cell.sin_radius;
@@ -584,29 +585,28 @@ namespace {
 // The energy vector of `r` for `d`, in two parts: r_E^2 = square / power^2
 // (both 0 when every gain is 0).
 void energy_parts(const Region &r, const Direction &d, double &square, double &power) {
-    double g[3] = {0.0, 0.0, 0.0};
-    double largest = 0.0;
-    for (int k = 0; k < r.size; ++k) {
-        g[k] = gain(r, k, d);
-        const double a = g[k] < 0.0 ? -g[k] : g[k];
-        if (a > largest) largest = a;
+    // A pair's third row and direction are 0: three terms serve both.
+    double g[3] = {gain(r, 0, d), gain(r, 1, d), gain(r, 2, d)};
+    double w[3] = {g[0] * g[0], g[1] * g[1], g[2] * g[2]};
+    power = w[0] + w[1] + w[2];
+    // Squares out of the ordinary range (or none at all) are taken again
+    // of the gains scaled to the largest, so that none overflows or
+    // vanishes; r_E does not depend on the scale.
+    if (!(power < ENERGY_POWER_MAX && power > 1.0 / ENERGY_POWER_MAX)) {
+        const double largest = larger(larger(fabs(g[0]), fabs(g[1])), fabs(g[2]));
+        if (!(largest > 0.0)) {
+            square = power = 0.0;
+            return;
+        }
+        for (int k = 0; k < 3; ++k) {
+            g[k] /= largest;
+            w[k] = g[k] * g[k];
+        }
+        power = w[0] + w[1] + w[2];
     }
-    // Gains of ordinary size are squared as they are; others are scaled to
-    // the largest first, so that no square overflows or vanishes. r_E does
-    // not depend on the scale.
-    if (largest > 0.0 && !(largest < ENERGY_UNSCALED_MAX && largest > 1.0 / ENERGY_UNSCALED_MAX)) {
-        const double scale = 1.0 / largest;
-        for (int k = 0; k < r.size; ++k) g[k] *= scale;
-    }
-    Direction e = {0.0, 0.0, 0.0};
-    power = 0.0;
-    for (int k = 0; k < r.size; ++k) {
-        const double w = g[k] * g[k];
-        e.x += w * r.direction[k].x;
-        e.y += w * r.direction[k].y;
-        e.z += w * r.direction[k].z;
-        power += w;
-    }
+    const Direction e = {w[0] * r.direction[0].x + w[1] * r.direction[1].x + w[2] * r.direction[2].x,
+                         w[0] * r.direction[0].y + w[1] * r.direction[1].y + w[2] * r.direction[2].y,
+                         w[0] * r.direction[0].z + w[1] * r.direction[1].z + w[2] * r.direction[2].z};
     square = dot(e, e);
 }
 

@@ -2,8 +2,10 @@
 // 3-D: the upper and the lower hemisphere side by side, each an azimuthal
 // equidistant map around its pole (front at the top, left on the left as
 // seen from the listener, the horizon on the rim). 2-D: the horizontal
-// circle. Uncovered directions are shaded, the regions' sides drawn as
-// great-circle arcs, the loudspeakers as numbered dots.
+// circle. Covered directions are coloured by the energy vector's length
+// r_E of the region a panner picks there, uncovered ones shaded, the
+// regions' sides drawn as great-circle arcs (the weakest region's
+// outlined), the loudspeakers as numbered dots.
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -60,16 +62,34 @@ Direction unproject(const Disc &disc, double px, double py) {
     return {h * (-dy / r), h * (-dx / r), disc.upper ? z : -z};
 }
 
-// How the regions meet a direction, as the picture shades it.
-enum Shade { PLAIN, HOLE, OVERLAP };
+// How the regions meet a direction, as the picture shades it: a hole, an
+// overlap, or one of the r_E bands (ENERGY_FIRST + band).
+enum Shade { PLAIN, HOLE, OVERLAP, ENERGY_FIRST };
+
+// The r_E scale: bands of ENERGY_STEP from ENERGY_LOW up to 1, all below
+// ENERGY_LOW in the first.
+constexpr double ENERGY_LOW = 0.5;
+constexpr double ENERGY_STEP = 0.1;
+constexpr int ENERGY_BANDS = 5;
+const char *const ENERGY_COLOURS[ENERGY_BANDS] = {"#3b4cc0", "#7b9ff9", "#c0d4f5", "#f2cbb7", "#fbeee6"};
+
+int energy_band(double energy) {
+    const int band = static_cast<int>(std::floor((energy - ENERGY_LOW) / ENERGY_STEP));
+    return std::min(std::max(band, 0), ENERGY_BANDS - 1);
+}
 
 Shade shade_of(const MatricesView &view, const Direction &d) {
     const Cover c = classify(view, d);
     if (!c.covered) return HOLE;
-    return c.inside >= 2 ? OVERLAP : PLAIN;
+    if (c.inside >= 2) return OVERLAP;
+    return static_cast<Shade>(ENERGY_FIRST + energy_band(c.energy));
 }
 
-const char *shade_class(Shade s) { return s == HOLE ? "hole" : "overlap"; }
+std::string shade_class(Shade s) {
+    if (s == HOLE) return "hole";
+    if (s == OVERLAP) return "overlap";
+    return "e" + std::to_string(s - ENERGY_FIRST);
+}
 
 // Shaded cells of one disc, a rectangle per run of equal cells in a row.
 void write_disc_shading(const MatricesView &view, const Disc &disc, const std::string &clip,
@@ -202,6 +222,8 @@ void write_style(std::ostream &out) {
            ".rim{fill:#fff;stroke:#999;stroke-width:1}\n"
            ".hole{fill:#eaa4a4}\n"
            ".overlap{fill:#f3c56b}\n"
+           ".e0{fill:#3b4cc0}.e1{fill:#7b9ff9}.e2{fill:#c0d4f5}.e3{fill:#f2cbb7}.e4{fill:#fbeee6}\n"
+           ".weak{fill:none;stroke:#111;stroke-width:3;stroke-dasharray:6 3}\n"
            ".edge{fill:none;stroke:#2b5d9c;stroke-width:1.4;stroke-linejoin:round}\n"
            ".pair0{fill:none;stroke:#2b5d9c;stroke-width:4}\n"
            ".pair1{fill:none;stroke:#4fa08f;stroke-width:4}\n"
@@ -246,7 +268,21 @@ void write_caption(const MatricesView &view, const Coverage &c, double y, std::o
                    (c.has_hole ? "azimuth,elevation " + format_direction(c.hole) + " (marked \u00d7)"
                                : std::string("none")) + ".",
                out);
-    const double sy = y + 27;
+    write_text(20, y + 34, "cap",
+               "Smallest energy vector r_E " +
+                   (c.has_energy ? format_energy(c.energy) + " at azimuth,elevation " + format_direction(c.energy_at) +
+                                       ", " + region + " " +
+                                       format_numbers(view.regions[static_cast<size_t>(c.weakest)]) +
+                                       " (dashed)"
+                                 : std::string("none")) + "; r_E:",
+               out);
+    for (int b = 0; b < ENERGY_BANDS; ++b) {
+        const double x = 460 + 62 * b;
+        out << "<rect class=\"e" << b << "\" x=\"" << num(x) << "\" y=\"" << num(y + 24) << "\" width=\"14\" height=\"12\"/>\n";
+        const double from = ENERGY_LOW + ENERGY_STEP * b;
+        write_text(x + 18, y + 34, "cap", b == 0 ? "&lt; " + one_decimal(from + ENERGY_STEP) : one_decimal(from) + "+", out);
+    }
+    const double sy = y + 44;
     out << "<rect class=\"hole\" x=\"20\" y=\"" << num(sy) << "\" width=\"14\" height=\"12\"/>\n";
     write_text(40, sy + 10, "cap", "no " + region + " covers", out);
     out << "<rect class=\"overlap\" x=\"160\" y=\"" << num(sy) << "\" width=\"14\" height=\"12\"/>\n";
@@ -257,7 +293,7 @@ void write_caption(const MatricesView &view, const Coverage &c, double y, std::o
 
 void write_sphere(const MatricesView &view, const Coverage &c, std::ostream &out) {
     const double width = 2 * RADIUS + 80 + 2 * RADIUS + 120;
-    const double height = TOP + 2 * RADIUS + 125;
+    const double height = TOP + 2 * RADIUS + 145;
     const Disc discs[2] = {{60 + RADIUS, TOP + RADIUS, true},
                            {60 + 3 * RADIUS + 100, TOP + RADIUS, false}};
     write_head(width, height, "Loudspeaker layout: triplets and coverage", out);
@@ -295,6 +331,13 @@ void write_sphere(const MatricesView &view, const Coverage &c, std::ostream &out
         std::string path;
         for (const auto &side : sides) append_arc(disc, arc_samples(side.first, side.second), path);
         if (!path.empty()) out << "<path class=\"edge\" d=\"" << path << "\"/>\n";
+        if (c.has_energy) {
+            const Region &w = view.regions[static_cast<size_t>(c.weakest)];
+            std::string weak;
+            for (int k = 0; k < w.size; ++k)
+                append_arc(disc, arc_samples(w.direction[k], w.direction[(k + 1) % w.size]), weak);
+            if (!weak.empty()) out << "<path class=\"weak\" d=\"" << weak << "\"/>\n";
+        }
         if (c.has_hole && on_disc(disc, c.hole)) write_hole_mark(project(disc, c.hole), out);
         for (const auto &s : speakers)
             if (on_disc(disc, normalized(s.second)))
@@ -317,7 +360,7 @@ std::string sector(const Disc &disc, double from, double to) {
 
 void write_circle(const MatricesView &view, const Coverage &c, std::ostream &out) {
     const double width = 2 * RADIUS + 460;
-    const double height = TOP + 2 * RADIUS + 125;
+    const double height = TOP + 2 * RADIUS + 145;
     const Disc disc{width / 2, TOP + RADIUS, true};
     write_head(width, height, "Loudspeaker layout: pairs and coverage", out);
     write_text(disc.cx, 28, "head", "Horizontal circle, seen from above", out);
@@ -353,6 +396,12 @@ void write_circle(const MatricesView &view, const Coverage &c, std::ostream &out
                    paths[count % 2 == 1 && count > 1 && i == count - 1 ? 2 : i % 2]);
     for (int i = 0; i < 3; ++i)
         if (!paths[i].empty()) out << "<path class=\"pair" << i << "\" d=\"" << paths[i] << "\"/>\n";
+    if (c.has_energy) {
+        const Region &w = view.regions[static_cast<size_t>(c.weakest)];
+        std::string weak;
+        append_arc(disc, arc_samples(w.direction[0], w.direction[1]), weak);
+        if (!weak.empty()) out << "<path class=\"weak\" d=\"" << weak << "\"/>\n";
+    }
     if (c.has_hole) write_hole_mark(project(disc, c.hole), out);
     for (const auto &s : loudspeakers_of(view)) write_dot(project(disc, normalized(s.second)), s.first, out);
     write_caption(view, c, TOP + 2 * RADIUS + 60, out);
