@@ -10,6 +10,7 @@
 #include <limits>
 #include <set>
 
+#include "atom_io.h"
 #include "standin.h"
 
 namespace fuzz {
@@ -244,9 +245,7 @@ std::string check_answer(const Expected &e, const std::vector<Message> &out) {
 std::string atoms_summary(const std::vector<t_atom> &m) {
     std::string s;
     for (size_t i = 0; i < m.size() && i < 24; ++i) {
-        char text[64];
-        standin_format_atom(&m[i], text, sizeof text);
-        s += std::string(" ") + text;
+        s += " " + atom_io::format_atom(m[i]);
     }
     if (m.size() > 24) s += " ... (" + std::to_string(m.size()) + " atoms)";
     return s;

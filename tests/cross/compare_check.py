@@ -25,8 +25,6 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pd"))
 from outcome import report  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pd"))
 from pd_batch import batch_command  # noqa: E402
 
 RECEIVER = "rigcheck-go"

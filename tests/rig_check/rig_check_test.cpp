@@ -36,11 +36,7 @@ protected:
         std::vector<std::string> out;
         for (const RecordedMessage &m : messages) {
             std::string s = m.selector;
-            for (const t_atom &a : m.atoms) {
-                char text[64];
-                standin_format_atom(&a, text, sizeof text);
-                s += std::string(" ") + text;
-            }
+            for (const t_atom &a : m.atoms) s += " " + atom_io::format_atom(a);
             out.push_back(s);
         }
         return out;
