@@ -32,15 +32,18 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 FOLDER = "rig-tools-pd"
 PLATFORMS = ["Linux-amd64-32", "Linux-arm64-32", "Darwin-amd64-32", "Darwin-arm64-32", "Windows-amd64-32"]
 EXTENSIONS = [".l_amd64", ".l_arm64", ".d_fat", ".m_amd64"]
-OBJECTS = ["rig_layout", "pathpointQX"]
+OBJECTS = ["rig_layout", "pathpointQX", "rig_check"]
 FILES = sorted([o + e for o in OBJECTS for e in EXTENSIONS] + [o + "-help.pd" for o in OBJECTS]
                + ["README.md", "LICENSE", f"{FOLDER}-meta.pd"])
 
-# Both objects at work: a ring of four loudspeakers, and the middle of a
-# straight path.
+# The objects at work: a ring of four loudspeakers, checked by rig_check
+# (whose answer comes first: [t a a] sends right to left), and the middle
+# of a straight path.
 MESSAGES = ("\\; go-layout ls-directions 2 45 -45 135 -135 \\; go-layout bang "
             "\\; go-path list 0 0 0 1 1 1 2 2 2 3 3 3 \\; go-path 0.5 \\; pd quit")
 EXPECTED = [
+    "out: regions 4", "out: unused", "out: coverage 1", "out: overlap 0", "out: hole none",
+    "out: energy 0.7071 180 0", "out: weakest 3 4",
     "out: loudspeaker-matrices 2 4 "
     "4 2 -0.707107 -0.707107 0.707107 -0.707107 -0.707107 -0.707107 0.707107 -0.707107 "
     "2 1 0.707107 -0.707107 0.707107 0.707107 0.707107 -0.707107 0.707107 0.707107 "
@@ -63,7 +66,10 @@ def write_patch(path, declare):
         "#X obj 200 70 r go-path;",
         f"#X obj 200 100 {prefix}pathpointQX;",
         "#X obj 10 130 print out;",
-        "#X connect 0 0 1 0;", "#X connect 2 0 3 0;", "#X connect 3 0 6 0;",
+        "#X obj 10 160 t a a;",
+        f"#X obj 100 190 {prefix}rig_check;",
+        "#X connect 0 0 1 0;", "#X connect 2 0 3 0;", "#X connect 3 0 7 0;",
+        "#X connect 7 0 6 0;", "#X connect 7 1 8 0;", "#X connect 8 0 6 0;",
         "#X connect 4 0 5 0;", "#X connect 5 0 6 0;"]
     if declare:
         lines.append(f"#X obj 300 10 declare -path {FOLDER};")
