@@ -38,12 +38,16 @@ if [ "$scope" = all ]; then
   cp "$win/rig_layout.mxe64" "$win/pathpointQX.mxe64" "$win/rig_check.mxe64" "$pkg/externals/"
   cp -R "$mac/rig_layout.mxo" "$mac/pathpointQX.mxo" "$mac/rig_check.mxo" "$pkg/externals/"
   python3 "$root/package/help/make_help.py" "$pkg/help"
+  python3 "$root/package/examples/make_examples.py" max "$pkg/examples"
+  python3 "$root/package/make_icon.py" "$pkg/icon.png"
   cp "$root/package/docs/"*.maxref.xml "$pkg/docs/"
   sed "s/@VERSION@/$version/" "$root/package/package-info.json.in" > "$pkg/package-info.json"
   cp "$root/package/README.md" "$root/package/LICENSE" "$pkg/"
 
   # The package must read back as it was written.
-  python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$pkg/package-info.json"
+  for f in "$pkg/package-info.json" "$pkg/examples/"*.maxpat "$pkg/help/"*.maxhelp; do
+    python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$f"
+  done
   xmllint --noout "$pkg/docs/"*.maxref.xml
 
   (cd "$dist" && zip -qr -X rig-tools.zip rig-tools)
@@ -72,6 +76,7 @@ for name in $pd_names; do
   aarch64-linux-gnu-strip --strip-debug "$pdpkg/$name.l_arm64"
 done
 python3 "$root/package/help/make_pd_help.py" "$pdpkg"
+python3 "$root/package/examples/make_examples.py" pd "$pdpkg/examples"
 sed "s/@VERSION@/$version/" "$root/package/pd/meta.pd.in" > "$pdpkg/rig-tools-pd-meta.pd"
 cp "$root/package/pd/README.md" "$root/package/LICENSE" "$pdpkg/"
 # deken's name: NAME[vVERSION] and one (OS-ARCH-FLOATSIZE) per platform.

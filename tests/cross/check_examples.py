@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Checks the example patches of the packages:
+
+  check_examples.py --make MAKE_EXAMPLES.py --out DIR --hostrun HOSTRUN
+                    [--pd PD --externals DIR [--emulator QEMU]]
+
+Writes the Max patches (and with --pd the Pd patches) into DIR. A Max patch:
+the JSON parses, box ids are unique, every patch line joins an existing
+outlet to an existing inlet, every object box names a class it may
+(rig_layout, rig_check, print, route, prepend) with that class's inlets and
+outlets, and every message box wired to rig_layout, sent to it by hostrun
+message by message (after the patch's first layout when it holds none),
+gives a loudspeaker-matrices message and no console line. A Pd patch opens in Pd with every object created and Pd silent.
+"""
+import argparse
+import glob
+import json
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pd"))
+from outcome import report  # noqa: E402
+from pd_batch import batch_command  # noqa: E402
+
+# Inlets and outlets of the classes a patch may hold (route: one outlet per
+# selector and one for the rest).
+CLASSES = {"rig_layout": (1, 1), "rig_check": (1, 1), "print": (1, 0), "prepend": (2, 1)}
+QUIT = "#N canvas 0 0 200 100 12;\n#X obj 10 10 loadbang;\n#X msg 10 40 \\; pd quit;\n#X connect 0 0 1 0;\n"
+
+
+def check_max(path, args):
+    failures = []
+    with open(path) as f:
+        patcher = json.load(f)["patcher"]
+    boxes = {}
+    for entry in patcher["boxes"]:
+        box = entry["box"]
+        if box["id"] in boxes:
+            failures.append(f"box id {box['id']} twice")
+        boxes[box["id"]] = box
+        if box["maxclass"] == "newobj":
+            words = box.get("text", "").split()
+            shape = CLASSES.get(words[0]) if words else None
+            if words and words[0] == "route":
+                shape = (2, len(words))
+            if shape is None:
+                failures.append(f"object box {box.get('text')!r}: no such class here")
+            elif (box["numinlets"], box["numoutlets"]) != shape:
+                failures.append(f"object box {box.get('text')!r}: {box['numinlets']} inlets and "
+                                f"{box['numoutlets']} outlets, not {shape[0]} and {shape[1]}")
+    wires = []
+    for entry in patcher["lines"]:
+        (src, outlet), (dst, inlet) = entry["patchline"]["source"], entry["patchline"]["destination"]
+        if src not in boxes or dst not in boxes:
+            failures.append(f"line {src} -> {dst}: no such box")
+        elif not 0 <= outlet < boxes[src]["numoutlets"] or not 0 <= inlet < boxes[dst]["numinlets"]:
+            failures.append(f"line {src}:{outlet} -> {dst}:{inlet}: no such outlet or inlet")
+        else:
+            wires.append((src, dst))
+    layouts = [b["id"] for b in boxes.values() if b.get("text", "").split()[:1] == ["rig_layout"]]
+    into = [m for m in boxes.values() if m["maxclass"] == "message" and any((m["id"], l) in wires for l in layouts)]
+    # A box without directions (the triangulation switch) is sent after the
+    # patch's first layout.
+    first = next((m["text"] for m in into if "ls-directions" in m["text"]), "")
+    for m in into:
+        command = [args.hostrun]
+        text = m["text"] if "ls-directions" in m["text"] else first + ", " + m["text"]
+        for message in text.split(", "):
+            command += ["-e", message]
+        done = subprocess.run(command + ["rig_layout"], capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        lines = done.stdout.splitlines()
+        if done.returncode != 0 or any(line.startswith(("error:", "post:")) for line in lines):
+            failures.append(f"message box {m['text'][:60]!r}: {done.stdout.strip()[:200]} {done.stderr.strip()}")
+        elif "ls-directions" in m["text"] and not any(line.startswith("loudspeaker-matrices ") for line in lines):
+            failures.append(f"message box {m['text'][:60]!r}: no loudspeaker-matrices message")
+    return failures
+
+
+def check_pd(path, args, quit_patch):
+    done = subprocess.run(batch_command(args.pd, args.externals, [path, quit_patch], args.emulator),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+    problems = [f"pd: {line}" for line in done.stderr.splitlines()]
+    if done.returncode != 0:
+        problems.append(f"pd exit status {done.returncode}")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--make", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--hostrun", required=True)
+    parser.add_argument("--pd")
+    parser.add_argument("--externals")
+    parser.add_argument("--emulator")
+    args = parser.parse_args()
+    subprocess.run([sys.executable, args.make, "max", args.out], check=True)
+    patches = sorted(glob.glob(os.path.join(args.out, "*.maxpat")))
+    checks = [(p, lambda p=p: check_max(p, args)) for p in patches]
+    if args.pd:
+        subprocess.run([sys.executable, args.make, "pd", args.out], check=True)
+        quit_patch = os.path.join(args.out, "quit.pd")
+        with open(quit_patch, "w") as f:
+            f.write(QUIT)
+        checks += [(p, lambda p=p: check_pd(p, args, quit_patch))
+                   for p in sorted(glob.glob(os.path.join(args.out, "rig-layouts-*.pd")))]
+    if not checks:
+        sys.exit(f"no example patches in {args.out}")
+    table = dict(checks)
+    return report(list(table), lambda p: table[p]())
+
+
+if __name__ == "__main__":
+    sys.exit(main())
