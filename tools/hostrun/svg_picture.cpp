@@ -64,7 +64,7 @@ Direction unproject(const Disc &disc, double px, double py) {
 
 // How the regions meet a direction, as the picture shades it: a hole, an
 // overlap, or one of the r_E bands (ENERGY_FIRST + band).
-enum Shade { PLAIN, HOLE, OVERLAP, ENERGY_FIRST };
+enum Shade : int { PLAIN, HOLE, OVERLAP, ENERGY_FIRST }; // fixed type: the bands lie beyond ENERGY_FIRST
 
 // The r_E scale: bands of ENERGY_STEP from ENERGY_LOW up to 1, all below
 // ENERGY_LOW in the first.
