@@ -19,6 +19,49 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
+// --- angles without the platform's functions --------------------------------
+//
+// The directions of the texts are angles of the figures: they must come out
+// the same on every platform, so they take no library arc tangent.
+
+// atan t for t in [0, 1]: above tan(pi/8), atan t = pi/4 + atan((t-1)/(t+1));
+// then halved once, atan t = 2 atan(t / (1 + sqrt(1 + t^2))), to |u| < 0.2,
+// where the series u - u^3/3 + ... to u^25 leaves less than 1e-20.
+double atan_unit(double t) {
+    constexpr double TAN_EIGHTH_PI = 0.41421356237309503;
+    double base = 0.0;
+    if (t > TAN_EIGHTH_PI) {
+        base = PI / 4.0;
+        t = (t - 1.0) / (t + 1.0);
+    }
+    const double u = t / (1.0 + sqrt(1.0 + t * t));
+    const double u2 = u * u;
+    double sum = 1.0 / 25.0;
+    for (int k = 11; k >= 0; --k) sum = sum * u2 + (k % 2 == 0 ? 1.0 : -1.0) / (2.0 * k + 1.0);
+    return base + 2.0 * u * sum;
+}
+
+// The angle of (x, y) in [-pi, pi], as atan2(y, x).
+double angle_of(double y, double x) {
+    const double ax = x < 0.0 ? -x : x, ay = y < 0.0 ? -y : y;
+    if (ax == 0.0 && ay == 0.0) return y;
+    double a = ay <= ax ? atan_unit(ay / ax) : PI / 2.0 - atan_unit(ax / ay);
+    if (x < 0.0) a = PI - a;
+    return y < 0.0 || (y == 0.0 && 1.0 / y < 0.0) ? -a : a;
+}
+
+// sin a for a in [0, pi], as cos(a - pi/2) by its series to the 20th power
+// (for the cell layout, where only the speed depends on it).
+double sine_of(double a) {
+    const double x = a - PI / 2.0, x2 = x * x;
+    double sum = 0.0, term = 1.0;
+    for (int k = 0; k <= 10; ++k) {
+        sum += term;
+        term *= -x2 / ((2.0 * k + 1.0) * (2.0 * k + 2.0));
+    }
+    return sum;
+}
+
 // --- decoding --------------------------------------------------------------
 
 // fmax and fmin of numbers that are not NaN, inline.
@@ -155,7 +198,7 @@ bool prepared = false;
 
 double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-constexpr double CELL_WIDENING = 1e-9; // radians
+constexpr double CELL_WIDENING = 1e-9; // of the cosine and sine of a cell's radius
 
 // A sum of squared gains up to this size (and down to its inverse) holds
 // the energy vector without overflow or underflow.
@@ -176,9 +219,9 @@ void close_cell(TestSet &set, Cell &cell) {
     for (long i = cell.begin; i < cell.end; ++i) least = smaller(least, dot(set.point[i], cell.centre));
     // A little wider than the farthest direction, for the rounding of the
     // directions and of this cosine.
-    const double angle = acos(larger(smaller(least, 1.0), -1.0)) + CELL_WIDENING;
-    cell.cos_radius = cos(angle);
-    cell.sin_radius = sin(angle);
+    const double c = larger(smaller(least, 1.0), -1.0) - CELL_WIDENING;
+    cell.cos_radius = c;
+    cell.sin_radius = sqrt(larger(1.0 - c * c, 0.0)) + CELL_WIDENING;
 }
 
 // Groups of GROUP_CELLS cells (fewer at the end of a band) from
@@ -199,7 +242,7 @@ void add_groups(TestSet &set, int first, int end) {
 // depends on this choice.
 int band_sectors(int band) {
     const double mid = (band + 0.5) * PI / SPHERE_BANDS;
-    const int s = static_cast<int>(2.0 * SPHERE_BANDS * sin(mid) + 0.5);
+    const int s = static_cast<int>(2.0 * SPHERE_BANDS * sine_of(mid) + 0.5);
     return s < 1 ? 1 : s;
 }
 
@@ -226,10 +269,10 @@ void prepare_sphere() {
     for (int k = 0; k < cells; ++k) counts[k] = 0;
     for (long i = 0; i < SPHERE_TESTS; ++i) {
         const Direction &p = original[i];
-        int band = static_cast<int>(acos(smaller(larger(p.z, -1.0), 1.0)) / (PI / SPHERE_BANDS));
+        int band = static_cast<int>(angle_of(sqrt(p.x * p.x + p.y * p.y), p.z) / (PI / SPHERE_BANDS));
         band = band < 0 ? 0 : (band >= SPHERE_BANDS ? SPHERE_BANDS - 1 : band);
         const int sectors = band_sectors(band);
-        int sector = static_cast<int>((atan2(p.y, p.x) + PI) / (2.0 * PI) * sectors);
+        int sector = static_cast<int>((angle_of(p.y, p.x) + PI) / (2.0 * PI) * sectors);
         sector = sector < 0 ? 0 : (sector >= sectors ? sectors - 1 : sector);
         cell_of[i] = first_cell[band] + sector;
         ++counts[cell_of[i]];
@@ -822,8 +865,9 @@ long fraction_units(long part, long whole) {
 }
 
 void direction_tenths(const Direction &d, long long &azimuth, long long &elevation) {
-    const double az = atan2(d.y, d.x) * 180.0 / PI;
-    const double el = asin(smaller(larger(d.z, -1.0), 1.0)) * 180.0 / PI;
+    const double z = smaller(larger(d.z, -1.0), 1.0);
+    const double az = angle_of(d.y, d.x) * 180.0 / PI;
+    const double el = angle_of(z, sqrt((1.0 - z) * (1.0 + z))) * 180.0 / PI;
     azimuth = rounded_units(az, 1);
     if (azimuth == -1800) azimuth = 1800;
     elevation = rounded_units(el, 1);

@@ -250,6 +250,22 @@ TEST(Analysis, RoundsAsPrintfDoes) {
     EXPECT_EQ(ma::fraction_units(0, 20000), 0);
     EXPECT_EQ(ma::fraction_units(20000, 20000), 10000);
     long long az, el;
+    // The analysis's own arc tangent against the library's, on directions
+    // away from a rounding boundary of the tenths.
+    for (int i = 0; i < 20000; ++i) {
+        const double x = random.uniform(-1, 1), y = random.uniform(-1, 1), z = random.uniform(-1, 1);
+        const double n = std::sqrt(x * x + y * y + z * z);
+        const ma::Direction d{x / n, y / n, z / n};
+        const double az_degrees = std::atan2(d.y, d.x) * 180.0 / M_PI, el_degrees = std::asin(d.z) * 180.0 / M_PI;
+        const double az_off = std::fabs(az_degrees * 10.0 - std::floor(az_degrees * 10.0) - 0.5);
+        const double el_off = std::fabs(el_degrees * 10.0 - std::floor(el_degrees * 10.0) - 0.5);
+        if (az_off < 1e-6 || el_off < 1e-6) continue;
+        ma::direction_tenths(d, az, el);
+        long long want_az = std::llround(az_degrees * 10.0);
+        if (want_az == -1800) want_az = 1800;
+        EXPECT_EQ(az, want_az) << az_degrees;
+        EXPECT_EQ(el, std::llround(el_degrees * 10.0)) << el_degrees;
+    }
     ma::direction_tenths({-1.0, -1e-12, 0.0}, az, el);
     EXPECT_EQ(az, 1800); // -180 is written as 180
     ma::direction_tenths({1.0, -1e-4, -1e-4}, az, el);
