@@ -12,6 +12,7 @@
 
 #include "atom_io.h"
 #include "standin.h"
+#include "fuzz_atoms.h"
 
 namespace fuzz {
 namespace {
@@ -50,27 +51,6 @@ private:
     size_t size_;
     size_t pos_ = 0;
 };
-
-t_atom long_atom(t_atom_long v) {
-    t_atom a;
-    a.a_type = A_LONG;
-    a.a_w.w_long = v;
-    return a;
-}
-
-t_atom float_atom(double v) {
-    t_atom a;
-    a.a_type = A_FLOAT;
-    a.a_w.w_float = v;
-    return a;
-}
-
-t_atom symbol_atom(const char *text) {
-    t_atom a;
-    a.a_type = A_SYM;
-    a.a_w.w_sym = gensym(text);
-    return a;
-}
 
 // An atom where a message atom goes: mostly what is almost right.
 t_atom odd_atom(Reader &in) {

@@ -20,6 +20,7 @@
 #include "atom_io.h"
 #include "rounded_math.h"
 #include "standin.h"
+#include "fuzz_atoms.h"
 
 namespace fuzz {
 namespace {
@@ -134,27 +135,6 @@ public:
 private:
     uint64_t state_;
 };
-
-t_atom long_atom(t_atom_long v) {
-    t_atom a;
-    a.a_type = A_LONG;
-    a.a_w.w_long = v;
-    return a;
-}
-
-t_atom float_atom(double v) {
-    t_atom a;
-    a.a_type = A_FLOAT;
-    a.a_w.w_float = v;
-    return a;
-}
-
-t_atom symbol_atom(const char *text) {
-    t_atom a;
-    a.a_type = A_SYM;
-    a.a_w.w_sym = gensym(text);
-    return a;
-}
 
 // One atom in the encoding of AtomKind.
 t_atom read_atom(Reader &in) {

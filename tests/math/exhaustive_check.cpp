@@ -11,6 +11,7 @@
 //
 //   exhaustive_check HARD_CASES_FILE [THREADS]
 #include "../../source/math/rounded_math.h"
+#include "math_cases.h"
 #include "mpfr_reference.h"
 
 #include <algorithm>
@@ -27,35 +28,7 @@
 
 namespace {
 
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-float from_bits(uint32_t b) {
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return f;
-}
-
-float ours(math_function f, float x, rounded_math_path &path) {
-    switch (f) {
-    case math_function::sine: return rounded_sinf_path(x, &path);
-    case math_function::cosine: return rounded_cosf_path(x, &path);
-    case math_function::arc_cosine: break;
-    }
-    return rounded_acosf_path(x, &path);
-}
-
-const char *name(math_function f) {
-    switch (f) {
-    case math_function::sine: return "sin";
-    case math_function::cosine: return "cos";
-    case math_function::arc_cosine: break;
-    }
-    return "acos";
-}
+using namespace math_cases;
 
 struct tally {
     std::atomic<uint64_t> checked{0}, wrong{0}, undecided{0}, asymmetric{0};

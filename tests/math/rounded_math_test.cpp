@@ -13,40 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include "math_cases.h"
 #include "mpfr_reference.h"
 #include "rounded_math.h"
 
 namespace {
 
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-float from_bits(uint32_t b) {
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return f;
-}
-
-float ours(math_function f, float x, rounded_math_path &path) {
-    switch (f) {
-    case math_function::sine: return rounded_sinf_path(x, &path);
-    case math_function::cosine: return rounded_cosf_path(x, &path);
-    case math_function::arc_cosine: break;
-    }
-    return rounded_acosf_path(x, &path);
-}
-
-const char *name(math_function f) {
-    switch (f) {
-    case math_function::sine: return "sin";
-    case math_function::cosine: return "cos";
-    case math_function::arc_cosine: break;
-    }
-    return "acos";
-}
+using namespace math_cases;
 
 // Equal bits, or both NaN.
 bool same(float a, float b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }

@@ -1,0 +1,46 @@
+// What the math tests share: a float's bits, and our functions and their
+// names by the MPFR reference's function code.
+#ifndef RIG_TOOLS_MATH_CASES_H
+#define RIG_TOOLS_MATH_CASES_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "mpfr_reference.h"
+#include "rounded_math.h"
+
+namespace math_cases {
+
+inline uint32_t bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+inline float from_bits(uint32_t b) {
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+}
+
+inline float ours(math_function f, float x, rounded_math_path &path) {
+    switch (f) {
+    case math_function::sine: return rounded_sinf_path(x, &path);
+    case math_function::cosine: return rounded_cosf_path(x, &path);
+    case math_function::arc_cosine: break;
+    }
+    return rounded_acosf_path(x, &path);
+}
+
+inline const char *name(math_function f) {
+    switch (f) {
+    case math_function::sine: return "sin";
+    case math_function::cosine: return "cos";
+    case math_function::arc_cosine: break;
+    }
+    return "acos";
+}
+
+} // namespace math_cases
+
+#endif
