@@ -32,26 +32,6 @@ constexpr long ATOM_CAPACITY = 32767;
 constexpr int SPEAKER_CAPACITY = 55;
 constexpr double UNIT_TOLERANCE = 1e-3;
 
-class Reader {
-public:
-    Reader(const uint8_t *data, size_t size) : data_(data), size_(size) {}
-    bool done() const { return pos_ >= size_; }
-    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint16_t u16() {
-        const uint16_t low = byte();
-        return static_cast<uint16_t>(low | (byte() << 8));
-    }
-    uint32_t u32() {
-        const uint32_t low = u16();
-        return low | (static_cast<uint32_t>(u16()) << 16);
-    }
-
-private:
-    const uint8_t *data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
-
 // An atom where a message atom goes: mostly what is almost right.
 t_atom odd_atom(Reader &in) {
     static const double floats[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, -0.0, 0.0,

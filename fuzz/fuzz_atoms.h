@@ -1,10 +1,39 @@
-// The atoms the fuzz programs build: one constructor per atom type.
+// What the fuzz programs share: the reader of their input bytes, and one
+// constructor per atom type.
 #ifndef RIG_TOOLS_FUZZ_ATOMS_H
 #define RIG_TOOLS_FUZZ_ATOMS_H
+
+#include <stddef.h>
+#include <stdint.h>
 
 #include "max_api.h"
 
 namespace fuzz {
+
+// Reads the input from the front; past its end every read gives 0.
+class Reader {
+public:
+    Reader(const uint8_t *data, size_t size) : data_(data), size_(size) {}
+    bool done() const { return pos_ >= size_; }
+    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    uint16_t u16() {
+        const uint16_t low = byte();
+        return static_cast<uint16_t>(low | (byte() << 8));
+    }
+    uint32_t u32() {
+        const uint32_t low = u16();
+        return low | (static_cast<uint32_t>(u16()) << 16);
+    }
+    uint64_t u64() {
+        const uint64_t low = u32();
+        return low | (static_cast<uint64_t>(u32()) << 32);
+    }
+
+private:
+    const uint8_t *data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
 
 inline t_atom long_atom(t_atom_long v) {
     t_atom a;

@@ -92,31 +92,6 @@ constexpr int SPECIAL_FLOAT_COUNT = sizeof SPECIAL_FLOATS / sizeof SPECIAL_FLOAT
 const short ODD_TYPES[] = {A_NOTHING, 4, 5, 6, 7, A_GIMME, A_CANT, -1, 1000};
 constexpr int ODD_TYPE_COUNT = sizeof ODD_TYPES / sizeof ODD_TYPES[0];
 
-// Reads the input from the front; past its end every read gives 0.
-class Reader {
-public:
-    Reader(const uint8_t *data, size_t size) : data_(data), size_(size) {}
-    bool done() const { return pos_ >= size_; }
-    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint16_t u16() {
-        const uint16_t low = byte();
-        return static_cast<uint16_t>(low | (byte() << 8));
-    }
-    uint32_t u32() {
-        const uint32_t low = u16();
-        return low | (static_cast<uint32_t>(u16()) << 16);
-    }
-    uint64_t u64() {
-        const uint64_t low = u32();
-        return low | (static_cast<uint64_t>(u32()) << 32);
-    }
-
-private:
-    const uint8_t *data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
-
 // A small deterministic generator for the bulk of generated lists.
 class Random {
 public:
