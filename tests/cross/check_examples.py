@@ -14,31 +14,23 @@ gives a loudspeaker-matrices message and no console line. A Pd patch opens in Pd
 """
 import argparse
 import glob
-import json
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pd"))
+from max_patcher import read_patcher  # noqa: E402
 from outcome import report  # noqa: E402
-from pd_batch import batch_command  # noqa: E402
+from pd_batch import open_problems, write_quit_patch  # noqa: E402
 
 # Inlets and outlets of the classes a patch may hold (route: one outlet per
 # selector and one for the rest).
 CLASSES = {"rig_layout": (1, 1), "rig_check": (1, 1), "print": (1, 0), "prepend": (2, 1)}
-QUIT = "#N canvas 0 0 200 100 12;\n#X obj 10 10 loadbang;\n#X msg 10 40 \\; pd quit;\n#X connect 0 0 1 0;\n"
 
 
 def check_max(path, args):
-    failures = []
-    with open(path) as f:
-        patcher = json.load(f)["patcher"]
-    boxes = {}
-    for entry in patcher["boxes"]:
-        box = entry["box"]
-        if box["id"] in boxes:
-            failures.append(f"box id {box['id']} twice")
-        boxes[box["id"]] = box
+    boxes, wires, failures = read_patcher(path)
+    for box in boxes.values():
         if box["maxclass"] == "newobj":
             words = box.get("text", "").split()
             shape = CLASSES.get(words[0]) if words else None
@@ -49,15 +41,7 @@ def check_max(path, args):
             elif (box["numinlets"], box["numoutlets"]) != shape:
                 failures.append(f"object box {box.get('text')!r}: {box['numinlets']} inlets and "
                                 f"{box['numoutlets']} outlets, not {shape[0]} and {shape[1]}")
-    wires = []
-    for entry in patcher["lines"]:
-        (src, outlet), (dst, inlet) = entry["patchline"]["source"], entry["patchline"]["destination"]
-        if src not in boxes or dst not in boxes:
-            failures.append(f"line {src} -> {dst}: no such box")
-        elif not 0 <= outlet < boxes[src]["numoutlets"] or not 0 <= inlet < boxes[dst]["numinlets"]:
-            failures.append(f"line {src}:{outlet} -> {dst}:{inlet}: no such outlet or inlet")
-        else:
-            wires.append((src, dst))
+    wires = [(src, dst) for src, _, dst, _ in wires]
     layouts = [b["id"] for b in boxes.values() if b.get("text", "").split()[:1] == ["rig_layout"]]
     into = [m for m in boxes.values() if m["maxclass"] == "message" and any((m["id"], l) in wires for l in layouts)]
     # A box without directions (the triangulation switch) is sent after the
@@ -77,15 +61,6 @@ def check_max(path, args):
     return failures
 
 
-def check_pd(path, args, quit_patch):
-    done = subprocess.run(batch_command(args.pd, args.externals, [path, quit_patch], args.emulator),
-                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
-    problems = [f"pd: {line}" for line in done.stderr.splitlines()]
-    if done.returncode != 0:
-        problems.append(f"pd exit status {done.returncode}")
-    return problems
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--make", required=True)
@@ -100,10 +75,8 @@ def main():
     checks = [(p, lambda p=p: check_max(p, args)) for p in patches]
     if args.pd:
         subprocess.run([sys.executable, args.make, "pd", args.out], check=True)
-        quit_patch = os.path.join(args.out, "quit.pd")
-        with open(quit_patch, "w") as f:
-            f.write(QUIT)
-        checks += [(p, lambda p=p: check_pd(p, args, quit_patch))
+        quit_patch = write_quit_patch(args.out)
+        checks += [(p, lambda p=p: open_problems(args.pd, args.externals, p, quit_patch, args.emulator))
                    for p in sorted(glob.glob(os.path.join(args.out, "rig-layouts-*.pd")))]
     if not checks:
         sys.exit(f"no example patches in {args.out}")

@@ -18,13 +18,13 @@ parses and its methods are exactly the selectors the message boxes send
 """
 import argparse
 import glob
-import json
 import os
 import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+from max_patcher import read_patcher
 from outcome import report
 
 HOST_ONLY = {"assist", "dblclick"}
@@ -43,25 +43,8 @@ def selector(text):
 
 
 def check(path, args):
-    failures = []
     name = os.path.basename(path).removesuffix(".maxhelp")
-    with open(path) as f:
-        patcher = json.load(f)["patcher"]
-    boxes = {}
-    for entry in patcher["boxes"]:
-        box = entry["box"]
-        if box["id"] in boxes:
-            failures.append(f"box id {box['id']} twice")
-        boxes[box["id"]] = box
-    wires = []
-    for entry in patcher["lines"]:
-        (src, outlet), (dst, inlet) = entry["patchline"]["source"], entry["patchline"]["destination"]
-        if src not in boxes or dst not in boxes:
-            failures.append(f"line {src} -> {dst}: no such box")
-        elif not 0 <= outlet < boxes[src]["numoutlets"] or not 0 <= inlet < boxes[dst]["numinlets"]:
-            failures.append(f"line {src}:{outlet} -> {dst}:{inlet}: no such outlet or inlet")
-        else:
-            wires.append((src, outlet, dst, inlet))
+    boxes, wires, failures = read_patcher(path)
     objects = [b for b in boxes.values()
                if b["maxclass"] == "newobj" and b.get("text", "").split()[:1] == [name]]
     if len(objects) != 1:

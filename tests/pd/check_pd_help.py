@@ -14,18 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cross"))
 from outcome import report  # noqa: E402
-from pd_batch import batch_command  # noqa: E402
-
-QUIT = "#N canvas 0 0 200 100 12;\n#X obj 10 10 loadbang;\n#X msg 10 40 \\; pd quit;\n#X connect 0 0 1 0;\n"
-
-
-def check(patch, args, quit_patch):
-    done = subprocess.run(batch_command(args.pd, args.externals, [patch, quit_patch], args.emulator),
-                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
-    problems = [f"pd: {line}" for line in done.stderr.splitlines()]
-    if done.returncode != 0:
-        problems.append(f"pd exit status {done.returncode}")
-    return problems
+from pd_batch import open_problems, write_quit_patch  # noqa: E402
 
 
 def main():
@@ -37,11 +26,9 @@ def main():
     parser.add_argument("--emulator")
     args = parser.parse_args()
     subprocess.run([sys.executable, args.make_help, args.out], check=True)
-    quit_patch = os.path.join(args.out, "quit.pd")
-    with open(quit_patch, "w") as f:
-        f.write(QUIT)
+    quit_patch = write_quit_patch(args.out)
     patches = [os.path.join(args.out, f"{name}-help.pd") for name in ("rig_layout", "pathpointQX", "rig_check")]
-    return report(patches, lambda patch: check(patch, args, quit_patch))
+    return report(patches, lambda patch: open_problems(args.pd, args.externals, patch, quit_patch, args.emulator))
 
 
 if __name__ == "__main__":

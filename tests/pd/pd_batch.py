@@ -1,6 +1,7 @@
 """How the Pd tests start Pd, and whether they run under the suite's
 valgrind already."""
 import os
+import subprocess
 
 # No window, no sound, no saved settings: Pd runs the patches and quits.
 BATCH_OPTIONS = ["-nogui", "-batch", "-noprefs", "-noaudio", "-nomidi"]
@@ -20,6 +21,30 @@ def batch_command(pd, path, patches, emulator=None):
     for patch in patches:
         command += ["-open", patch]
     return command
+
+
+# A patch that quits Pd once the patches opened before it have loaded.
+QUIT_PATCH = "#N canvas 0 0 200 100 12;\n#X obj 10 10 loadbang;\n#X msg 10 40 \\; pd quit;\n#X connect 0 0 1 0;\n"
+
+
+def write_quit_patch(folder):
+    """Writes QUIT_PATCH into `folder` and returns its path."""
+    path = os.path.join(folder, "quit.pd")
+    with open(path, "w") as f:
+        f.write(QUIT_PATCH)
+    return path
+
+
+def open_problems(pd, path, patch, quit_patch, emulator=None):
+    """Opens `patch` in Pd (then `quit_patch`) and returns what went wrong:
+    each line Pd printed (a silent Pd created every object) and a failed
+    exit status."""
+    done = subprocess.run(batch_command(pd, path, [patch, quit_patch], emulator),
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+    problems = [f"pd: {line}" for line in done.stderr.splitlines()]
+    if done.returncode != 0:
+        problems.append(f"pd exit status {done.returncode}")
+    return problems
 
 
 def under_valgrind():
