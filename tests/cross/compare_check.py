@@ -25,7 +25,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pd"))
 from outcome import report  # noqa: E402
-from pd_batch import batch_command  # noqa: E402
+from pd_batch import batch_command, driver_patch  # noqa: E402
 
 RECEIVER = "rigcheck-go"
 
@@ -99,21 +99,7 @@ def pd_answer(args, name, matrices):
     patch = os.path.join(args.work, f"{name}.pd")
     words = matrices.split()
     box = " ".join(words) + " \\, bang"
-    text = "\n".join([
-        "#N canvas 0 0 600 400 12;",
-        "#N canvas 0 0 600 400 objects 0;",
-        f"#X obj 10 10 r {RECEIVER};",
-        f"#X msg 10 40 {box};",
-        "#X obj 10 70 rig_check;",
-        "#X obj 10 100 print out;",
-        "#X connect 0 0 1 0;",
-        "#X connect 1 0 2 0;",
-        "#X connect 2 0 3 0;",
-        "#X restore 10 10 pd objects;",
-        "#X obj 10 50 loadbang;",
-        f"#X msg 10 80 \\; {RECEIVER} bang \\; pd-objects clear \\; pd quit;",
-        "#X connect 1 0 2 0;",
-        ""])
+    text = driver_patch(RECEIVER, box, "rig_check")
     with open(patch, "w") as f:
         f.write(text)
     command = batch_command(args.pd, args.externals, [patch], args.emulator)

@@ -44,7 +44,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cross"))
 from outcome import report  # noqa: E402
-from pd_batch import batch_command, under_valgrind  # noqa: E402
+from pd_batch import batch_command, driver_patch, under_valgrind  # noqa: E402
 
 NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$|[+-]?(inf|nan)$")
 HOST_COMPLAINT = re.compile(r"error: \S+: (doesn't understand|bad arguments for message) ")
@@ -79,21 +79,7 @@ def write_patch(path, cls, creation, messages, folder):
     if folder:
         cls = f"{folder}/{cls}"
     box = " \\, ".join(" ".join(pd_word(w) for w in m) for m in messages)
-    text = "\n".join([
-        "#N canvas 0 0 600 400 12;",
-        "#N canvas 0 0 600 400 objects 0;",
-        f"#X obj 10 10 r {RECEIVER};",
-        f"#X msg 10 40 {box};",
-        f"#X obj 10 70 {' '.join([cls] + [pd_word(w) for w in creation])};",
-        "#X obj 10 100 print out;",
-        "#X connect 0 0 1 0;",
-        "#X connect 1 0 2 0;",
-        "#X connect 2 0 3 0;",
-        "#X restore 10 10 pd objects;",
-        "#X obj 10 50 loadbang;",
-        f"#X msg 10 80 \\; {RECEIVER} bang \\; pd-objects clear \\; pd quit;",
-        "#X connect 1 0 2 0;",
-        ""])
+    text = driver_patch(RECEIVER, box, " ".join([cls] + [pd_word(w) for w in creation]))
     with open(path, "w") as f:
         f.write(text)
 

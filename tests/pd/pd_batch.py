@@ -47,6 +47,28 @@ def open_problems(pd, path, patch, quit_patch, emulator=None):
     return problems
 
 
+def driver_patch(receiver, box, obj):
+    """A patch that, once loaded, sends the message box `box` (its text as in a
+    patch file) to an object box `obj` whose outlet goes to [print out]: the
+    box fires on `receiver`, which a loadbang sends, then the objects are
+    cleared (so they are freed inside Pd) and Pd quits."""
+    return "\n".join([
+        "#N canvas 0 0 600 400 12;",
+        "#N canvas 0 0 600 400 objects 0;",
+        f"#X obj 10 10 r {receiver};",
+        f"#X msg 10 40 {box};",
+        f"#X obj 10 70 {obj};",
+        "#X obj 10 100 print out;",
+        "#X connect 0 0 1 0;",
+        "#X connect 1 0 2 0;",
+        "#X connect 2 0 3 0;",
+        "#X restore 10 10 pd objects;",
+        "#X obj 10 50 loadbang;",
+        f"#X msg 10 80 \\; {receiver} bang \\; pd-objects clear \\; pd quit;",
+        "#X connect 1 0 2 0;",
+        ""])
+
+
 def under_valgrind():
     """True inside the suite's memcheck run (valgrind traces the children)."""
     return "vgpreload" in os.environ.get("LD_PRELOAD", "")
