@@ -412,6 +412,29 @@ const std::vector<shortcut> &shortcuts() {
              return placed(p);
          },
          true},
+        {"the ends against the meeting line (TILT_LEAST, END_ON_LINE, END_OFF_LINE)",
+         [](const inputs &in) {
+             return tilt_verdict(in.ij_sturdy, in.kl_sturdy, in.n_ij, in.n_kl, in.v[0], in.v[1], in.v[2], in.v[3], in.hi,
+                                 in.hj, in.hk, in.hl);
+         },
+         [] {
+             // An end of arc 1, of arc 2 or of both e from the meeting point
+             // (before it for e < 0), the planes at angles from just over
+             // TILT_LEAST to a right angle; and arc 2 moved to the opposite
+             // point.
+             std::vector<placement> p;
+             for (double tilt : {1e-4, 0.001, 0.01, 0.031, 0.05, 0.3, 1.0, 1.57}) {
+                 for (double e : sweep(-0.014, 0.014, 112)) {
+                     for (double length : {0.06, 0.3, 1.0}) {
+                         p.push_back({-e, length - e, -0.2, 0.2, tilt});
+                         p.push_back({-0.2, 0.2, -e, length - e, tilt});
+                         p.push_back({-e, length - e, -e, length - e, tilt});
+                         p.push_back({-e, length - e, -0.2, 0.2, tilt, M_PI});
+                     }
+                 }
+             }
+             return placed(p);
+         }},
         {"arcs far apart (FAR_MARGIN)",
          [](const inputs &in) { return far_verdict(in.alpha, in.beta, in.ik, in.il, in.jk, in.jl); },
          [] {

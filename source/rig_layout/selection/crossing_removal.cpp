@@ -107,6 +107,14 @@ bool arcs_cross_at(const speaker_tables &t, int i, int j, int k, int l, float hi
         decided(far_verdict(alpha, beta, t.arc_of(i, k), t.arc_of(i, l), t.arc_of(j, k), t.arc_of(j, l)))) {
         return false;
     }
+    // Rows that cross at a slant near an end, which the clear crossing
+    // leaves, are mostly decided here without an angle (it needs both arcs
+    // sturdy, tested first where few are).
+    if (t.is_sturdy(i, j) && t.is_sturdy(k, l)) {
+        const verdict tilt =
+            tilt_verdict(true, true, n_ij, n_kl, t.dir[i], t.dir[j], t.dir[k], t.dir[l], hi, hj, hk, hl);
+        if (decided(tilt)) return tilt == verdict::crossing;
+    }
     return arcs_cross_from(t.dir[i], t.len[i], t.dir[j], t.len[j], n_ij, alpha, t.dir[k], t.len[k], t.dir[l], t.len[l],
                            n_kl, beta) == 1;
 }

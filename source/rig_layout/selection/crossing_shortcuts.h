@@ -157,6 +157,43 @@ inline verdict far_verdict(float alpha, float beta, float ik, float il, float jk
     return ik > reach && il > reach && jk > reach && jl > reach ? verdict::apart : verdict::undecided;
 }
 
+// §14, the ends against the meeting line: both arcs sturdy and their
+// computed planes meeting at a sine s = |n_ij × n_kl| of at least
+// TILT_LEAST. An end whose height above the other's plane is at most
+// END_ON_LINE · s lies within ARC_TOLERANCE of X or Y: decides "apart".
+// When every end's height is at least END_OFF_LINE · s and the ends of each
+// arc lie on opposite sides of the other's plane, every end lies beyond
+// ARC_TOLERANCE and the answer is that of the clear crossing (§3): crossing
+// exactly when w_ij · w_kl > 0. This is the clear crossing for arcs that
+// cross at a slant near an end, where the fixed CLEAR_SIDE does not hold.
+constexpr float TILT_LEAST = 0.03f;
+constexpr float END_ON_LINE = 0.0094f;
+constexpr float END_OFF_LINE = 0.0106f;
+
+inline bool opposite_sides(float first, float second) {
+    return (first > 0.0f && second < 0.0f) || (first < 0.0f && second > 0.0f);
+}
+
+inline verdict tilt_verdict(bool ij_sturdy, bool kl_sturdy, vec3 n_ij, vec3 n_kl, vec3 vi, vec3 vj, vec3 vk, vec3 vl,
+                            float hi, float hj, float hk, float hl) {
+    if (!(ij_sturdy && kl_sturdy)) return verdict::undecided;
+    const vec3 meet = cross(n_ij, n_kl);
+    const float sine_squared = dot(meet, meet);
+    if (!(sine_squared >= TILT_LEAST * TILT_LEAST)) return verdict::undecided;
+    const float sine = sqrtf(sine_squared);
+    const float on_line = END_ON_LINE * sine;
+    const float ai = fabsf(hi), aj = fabsf(hj), ak = fabsf(hk), al = fabsf(hl);
+    if (ai <= on_line || aj <= on_line || ak <= on_line || al <= on_line) return verdict::apart;
+    const float off_line = END_OFF_LINE * sine;
+    if (!(ai >= off_line && aj >= off_line && ak >= off_line && al >= off_line && opposite_sides(hi, hj) &&
+          opposite_sides(hk, hl))) {
+        return verdict::undecided;
+    }
+    const vec3 w_ij = {aj * vi.x + ai * vj.x, aj * vi.y + ai * vj.y, aj * vi.z + ai * vj.z};
+    const vec3 w_kl = {al * vk.x + ak * vl.x, al * vk.y + ak * vl.y, al * vk.z + ak * vl.z};
+    return dot(w_ij, w_kl) > 0.0f ? verdict::crossing : verdict::apart;
+}
+
 // §9, short rows: an arc of SHORT_ARC or less crosses nothing. Decides
 // "apart" whatever the other arc.
 constexpr float SHORT_ARC = 0.0099f;
