@@ -175,6 +175,29 @@ __attribute__((always_inline)) inline plane_sides measure_heights(const speaker_
     return sides;
 }
 
+// measure_heights without the flat bits, four loudspeakers at a time: each
+// block of four that holds one of `set` is measured whole (the lanes compute
+// as dot does), and the sides of loudspeakers outside `set` are dropped.
+// The zones of rows mostly hold neighbours in the loudspeakers' order, a
+// few to a block.
+inline plane_sides block_heights(const speaker_tables &t, vec3 n_ab, speaker_set set, float *height) {
+    const float4 nx = splat(n_ab.x);
+    const float4 ny = splat(n_ab.y);
+    const float4 nz = splat(n_ab.z);
+    plane_sides sides = {0, 0, 0};
+    for (speaker_set left = set; left;) {
+        const int base = lowest(left) & ~3;
+        const float4 h = nx * load4(t.xs + base) + ny * load4(t.ys + base) + nz * load4(t.zs + base);
+        store4(height + base, h);
+        sides.over |= speaker_set{lane_bits(h > splat(SIDE_MARGIN))} << base;
+        sides.under |= speaker_set{lane_bits(h < splat(-SIDE_MARGIN))} << base;
+        left &= ~(speaker_set{15} << base);
+    }
+    sides.over &= set;
+    sides.under &= set;
+    return sides;
+}
+
 // 1 when a row kept so far crosses row a–b (a < b), that is when phase 3, run
 // as written, has removed a–b by the time its row is reached: the rows kept
 // so far are exactly those that removed anything before it. Each kept row
@@ -515,16 +538,39 @@ inline void doom_when_closed(const speaker_tables &t, crossing &w, int s) {
 // ends of any row crossing a–b lie, and not ruled out by the side test of
 // its ends against the plane of a–b is tested, each once. The order of the
 // tries differs, the answer does not.
+//
+// A row that the side test leaves has an end not over the plane and one not
+// under it, unless it is unsteady (then both ends may lie on one side): so
+// the rows are found from the fewer of those ends, each row once (from its
+// lower end where both are among them), and the unsteady ones apart.
 bool crossed_near(const speaker_tables &t, const crossing &w, int a, int b, const crossing_zone &zones) {
     const speaker_set zone = zones.ellipse;
-    float height[SPEAKER_CAPACITY];
-    const plane_sides sides = measure_heights(t, t.normal(t.pair(a, b)), zone, false, {0, 0, 0}, height);
-    for (speaker_set ks = zone; ks; ks &= ks - 1) {
+    alignas(16) float height[SPEAKER_BLOCKS * 4];
+    const plane_sides sides = block_heights(t, t.normal(t.pair(a, b)), zone, height);
+    const speaker_set not_over = zone & ~sides.over;
+    const speaker_set not_under = zone & ~sides.under;
+    const bool from_not_over = bit_count(not_over) <= bit_count(not_under);
+    // The ends the rows are found from, and the other side (whose steady
+    // rows from an end on it are ruled out).
+    const speaker_set ends = from_not_over ? not_over : not_under;
+    const speaker_set other = from_not_over ? sides.under : sides.over;
+    for (speaker_set ks = ends; ks; ks &= ks - 1) {
         const int k = lowest(ks);
-        speaker_set ls = w.kept_long[k] & zone & above(k);
-        if (sides.over & bit(k)) ls &= ~(sides.over & t.steady[k]);
-        if (sides.under & bit(k)) ls &= ~(sides.under & t.steady[k]);
+        speaker_set ls = w.kept_long[k] & zone & ~(ends & ~above(k));
+        if (other & bit(k)) ls &= ~(other & t.steady[k]);
         for (; ls; ls &= ls - 1) {
+            const int l = lowest(ls);
+            const int first = k < l ? k : l;
+            const int second = k < l ? l : k;
+            if (arcs_cross_at(t, first, second, a, b, height[first], height[second], false)) return true;
+        }
+    }
+    // Unsteady rows with both ends on the side the search did not start
+    // from.
+    const speaker_set far_side = zone & ~ends;
+    for (speaker_set ks = far_side & w.unsteady_ends; ks; ks &= ks - 1) {
+        const int k = lowest(ks);
+        for (speaker_set ls = w.kept_long[k] & far_side & above(k) & ~t.steady[k]; ls; ls &= ls - 1) {
             const int l = lowest(ls);
             if (arcs_cross_at(t, k, l, a, b, height[k], height[l], false)) return true;
         }
