@@ -87,7 +87,7 @@ test-memcheck: build
 # Rewrites tests/math/hard_cases.txt, the inputs that `make test` repeats.
 MATH_THREADS ?= 4
 test-math: build
-	build/tests/math/exhaustive_check tests/math/hard_cases.txt $(MATH_THREADS)
+	build/bin/exhaustive_check tests/math/hard_cases.txt $(MATH_THREADS)
 
 test: deps
 	$(MAKE) test-linux

@@ -390,20 +390,22 @@ float sin_or_cos(float x, bool cosine, rounded_math_path &path) {
 // ---- arc cosine ------------------------------------------------------------
 
 // g(z) by Estrin's scheme: the same few-ulp rounding as Horner's, with a
-// quarter of its chain of dependent operations.
-inline double asin_g(double z) {
+// quarter of its chain of dependent operations. For a double, or lane by
+// lane for two (the same operations in the same order: the same bits).
+template <typename real>
+inline real asin_g(real z) {
     const double *c = ASIN_G; // c[10 - k] belongs to z^k
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double z8 = z4 * z4;
-    const double q0 = c[10] + c[9] * z;
-    const double q1 = c[8] + c[7] * z;
-    const double q2 = c[6] + c[5] * z;
-    const double q3 = c[4] + c[3] * z;
-    const double q4 = c[2] + c[1] * z;
-    const double r0 = q0 + q1 * z2;
-    const double r1 = q2 + q3 * z2;
-    const double r2 = q4 + c[0] * z2;
+    const real z2 = z * z;
+    const real z4 = z2 * z2;
+    const real z8 = z4 * z4;
+    const real q0 = c[10] + c[9] * z;
+    const real q1 = c[8] + c[7] * z;
+    const real q2 = c[6] + c[5] * z;
+    const real q3 = c[4] + c[3] * z;
+    const real q4 = c[2] + c[1] * z;
+    const real r0 = q0 + q1 * z2;
+    const real r1 = q2 + q3 * z2;
+    const real r2 = q4 + c[0] * z2;
     return (r0 + r1 * z4) + r2 * z8;
 }
 
@@ -457,7 +459,96 @@ float arc_cosine(float x, rounded_math_path &path) {
     return round_wide(yw, yw.hi * WIDE_ERROR, path);
 }
 
+// ---- arc cosine, two at a time ---------------------------------------------
+// arc_cosine's double evaluation in two lanes. Its branches become
+// selections, and each lane computes the very operations of its branch in
+// their order (the other branch's are computed and not used). Beyond 1/2
+// in magnitude, y = (head + factor * a) + tail: (pi - 2a) + PI.lo below
+// -1/2, and (0 + 2a) + 0 = 2a above 1/2 (adding -t is subtracting t, and
+// the factors are exact). So each lane's y and error bound are bit for bit
+// arc_cosine's, and a lane is decided exactly where arc_cosine decides
+// fast. An input outside [-1, 1] or NaN makes its lane's y NaN (the square
+// root of a negative z, or NaN throughout), which rounds alike with
+// nothing: such lanes, and the undecided ones, are left to arc_cosine.
+
+typedef double double2 __attribute__((vector_size(16)));
+typedef int64_t mask2 __attribute__((vector_size(16)));
+typedef float float2 __attribute__((vector_size(8)));
+typedef int32_t int2 __attribute__((vector_size(8)));
+
+inline mask2 bits2(double2 v) {
+    mask2 b;
+    __builtin_memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+inline double2 double2_of(mask2 b) {
+    double2 v;
+    __builtin_memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+inline double2 select2(mask2 when, double2 yes, double2 no) {
+    return double2_of((bits2(yes) & when) | (bits2(no) & ~when));
+}
+
+inline double2 splat2(double v) { return double2{v, v}; }
+
+// sqrt of each lane, correctly rounded as sqrt is.
+inline double2 sqrt2(double2 v) {
+#if defined(__SSE2__)
+    return __builtin_ia32_sqrtpd(v);
+#else
+    return double2{sqrt(v[0]), sqrt(v[1])};
+#endif
+}
+
+void arc_cosine_pair(const float *x, float *result) {
+    const double2 xd = {x[0], x[1]};
+    const mask2 sign = bits2(xd) & INT64_MIN;
+    const double2 ax = double2_of(bits2(xd) ^ sign);
+    const mask2 middle = ax <= 0.5;
+    const double2 z = select2(middle, xd * xd, (1.0 - ax) * 0.5);
+    const double2 s = select2(middle, xd, sqrt2(z));
+    const double2 a = s + s * (z * asin_g(z));
+    // Where negative, beyond -1/2: head PI.hi, tail PI.lo, factor -2; beyond
+    // 1/2: 0, 0 and 2 (2 with x's sign).
+    const mask2 negative = xd < 0.0;
+    const double2 head = double2_of(bits2(splat2(PI.hi)) & negative);
+    const double2 tail = double2_of(bits2(splat2(PI.lo)) & negative);
+    const double2 factor = double2_of(bits2(splat2(2.0)) | sign);
+    const double2 y = select2(middle, (PI_OVER_2.hi - a) + PI_OVER_2.lo, (head + factor * a) + tail);
+    const double2 err = y * FAST_ACOS_ERROR;
+    const float2 below = __builtin_convertvector(y - err, float2);
+    const float2 above = __builtin_convertvector(y + err, float2);
+    const int2 alike = below == above;
+    uint64_t decided;
+    __builtin_memcpy(&decided, &alike, sizeof decided);
+    if (decided == UINT64_MAX) {
+        __builtin_memcpy(result, &below, sizeof below);
+        return;
+    }
+    const float in[2] = {x[0], x[1]};
+    for (int l = 0; l < 2; ++l) {
+        if (alike[l]) {
+            result[l] = below[l];
+        } else {
+            rounded_math_path path;
+            result[l] = arc_cosine(in[l], path);
+        }
+    }
+}
+
 } // namespace
+
+void rounded_acosf_array(const float *x, float *result, int count) {
+    int i = 0;
+    for (; i + 2 <= count; i += 2) arc_cosine_pair(x + i, result + i);
+    if (i < count) {
+        rounded_math_path path;
+        result[i] = arc_cosine(x[i], path);
+    }
+}
 
 float rounded_sinf_path(float x, rounded_math_path *path) { return sin_or_cos(x, false, *path); }
 float rounded_cosf_path(float x, rounded_math_path *path) { return sin_or_cos(x, true, *path); }

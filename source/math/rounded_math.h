@@ -17,6 +17,10 @@ float rounded_sinf(float x);
 float rounded_cosf(float x);
 float rounded_acosf(float x);
 
+// result[i] = rounded_acosf(x[i]) for i from 0 to count - 1, two at a time
+// (some three times cheaper per value); result may be x.
+void rounded_acosf_array(const float *x, float *result, int count);
+
 // How a result was decided, for the tests: an exact case (0, NaN, ...), the
 // double evaluation, the double-double one, or neither (the double-double
 // interval still held a rounding boundary: never seen, and then the nearest

@@ -4,7 +4,8 @@
 //     angle of 1440 degrees), the positive ones against MPFR and each
 //     negative one against its positive twin (sin(-x) = -sin x and
 //     cos(-x) = cos x exactly, so their correct roundings agree);
-//   - arc cosine: every float of [-1, 1], its whole domain.
+//   - arc cosine: every float of [-1, 1], its whole domain, one at a time
+//     and two at a time.
 // Also counts the inputs whose double evaluation did not decide (the hard
 // cases: written to the file named by the first argument, for `make test`)
 // and those where the double-double one did not either (must be none).
@@ -39,20 +40,41 @@ struct tally {
 
 // Checks the bit patterns [first, last) of f; negatives_too: also the
 // negative twin of each, against the positive (sine and cosine).
+// Counts and notes a result that is not MPFR's.
+void check_result(const char *what, float x, float got, float want, tally &t) {
+    if (bits(got) == bits(want)) return;
+    t.wrong++;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %a: %a, MPFR %a", what, static_cast<double>(x), static_cast<double>(got),
+                  static_cast<double>(want));
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.faults.size() < 50) t.faults.push_back(line);
+}
+
 void check_range(math_function f, uint32_t first, uint32_t last, bool twins, tally &t) {
     mpfr_reference ref;
     char line[128];
+    // The arc cosines two at a time too (rounded_acosf_array), each input
+    // beside its neighbour: the last input and its MPFR result wait here.
+    float waiting[2];
+    float waiting_want = 0.0f;
+    bool pending = false;
     for (uint32_t b = first; b < last; ++b) {
         const float x = from_bits(b);
         rounded_math_path path;
         const float got = ours(f, x, path);
         const float want = ref(f, x);
-        if (bits(got) != bits(want)) {
-            t.wrong++;
-            std::snprintf(line, sizeof line, "%s %a: %a, MPFR %a", name(f), static_cast<double>(x),
-                          static_cast<double>(got), static_cast<double>(want));
-            std::lock_guard<std::mutex> lock(t.mutex);
-            if (t.faults.size() < 50) t.faults.push_back(line);
+        check_result(name(f), x, got, want, t);
+        if (f == math_function::arc_cosine) {
+            waiting[pending ? 1 : 0] = x;
+            if (pending || b + 1 == last) {
+                float out[2];
+                rounded_acosf_array(waiting, out, pending ? 2 : 1);
+                if (pending) check_result("acos (in pairs)", waiting[0], out[0], waiting_want, t);
+                check_result("acos (in pairs)", x, out[pending ? 1 : 0], want, t);
+            }
+            waiting_want = want;
+            pending = !pending;
         }
         if (path == ROUNDED_UNDECIDED) t.undecided++;
         if (path == ROUNDED_WIDE || path == ROUNDED_UNDECIDED) {

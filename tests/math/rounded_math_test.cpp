@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "math_cases.h"
 #include "mpfr_reference.h"
@@ -95,6 +96,59 @@ TEST(RoundedMath, HardCasesOfTheExhaustiveRunMatchMpfr) {
     EXPECT_GT(cases, 100);
     // The list is what reaches the double-double evaluation.
     EXPECT_EQ(wide, cases);
+}
+
+// The hard cases of one function from the exhaustive run's list.
+std::vector<float> hard_cases_of(const std::string &wanted) {
+    std::ifstream file(RIG_HARD_CASES);
+    std::vector<float> found;
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream words(line);
+        std::string function, number;
+        words >> function >> number;
+        if (function == wanted) found.push_back(std::strtof(number.c_str(), nullptr));
+    }
+    return found;
+}
+
+// The arc cosines taken two at a time are the single ones: a fresh sample of
+// [-1, 1], the hard cases (each beside an easy input and beside another hard
+// one, in both lanes) and the inputs outside the domain, in an odd count,
+// into another array and in place.
+TEST(RoundedMath, ArcCosinesTwoAtATimeMatchMpfr) {
+    const uint64_t seed = sample_seed();
+    std::mt19937_64 random(seed);
+    std::vector<float> in;
+    for (int i = 0; i < SAMPLE_PER_FUNCTION / 4; ++i) {
+        const uint32_t b = static_cast<uint32_t>(random());
+        in.push_back(from_bits((b & 0x80000000u) | ((b & 0x7fffffffu) % 0x3f800001u)));
+    }
+    const std::vector<float> hard = hard_cases_of("acos");
+    ASSERT_GT(hard.size(), 100u);
+    for (const float h : hard) {
+        in.push_back(0.25f);
+        in.push_back(h);
+        in.push_back(h);
+    }
+    for (const float outside : {NAN, -NAN, INFINITY, -INFINITY, 1.00000012f, -1.00000012f, 2.0f, 1.0f, -1.0f, 0.0f,
+                                -0.0f, 0.5f, -0.5f, 0.50000006f, -0.50000006f}) {
+        in.push_back(outside);
+    }
+    if (in.size() % 2 == 0) in.push_back(0.75f);
+    std::vector<float> out(in.size());
+    rounded_acosf_array(in.data(), out.data(), static_cast<int>(in.size()));
+    std::vector<float> in_place = in;
+    rounded_acosf_array(in_place.data(), in_place.data(), static_cast<int>(in_place.size()));
+    mpfr_reference ref;
+    int wrong = 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const float want = ref(math_function::arc_cosine, in[i]);
+        if ((!same(out[i], want) || !same(in_place[i], want)) && ++wrong <= 10) {
+            ADD_FAILURE() << "acos(" << hex(in[i]) << ") at " << i << " = " << hex(out[i]) << " and "
+                          << hex(in_place[i]) << " in place, MPFR " << hex(want) << " (seed " << seed << ")";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 struct special_case {

@@ -26,8 +26,8 @@ void add_transpose(speaker_set *rows, int n) {
 
 // The pairs of a
 // loudspeaker i are measured four partners at a time, each lane with the
-// scalar steps in their order (cross, unit, arc_cosine); only the arc cosine
-// (rounded_acosf) is called once per pair, after the row's other work.
+// scalar steps in their order (cross, unit, arc_cosine); the arc cosines
+// of a row are taken after its other work.
 void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
     w.n = count;
     w.everyone = bit(w.n) - 1;
@@ -48,8 +48,8 @@ void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
         for (int u = 0; u < SPEAKER_BLOCKS * 4; ++u) w.arcs[s][u] = 0.0f;
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
-    // Row i's cosines, then its arcs, by partner.
-    alignas(16) float cosines[SPEAKER_BLOCKS * 4];
+    // Row i's cosines, then its arcs, by partner (and one more, see below).
+    alignas(16) float cosines[SPEAKER_BLOCKS * 4 + 1];
     for (int i = 0; i < w.n; ++i) {
         const float4 ux = splat(w.dir[i].x);
         const float4 uy = splat(w.dir[i].y);
@@ -71,7 +71,11 @@ void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
             const float4 nx = cx / cross_length;
             const float4 ny = cy / cross_length;
             const float4 nz = cz / cross_length;
-            store4(cosines + jb, (ux * x + uy * y + uz * z) / (load4(w.lens + jb) * lu));
+            // arc_from_cosine's clamp (a NaN passes), lane by lane.
+            float4 cosine = (ux * x + uy * y + uz * z) / (load4(w.lens + jb) * lu);
+            cosine = select(cosine > splat(1.0f), splat(1.0f), cosine);
+            cosine = select(cosine < splat(-1.0f), splat(-1.0f), cosine);
+            store4(cosines + jb, cosine);
             unsigned valid = 15u;
             if (jb <= i) valid &= ~((2u << (i - jb)) - 1u);
             if (w.n - jb < 4) valid &= (1u << (w.n - jb)) - 1u;
@@ -95,11 +99,14 @@ void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
         }
         w.steady[i] = steady_row;
         w.sturdy[i] = sturdy_row;
-        // The calls alone in their loop: they overlap, which they do not
-        // with the table updates between them.
-        for (int j = i + 1; j < w.n; ++j) cosines[j] = arc_from_cosine(cosines[j]);
+        // The arc cosines of the row two at a time, an odd row with one of
+        // 1 beside it (the padded lanes' cosines are NaN, which would take
+        // the slow way).
+        const int partners = w.n - i - 1;
+        cosines[w.n] = 1.0f;
+        rounded_acosf_array(cosines + i + 1, cosines + i + 1, (partners + 1) & ~1);
         for (int j = i + 1; j < w.n; ++j) {
-            const float arc = cosines[j];
+            const float arc = fabsf(cosines[j]);
             w.arcs[i][j] = arc;
             w.arcs[j][i] = arc;
         }
