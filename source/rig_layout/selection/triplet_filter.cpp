@@ -2,6 +2,7 @@
 // candidates whose three sides survived the crossing removal and that hold
 // no other loudspeaker, in the order in which phase 1 found them; so only
 // those are handed on (no candidate is built and then dropped).
+#include "near_bound.h"
 #include "phases.h"
 
 namespace greedy {
@@ -24,7 +25,13 @@ struct filter {
     // of a direction's component (infinite when one is not finite).
     speaker_set sides_taken[SPEAKER_CAPACITY];
     float component_bound;
+    bool reach_taken;
     float reach[SPEAKER_CAPACITY]; // the longest arc kept from v_s
+    // near[v]: the loudspeakers that may lie inside a candidate with corner
+    // v (see take_near), taken when first needed.
+    bool near_taken;
+    bool lengths_near_one; // every table length within LENGTH_SLACK of 1
+    speaker_set near[SPEAKER_CAPACITY];
     int inside_hint[2];            // the loudspeakers last found inside a candidate, latest first
 };
 
@@ -71,10 +78,8 @@ void take_sides(const speaker_tables &t, filter &w, int p, int q) {
     w.sides_taken[p] |= bit(q);
 }
 
-// Sets component_bound from the directions, and reach from the kept
-// connections.
-void take_bounds(const speaker_tables &t, filter &w) {
-    w.component_bound = 0.0f;
+// Sets reach from the kept connections.
+void take_reach(const speaker_tables &t, filter &w) {
     for (int s = 0; s < t.n; ++s) {
         float longest = 0.0f;
         for (speaker_set ts = w.kept[s]; ts; ts &= ts - 1) {
@@ -82,6 +87,15 @@ void take_bounds(const speaker_tables &t, filter &w) {
             longest = arc > longest ? arc : longest;
         }
         w.reach[s] = longest;
+    }
+    w.reach_taken = true;
+}
+
+// Sets component_bound from the directions, and reach.
+void take_bounds(const speaker_tables &t, filter &w) {
+    if (!w.reach_taken) take_reach(t, w);
+    w.component_bound = 0.0f;
+    for (int s = 0; s < t.n; ++s) {
         const float components[3] = {t.dir[s].x, t.dir[s].y, t.dir[s].z};
         for (const float component : components) {
             const float magnitude = fabsf(component);
@@ -93,6 +107,29 @@ void take_bounds(const speaker_tables &t, filter &w) {
         }
     }
 }
+// Sets near[v] for every loudspeaker v: those within reach_v + NEAR_MARGIN
+// of v in the table's arcs, or everyone where the bound does not hold.
+void take_near(const speaker_tables &t, filter &w) {
+    if (!w.reach_taken) take_reach(t, w);
+    w.lengths_near_one = true;
+    for (int s = 0; s < t.n; ++s) {
+        if (!(fabsf(t.len[s] - 1.0f) <= LENGTH_SLACK)) w.lengths_near_one = false;
+    }
+    for (int v = 0; v < t.n; ++v) {
+        if (!w.lengths_near_one || !(w.reach[v] <= NEAR_REACH_MOST)) {
+            w.near[v] = t.everyone;
+            continue;
+        }
+        const float4 limit = splat(w.reach[v] + NEAR_MARGIN);
+        speaker_set near = 0;
+        for (int base = 0; base < t.n; base += 4) {
+            near |= speaker_set{lane_bits(load4(t.arcs[v] + base) <= limit)} << base;
+        }
+        w.near[v] = near & t.everyone;
+    }
+    w.near_taken = true;
+}
+
 // Takes the sides of pair p < q unless taken already.
 inline void need_sides(const speaker_tables &t, filter &w, int p, int q) {
     if (!(w.sides_taken[p] & bit(q))) take_sides(t, w, p, q);
@@ -147,9 +184,11 @@ bool holds_speaker(const speaker_tables &t, filter &w, int i, int j, int k, floa
     }
     const float4 floor = splat(GAIN_FLOOR);
     const auto gain = [](float4 x, float4 y, float4 z, vec3 c) { return x * c.x + y * c.y + z * c.z; };
-    for (int base = 0; base < t.n; base += 4) {
-        const unsigned lanes = static_cast<unsigned>(others >> base) & 15u;
-        if (!lanes) continue;
+    // The blocks of four that hold any of `others`, in ascending order.
+    for (speaker_set rest = others; rest;) {
+        const int base = lowest(rest) & ~3;
+        const unsigned lanes = static_cast<unsigned>(rest >> base) & 15u;
+        rest &= ~(speaker_set{15} << base);
         const float4 x = load4(t.xs + base);
         const float4 y = load4(t.ys + base);
         const float4 z = load4(t.zs + base);
@@ -223,7 +262,11 @@ int build_triplets(const speaker_tables &t, filter &w, triple_sink sink, void *c
             for (speaker_set ks = found; ks; ks &= ks - 1) {
                 const int k = lowest(ks);
                 const float d = sided ? determinant[k] : dot(vi, cross(vj, t.dir[k]));
-                const speaker_set others = sided ? maybe_inside[k] : t.everyone & ~(bit(i) | bit(j) | bit(k));
+                speaker_set others = sided ? maybe_inside[k] : t.everyone & ~(bit(i) | bit(j) | bit(k));
+                if (others && fabsf(d) >= NEAR_DETERMINANT) {
+                    if (!w.near_taken) take_near(t, w);
+                    others &= w.near[i] & w.near[j] & w.near[k];
+                }
                 if (others && holds_speaker(t, w, i, j, k, d, others)) continue;
                 if (sink(context, i, j, k) != 1) return 0;
             }
@@ -240,6 +283,8 @@ int filter_triplets(const speaker_tables &t, const kept_links &k, far_sides &far
     w.far = &far;
     w.inside_hint[0] = 0;
     w.inside_hint[1] = 0;
+    w.reach_taken = false;
+    w.near_taken = false;
     return build_triplets(t, w, sink, context);
 }
 
