@@ -147,6 +147,18 @@ inline crossing_zone zone_of(const speaker_tables &t, int a, int b) {
     return zone;
 }
 
+// The ellipse of zone_of alone: the loudspeakers other than a and b whose
+// arcs to a and b add up to 3 alpha + ELLIPSE_MARGIN or less (§10).
+inline speaker_set ellipse_of(const speaker_tables &t, int a, int b) {
+    const float4 ellipse = splat(3.0f * t.arc_of(a, b) + ELLIPSE_MARGIN);
+    speaker_set zone = 0;
+    for (int base = 0; base < t.n; base += 4) {
+        const float4 sum = load4(t.arcs[a] + base) + load4(t.arcs[b] + base);
+        zone |= speaker_set{lane_bits(sum <= ellipse)} << base;
+    }
+    return zone & t.everyone & ~(bit(a) | bit(b));
+}
+
 // What the side test (over, under) and the short arcs (flat: within
 // FLAT_HEIGHT of the plane, or NaN) read of the heights of loudspeakers
 // above the plane of a row a–b, n_ab · v_s.
@@ -543,8 +555,7 @@ inline void doom_when_closed(const speaker_tables &t, crossing &w, int s) {
 // under it, unless it is unsteady (then both ends may lie on one side): so
 // the rows are found from the fewer of those ends, each row once (from its
 // lower end where both are among them), and the unsteady ones apart.
-bool crossed_near(const speaker_tables &t, const crossing &w, int a, int b, const crossing_zone &zones) {
-    const speaker_set zone = zones.ellipse;
+bool crossed_near(const speaker_tables &t, const crossing &w, int a, int b, speaker_set zone) {
     alignas(16) float height[SPEAKER_BLOCKS * 4];
     const plane_sides sides = block_heights(t, t.normal(t.pair(a, b)), zone, height);
     const speaker_set not_over = zone & ~sides.over;
@@ -606,9 +617,13 @@ inline bool crossed_by_earlier(const speaker_tables &t, crossing &w, int a, int 
         if (w.doomed[a] & bit(b)) return true;
         if (crossed_by_fan(t, w, a, b, a, b) || crossed_by_fan(t, w, a, b, b, a)) return true;
     }
+    // Where no short row is kept and a–b is not short, crossed_near takes
+    // the row: it needs only the ellipse, which alone bounds the ends of a
+    // crossing row (§10).
+    if (!is_mid && !w.short_ends) return crossed_near(t, w, a, b, ellipse_of(t, a, b));
     const crossing_zone zone = zone_of(t, a, b);
     const bool short_rows_about = is_mid || bit_count(zone.ellipse & w.short_ends) >= SHORT_ENDS_ABOUT;
-    return short_rows_about ? crossed_by_kept(t, w, a, b, zone) : crossed_near(t, w, a, b, zone);
+    return short_rows_about ? crossed_by_kept(t, w, a, b, zone) : crossed_near(t, w, a, b, zone.ellipse);
 }
 
 // Phase 3 for the row reached next (see remove_crossings).
