@@ -1,7 +1,5 @@
 // Triplet matrices: the inverse of every triplet's direction matrix, stored
 // in its node and sent in one "loudspeaker-matrices" message.
-#include <math.h>
-
 #include "rig_layout.h"
 
 namespace {
@@ -9,12 +7,13 @@ namespace {
 constexpr long TRIPLET_ATOMS = 21;
 
 // 1 when all nine entries of the stored inverse are finite, else 0 (a
-// degenerate triplet: D = 0 gives infinities or NaN).
+// degenerate triplet: D = 0 gives infinities or NaN). v - v is +0 for a
+// finite v and NaN for an infinity or NaN, so the sum of the nine is 0
+// exactly when all are finite.
 int inverse_is_finite(const t_triplet &node) {
-    for (const float v : node.inverse) {
-        if (!isfinite(v)) return 0;
-    }
-    return 1;
+    float sum = 0.0f;
+    for (const float v : node.inverse) sum += v - v;
+    return sum == 0.0f ? 1 : 0;
 }
 
 // The inverse of the matrix whose columns are the directions of the
@@ -60,7 +59,9 @@ void write_record(t_atom *out, const t_triplet &node, const t_speaker *speakers)
 // indices name loudspeakers of the layout (the list's builders check them).
 void emit_triplet_matrices(t_rig_layout *x) {
     long kept = 0;
+    long nodes = 0;
     for (t_triplet *node = x->triplets; node; node = node->next) {
+        ++nodes;
         compute_inverse(*node, x->speakers);
         if (inverse_is_finite(*node) == 1) {
             ++kept;
@@ -83,8 +84,10 @@ void emit_triplet_matrices(t_rig_layout *x) {
     t_atom *const buffer = matrices_begin(x, count);
     if (!buffer) return;
     t_atom *out = buffer + 2;
+    // Where every inverse is finite (the rule), none needs testing again.
+    const bool all_finite = kept == nodes;
     for (const t_triplet *node = x->triplets; node; node = node->next) {
-        if (inverse_is_finite(*node) != 1) continue;
+        if (!all_finite && inverse_is_finite(*node) != 1) continue;
         write_record(out, *node, x->speakers);
         out += TRIPLET_ATOMS;
     }

@@ -45,7 +45,10 @@ void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
         w.dir4[s][1] = w.dir[s].y;
         w.dir4[s][2] = w.dir[s].z;
         w.dir4[s][3] = 0.0f;
-        for (int u = 0; u < SPEAKER_BLOCKS * 4; ++u) w.arcs[s][u] = 0.0f;
+        // The row's own entry and its padding: the rows' loop below writes
+        // every other entry.
+        w.arcs[s][s] = 0.0f;
+        for (int u = w.n; u < SPEAKER_BLOCKS * 4; ++u) w.arcs[s][u] = 0.0f;
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
     // Row i's cosines, then its arcs, by partner (and one more, see below).

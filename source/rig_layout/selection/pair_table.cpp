@@ -66,14 +66,15 @@ void sort_pairs(const speaker_tables &w, const connections &c, pair_table &table
     uint32_t least = UINT32_MAX;
     uint32_t most = 0;
     for (int i = w.n - 1; i >= 0; --i) {
-        for (int j = w.n - 1; j > i; --j) {
-            if (c.connected(i, j)) {
-                const float d = w.arc_of(i, j);
-                table.rows[count++] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
-                const uint32_t key = bits_of(d);
-                least = key < least ? key : least;
-                most = key > most ? key : most;
-            }
+        // The connected j above i, highest first.
+        for (speaker_set js = c.link[i] & above(i) & w.everyone; js;) {
+            const int j = 63 - __builtin_clzll(js);
+            js ^= bit(j);
+            const float d = w.arc_of(i, j);
+            table.rows[count++] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
+            const uint32_t key = bits_of(d);
+            least = key < least ? key : least;
+            most = key > most ? key : most;
         }
     }
     table.row_count = count;
@@ -88,8 +89,14 @@ void sort_pairs(const speaker_tables &w, const connections &c, pair_table &table
     const auto bucket_of = [&](const pair_row &row) {
         return static_cast<int>((static_cast<uint64_t>(distance_key(row) - least) * scale) >> 32);
     };
+    // Each row's bucket, taken once for both passes.
+    uint8_t bucket[PAIR_CAPACITY];
+    static_assert(SORT_BUCKETS <= 256, "a bucket's number fits 8 bits");
     int start[SORT_BUCKETS + 1] = {};
-    for (int r = 0; r < count; ++r) ++start[bucket_of(table.rows[r]) + 1];
+    for (int r = 0; r < count; ++r) {
+        bucket[r] = static_cast<uint8_t>(bucket_of(table.rows[r]));
+        ++start[bucket[r] + 1];
+    }
     for (int b = 1; b <= SORT_BUCKETS; ++b) {
         if (start[b] > BUCKET_MOST) {
             radix_sort_rows(table.rows, table.scratch, count, least, most - least);
@@ -97,7 +104,7 @@ void sort_pairs(const speaker_tables &w, const connections &c, pair_table &table
         }
         start[b] += start[b - 1];
     }
-    for (int r = 0; r < count; ++r) table.scratch[start[bucket_of(table.rows[r])]++] = table.rows[r];
+    for (int r = 0; r < count; ++r) table.scratch[start[bucket[r]]++] = table.rows[r];
     // Each bucket is put in order when phase 3 reaches it (see
     // sorted_bucket).
     for (int b = 0; b < SORT_BUCKETS; ++b) table.bucket_end[b] = start[b];
