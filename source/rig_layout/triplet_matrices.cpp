@@ -1,5 +1,7 @@
 // Triplet matrices: the inverse of every triplet's direction matrix, stored
 // in its node and sent in one "loudspeaker-matrices" message.
+#include <stdint.h>
+
 #include "rig_layout.h"
 
 namespace {
@@ -7,13 +9,22 @@ namespace {
 constexpr long TRIPLET_ATOMS = 21;
 
 // 1 when all nine entries of the stored inverse are finite, else 0 (a
-// degenerate triplet: D = 0 gives infinities or NaN). v - v is +0 for a
-// finite v and NaN for an infinity or NaN, so the sum of the nine is 0
-// exactly when all are finite.
+// degenerate triplet: D = 0 gives infinities or NaN). A float is not finite
+// when its exponent bits are all set, and exactly then adding 1 to its
+// exponent field carries into the sign bit.
+// The first eight are taken four at a time.
 int inverse_is_finite(const t_triplet &node) {
-    float sum = 0.0f;
-    for (const float v : node.inverse) sum += v - v;
-    return sum == 0.0f ? 1 : 0;
+    typedef uint32_t bits4 __attribute__((vector_size(16)));
+    static_assert(sizeof node.inverse == 9 * sizeof(uint32_t), "nine floats of 32 bits");
+    bits4 low;
+    bits4 high;
+    uint32_t last;
+    __builtin_memcpy(&low, node.inverse, sizeof low);
+    __builtin_memcpy(&high, node.inverse + 4, sizeof high);
+    __builtin_memcpy(&last, node.inverse + 8, sizeof last);
+    const bits4 carried4 = ((low & 0x7f800000u) + 0x00800000u) | ((high & 0x7f800000u) + 0x00800000u);
+    const uint32_t carried = carried4[0] | carried4[1] | carried4[2] | carried4[3] | ((last & 0x7f800000u) + 0x00800000u);
+    return (carried & 0x80000000u) ? 0 : 1;
 }
 
 // The inverse of the matrix whose columns are the directions of the
@@ -44,10 +55,30 @@ void write_record(t_atom *out, const t_triplet &node, const t_speaker *speakers)
     const t_speaker &a = speakers[node.indices[0]];
     const t_speaker &b = speakers[node.indices[1]];
     const t_speaker &c = speakers[node.indices[2]];
-    for (int k = 0; k < 3; ++k) atom_setlong(out++, node.indices[k] + 1);
-    for (int e = 0; e < 9; ++e) atom_setfloat(out++, node.inverse[e]);
-    const float directions[9] = {a.x, b.x, c.x, a.y, b.y, c.y, a.z, b.z, c.z};
-    for (const float v : directions) atom_setfloat(out++, v);
+    // Written out: the calls then take their values straight from the node
+    // and the loudspeakers.
+    atom_setlong(out, node.indices[0] + 1);
+    atom_setlong(out + 1, node.indices[1] + 1);
+    atom_setlong(out + 2, node.indices[2] + 1);
+    const float *const inv = node.inverse;
+    atom_setfloat(out + 3, inv[0]);
+    atom_setfloat(out + 4, inv[1]);
+    atom_setfloat(out + 5, inv[2]);
+    atom_setfloat(out + 6, inv[3]);
+    atom_setfloat(out + 7, inv[4]);
+    atom_setfloat(out + 8, inv[5]);
+    atom_setfloat(out + 9, inv[6]);
+    atom_setfloat(out + 10, inv[7]);
+    atom_setfloat(out + 11, inv[8]);
+    atom_setfloat(out + 12, a.x);
+    atom_setfloat(out + 13, b.x);
+    atom_setfloat(out + 14, c.x);
+    atom_setfloat(out + 15, a.y);
+    atom_setfloat(out + 16, b.y);
+    atom_setfloat(out + 17, c.y);
+    atom_setfloat(out + 18, a.z);
+    atom_setfloat(out + 19, b.z);
+    atom_setfloat(out + 20, c.z);
 }
 
 } // namespace
