@@ -334,7 +334,7 @@ void start_fans(const speaker_tables &t, const connections &c, crossing &w) {
 // the coordinate that leads into it; NaN for u along v_s (and for a NaN
 // direction). Only the order of these numbers is used, and only to choose
 // which rows are tried first. The quarter is arithmetic on the two signs.
-float angle_around(const speaker_tables &t, const crossing &w, int s, int u) {
+__attribute__((always_inline)) inline float angle_around(const speaker_tables &t, const crossing &w, int s, int u) {
     const float x = dot(t.dir[u], w.axis_x[s]);
     const float y = dot(t.dir[u], w.axis_y[s]);
     const int west = !(x >= 0.0f);
