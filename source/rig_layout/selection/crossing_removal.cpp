@@ -65,12 +65,13 @@ struct crossing {
     // open[s] bit u: row s–u is connected and not yet reached;
     // doomed[s] bit u: a kept row provably crosses s–u (see doom_from).
     // batched[s]: the fan size at the last doom_from of s (-1 before);
-    // tried[s]: the number of rows kept when s's fan was last looked at.
+    // unsettled bit s: s's fan may have closed since it was last looked
+    // at (it has gained an entry, or a row between two of its entries has
+    // been kept: the only ways it closes).
     speaker_set open[SPEAKER_CAPACITY];
     speaker_set doomed[SPEAKER_CAPACITY];
     int batched[SPEAKER_CAPACITY];
-    int tried[SPEAKER_CAPACITY];
-    int kept_count;
+    speaker_set unsettled;
     vec3 axis_x[SPEAKER_CAPACITY];
     vec3 axis_y[SPEAKER_CAPACITY];
 };
@@ -308,7 +309,7 @@ bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, c
 // rounding), so the angle around s of any other direction is that of its
 // two coordinates on them.
 void start_fans(const speaker_tables &t, const connections &c, crossing &w) {
-    w.kept_count = 0;
+    w.unsettled = t.everyone;
     w.any_mid = false;
     w.unsteady_ends = 0;
     w.short_ends = 0;
@@ -325,7 +326,6 @@ void start_fans(const speaker_tables &t, const connections &c, crossing &w) {
         w.open[s] = c.link[s];
         w.doomed[s] = 0;
         w.batched[s] = -1;
-        w.tried[s] = -1;
     }
 }
 
@@ -539,8 +539,8 @@ void doom_from(const speaker_tables &t, crossing &w, int s) {
 
 // Runs doom_from for s when its fan has changed since and closes.
 inline void doom_when_closed(const speaker_tables &t, crossing &w, int s) {
-    if (w.fan_size[s] == w.batched[s] || w.tried[s] == w.kept_count) return;
-    w.tried[s] = w.kept_count;
+    if (w.fan_size[s] == w.batched[s] || !(w.unsettled & bit(s))) return;
+    w.unsettled &= ~bit(s);
     if (fan_closed(w, s)) doom_from(t, w, s);
 }
 
@@ -565,6 +565,11 @@ bool crossed_near(const speaker_tables &t, const crossing &w, int a, int b, spea
     // rows from an end on it are ruled out).
     const speaker_set ends = from_not_over ? not_over : not_under;
     const speaker_set other = from_not_over ? sides.under : sides.over;
+    // The side test of a and b against a row's plane, arcs_cross_at's first
+    // step, taken here: most rows tried end there, and so without a call.
+    const vec3 va = t.dir[a];
+    const vec3 vb = t.dir[b];
+    const bool ab_steady = t.is_steady(a, b);
     for (speaker_set ks = ends; ks; ks &= ks - 1) {
         const int k = lowest(ks);
         speaker_set ls = w.kept_long[k] & zone & ~(ends & ~above(k));
@@ -573,6 +578,8 @@ bool crossed_near(const speaker_tables &t, const crossing &w, int a, int b, spea
             const int l = lowest(ls);
             const int first = k < l ? k : l;
             const int second = k < l ? l : k;
+            const vec3 n_kl = t.normal(t.pair(first, second));
+            if (decided(side_verdict(dot(n_kl, va), dot(n_kl, vb), ab_steady))) continue;
             if (arcs_cross_at(t, first, second, a, b, height[first], height[second], false)) return true;
         }
     }
@@ -646,11 +653,14 @@ inline void reach_row(const speaker_tables &t, crossing &w, pair_row row) {
     if (is_long && fans) {
         join_fan(t, w, a, b);
         join_fan(t, w, b, a);
+        w.unsettled |= bit(a) | bit(b);
     }
     w.kept[a] |= bit(b);
     w.kept[b] |= bit(a);
-    ++w.kept_count;
     if (is_long) {
+        // The loudspeakers with both a and b in their fans (fans hold kept
+        // long rows only).
+        w.unsettled |= w.kept_long[a] & w.kept_long[b];
         w.kept_long[a] |= bit(b);
         w.kept_long[b] |= bit(a);
         if (alpha < MEET_FIRST) w.short_ends |= bit(a) | bit(b);
