@@ -439,11 +439,10 @@ void doom_from(const speaker_tables &t, crossing &w, int s) {
     speaker_set pending = w.open[s] & ~w.doomed[s] & t.sturdy[s];
     // Each gap's row k–l (k < l; all are kept, the fan being closed): v_k,
     // v_l, and n_kl with the height n_kl · v_s as arcs_cross_at computes
-    // it; and the gaps whose rows are sturdy.
+    // it, or 0 when the row is not sturdy (then no lane of it is clear).
     alignas(16) float gap_k[FAN_MOST][4];
     alignas(16) float gap_l[FAN_MOST][4];
     alignas(16) float gap_plane[FAN_MOST][4];
-    unsigned sturdy_gaps = 0;
     for (int e = 0; e < size; ++e) {
         const int u = gap_first(w, s, e);
         const int v = gap_second(w, s, e);
@@ -457,16 +456,17 @@ void doom_from(const speaker_tables &t, crossing &w, int s) {
         gap_plane[e][0] = n.x;
         gap_plane[e][1] = n.y;
         gap_plane[e][2] = n.z;
-        gap_plane[e][3] = dot(n, vs);
-        sturdy_gaps |= static_cast<unsigned>(t.is_sturdy(k, l)) << e;
+        gap_plane[e][3] = t.is_sturdy(k, l) ? dot(n, vs) : 0.0f;
     }
     speaker_set doomed = 0;
-    while (pending) {
+    int others[SPEAKER_CAPACITY];
+    int other_count = 0;
+    for (; pending; pending &= pending - 1) others[other_count++] = lowest(pending);
+    for (int from = 0; from < other_count; from += 4) {
         // Up to four rows s–b, the last repeated to fill the block.
+        const int taken = other_count - from < 4 ? other_count - from : 4;
         int lane_b[4];
-        int taken = 0;
-        for (; taken < 4 && pending; ++taken, pending &= pending - 1) lane_b[taken] = lowest(pending);
-        for (int lane = taken; lane < 4; ++lane) lane_b[lane] = lane_b[taken - 1];
+        for (int lane = 0; lane < 4; ++lane) lane_b[lane] = others[from + (lane < taken ? lane : taken - 1)];
         float4 x = load4(t.dir4[lane_b[0]]);
         float4 y = load4(t.dir4[lane_b[1]]);
         float4 z = load4(t.dir4[lane_b[2]]);
@@ -490,8 +490,6 @@ void doom_from(const speaker_tables &t, crossing &w, int s) {
         const int4 slot = count & (count < size);
         int e[4];
         __builtin_memcpy(e, &slot, sizeof e);
-        const unsigned usable = ((sturdy_gaps >> e[0]) & 1u) | (((sturdy_gaps >> e[1]) & 1u) << 1) |
-                                (((sturdy_gaps >> e[2]) & 1u) << 2) | (((sturdy_gaps >> e[3]) & 1u) << 3);
         float4 kx = load4(gap_k[e[0]]), ky = load4(gap_k[e[1]]), kz = load4(gap_k[e[2]]), kw = load4(gap_k[e[3]]);
         transpose(kx, ky, kz, kw);
         float4 lx = load4(gap_l[e[0]]), ly = load4(gap_l[e[1]]), lz = load4(gap_l[e[2]]), lw = load4(gap_l[e[3]]);
@@ -526,7 +524,7 @@ void doom_from(const speaker_tables &t, crossing &w, int s) {
         const float4 vy = ab * vs.y + as * y;
         const float4 vz = ab * vs.z + as * z;
         const int4 crossing = clear & (wx * vx + wy * vy + wz * vz > splat(0.0f));
-        const unsigned crossed = lane_bits(crossing) & usable & ((1u << taken) - 1u);
+        const unsigned crossed = lane_bits(crossing) & ((1u << taken) - 1u);
         for (unsigned m = crossed; m; m &= m - 1) {
             const int b = lane_b[__builtin_ctz(m)];
             doomed |= bit(b);
