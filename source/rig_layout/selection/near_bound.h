@@ -29,11 +29,11 @@ namespace greedy {
 //    gamma = 0.00112.
 // 2. Geometry. Then v_s = P + N with P the combination of the gains' positive
 //    parts and |N| <= 3 gamma L < 0.00337: the angle between v_s (of length
-//    at least 1 - 2^-10) and P is at most 0.00338. P's direction lies in the
-//    spherical triangle of the corners (P is a nonnegative combination,
-//    D != 0), which lies in the cap of radius R_v about each corner v, R_v
-//    the longer of v's two sides, when R_v <= pi/2 (such a cap is convex).
-//    So the exact angle from v to s is at most R_v + 0.00338.
+//    at least 1 - 2^-10) and P is at most 0.00338. P is a nonzero
+//    nonnegative combination of the corners, which all lie in the cone of
+//    the directions within R_v of corner v (R_v the longer of v's two
+//    sides); for R_v <= pi/2 that cone is convex and holds P too. So the
+//    exact angle from v to s is at most R_v + 0.00338.
 // 3. Arcs. A table arc differs from the exact angle by at most 0.0019: its
 //    cosine is within 10.1u of the exact cosine (the dot product 3.01u, the
 //    lengths and their product 6.03u, the quotient u; the clamp only comes
