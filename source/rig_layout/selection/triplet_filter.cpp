@@ -192,8 +192,12 @@ bool holds_speaker(const speaker_tables &t, filter &w, int i, int j, int k, floa
         const float4 x = load4(t.xs + base);
         const float4 y = load4(t.ys + base);
         const float4 z = load4(t.zs + base);
-        const int4 outside = (gain(x, y, z, ci) < floor) | (gain(x, y, z, cj) < floor) | (gain(x, y, z, ck) < floor);
-        const unsigned inside = lane_bits(~outside) & lanes;
+        // The first gain alone often puts all the block's loudspeakers
+        // outside (a side's far half), and the others need not be taken.
+        const unsigned past_first = lane_bits(~(gain(x, y, z, ci) < floor)) & lanes;
+        if (!past_first) continue;
+        const int4 outside = (gain(x, y, z, cj) < floor) | (gain(x, y, z, ck) < floor);
+        const unsigned inside = lane_bits(~outside) & past_first;
         if (inside) {
             w.inside_hint[1] = w.inside_hint[0];
             w.inside_hint[0] = base + __builtin_ctz(inside);
