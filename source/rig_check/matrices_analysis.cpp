@@ -3,12 +3,18 @@
 //
 // The figures need, for each of 20000 test directions, the regions that
 // cover it. The test directions are sorted once into cells of about 11
-// degrees; a region whose gain row rules out a whole cell (the row's
-// largest value over the cell is below the cover tolerance) is not tested
-// for any direction of that cell, so a direction meets the few regions
-// around it instead of all of them. The bound holds for any rows, also
-// ones that are no inverse of their directions: every figure equals the
-// one that testing every region would give.
+// degrees, the cells into groups; a region whose gain row rules out a
+// whole group or cell (the row's largest value over it is below the cover
+// tolerance) is not tested for any direction there, so a direction meets
+// the few regions around it instead of all of them. The bound holds for
+// any rows, also ones that are no inverse of their directions: every
+// figure equals the one that testing every region would give.
+//
+// The directions of a cell meet their regions two at a time, side by side
+// (as do regions against a group): each lane computes what the one-at-a-
+// time code would, operation for operation. Once every candidate region of
+// a cell has an r_E floor above the smallest r_E so far, the cell only
+// counts coverage and overlap, with the rows that a bound leaves open.
 #include "matrices_analysis.h"
 
 #include <math.h>
@@ -135,6 +141,17 @@ void put(Text &t, long long v) {
     }
 }
 
+// --- two at a time -------------------------------------------------------------
+//
+// Two test directions side by side in the compiler's vector type. Each lane
+// takes the operations of the one-at-a-time expression in the same order
+// (no contraction: every build keeps products and sums apart), so its bits
+// are those of that expression.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair both(double v) { return Pair{v, v}; }
+typedef decltype(Pair{} < Pair{}) Lanes; // per lane: all ones (true) or 0
+
 // --- test directions -----------------------------------------------------------
 
 constexpr int SPHERE_BANDS = 24; // polar-angle bands of the cells
@@ -157,6 +174,7 @@ struct Cell {
     long begin, end;
     Direction centre;
     double cos_radius, sin_radius;
+    long pairs; // where its directions begin in the pair tables
 };
 
 // A group: cells first..end-1 of one band, next to each other, and a cap
@@ -179,7 +197,13 @@ struct TestSet {
     int cell_count;
     Group *groups;
     int group_count;
+    Pair *pair_x, *pair_y, *pair_z;
 };
+
+// The directions two by two, coordinate by coordinate, each cell from a
+// pair of its own; a cell of odd size repeats its last direction.
+constexpr long SPHERE_PAIRS = SPHERE_TESTS / 2 + SPHERE_CELL_CAPACITY;
+constexpr long CIRCLE_PAIRS = CIRCLE_TESTS / 2 + CIRCLE_CELL_COUNT;
 
 Direction sphere_point[SPHERE_TESTS];
 int sphere_index[SPHERE_TESTS];
@@ -191,9 +215,13 @@ int circle_index[CIRCLE_TESTS];
 int circle_position[CIRCLE_TESTS];
 Cell circle_cells[CIRCLE_CELL_COUNT];
 Group circle_groups[CIRCLE_CELL_COUNT];
+Pair sphere_pair_x[SPHERE_PAIRS], sphere_pair_y[SPHERE_PAIRS], sphere_pair_z[SPHERE_PAIRS];
+Pair circle_pair_x[CIRCLE_PAIRS], circle_pair_y[CIRCLE_PAIRS], circle_pair_z[CIRCLE_PAIRS];
 
-TestSet sphere_set = {SPHERE_TESTS, sphere_point, sphere_index, sphere_position, sphere_cells, 0, sphere_groups, 0};
-TestSet circle_set = {CIRCLE_TESTS, circle_point, circle_index, circle_position, circle_cells, 0, circle_groups, 0};
+TestSet sphere_set = {SPHERE_TESTS, sphere_point, sphere_index, sphere_position, sphere_cells, 0, sphere_groups, 0,
+                      sphere_pair_x, sphere_pair_y, sphere_pair_z};
+TestSet circle_set = {CIRCLE_TESTS, circle_point, circle_index, circle_position, circle_cells, 0, circle_groups, 0,
+                      circle_pair_x, circle_pair_y, circle_pair_z};
 bool prepared = false;
 
 double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -234,6 +262,22 @@ void add_groups(TestSet &set, int first, int end) {
         g.cap.begin = set.cells[g.first].begin;
         g.cap.end = set.cells[g.end - 1].end;
         close_cell(set, g.cap);
+    }
+}
+
+// The pair tables of `set`, cell by cell.
+void lay_pairs(TestSet &set) {
+    long q = 0;
+    for (int c = 0; c < set.cell_count; ++c) {
+        Cell &cell = set.cells[c];
+        cell.pairs = q;
+        for (long i = cell.begin; i < cell.end; i += 2, ++q) {
+            const Direction &a = set.point[i];
+            const Direction &b = set.point[i + 1 < cell.end ? i + 1 : i];
+            set.pair_x[q] = Pair{a.x, b.x};
+            set.pair_y[q] = Pair{a.y, b.y};
+            set.pair_z[q] = Pair{a.z, b.z};
+        }
     }
 }
 
@@ -292,6 +336,7 @@ void prepare_sphere() {
     sphere_set.cell_count = cells;
     for (int k = 0; k < cells; ++k) close_cell(sphere_set, sphere_cells[k]);
     for (int b = 0; b < SPHERE_BANDS; ++b) add_groups(sphere_set, first_cell[b], first_cell[b] + band_sectors(b));
+    lay_pairs(sphere_set);
 }
 
 void prepare_circle() {
@@ -311,6 +356,7 @@ void prepare_circle() {
     }
     circle_set.cell_count = CIRCLE_CELL_COUNT;
     add_groups(circle_set, 0, CIRCLE_CELL_COUNT);
+    lay_pairs(circle_set);
 }
 
 // --- gains ----------------------------------------------------------------------
@@ -330,50 +376,118 @@ constexpr double ENERGY_FLOOR_ROUNDING = 1e-9;
 // the angle beta from it, reach beyond 120 degrees.
 constexpr double SMALLEST_RULING_ROW = -2.0 * COVER_TOLERANCE;
 
-// Whether some gain row m of `r` stays below the cover tolerance over all
-// of `cell`. m . p >= t (t the tolerance) holds within the angle beta of m,
+// Whether some gain row m of a region stays below the cover tolerance over
+// all of a cell. m . p >= t (t the tolerance) holds within the angle beta of m,
 // cos beta = t / |m|; the cell, a cap of radius rho around c, misses that
 // when the angle alpha of m and c exceeds beta + rho (at most 180 degrees:
 // beta <= 120, rho < 60), that is when m . c = |m| cos alpha is below
 // |m| cos(beta + rho) = t cos rho - |m| sin beta sin rho.
-bool rules_out(const Region &r, const Cell &cell) {
-    if (cell.cos_radius < 0.5) return false; // rho of 60 degrees or more: no bound (none such is made)
-    for (int k = 0; k < r.size; ++k) {
-        const double along = gain(r, k, cell.centre);
-        const double limit = COVER_TOLERANCE * cell.cos_radius - r.row_side[k] * cell.sin_radius;
-        // NaN (a small or a huge row) rules out nothing.
-        if (along + r.row_size[k] * CULL_ROUNDING < limit) return true;
+//
+// Four caps are tested at once, side by side: their centres, t cos rho
+// (NaN for a cap that bounds nothing) and sin rho.
+struct CapQuad {
+    Pair x[2], y[2], z[2], cover_cos[2], sin[2];
+};
+
+CapQuad quad_of(const Cell *const cap[4]) {
+    CapQuad out;
+    for (int h = 0; h < 2; ++h) {
+        const Cell &a = *cap[2 * h], &b = *cap[2 * h + 1];
+        out.x[h] = Pair{a.centre.x, b.centre.x};
+        out.y[h] = Pair{a.centre.y, b.centre.y};
+        out.z[h] = Pair{a.centre.z, b.centre.z};
+        // rho of 60 degrees or more: no bound (none such is made).
+        out.cover_cos[h] = Pair{a.cos_radius < 0.5 ? NAN : COVER_TOLERANCE * a.cos_radius,
+                                b.cos_radius < 0.5 ? NAN : COVER_TOLERANCE * b.cos_radius};
+        out.sin[h] = Pair{a.sin_radius, b.sin_radius};
     }
-    return false;
+    return out;
 }
 
-// Whether every gain row m of `r` stays above INSIDE_TOLERANCE over all of
+// Whether row k of `r` rules out each of the four caps, by lanes.
+inline void rule_row(const Region &r, int k, const CapQuad &caps, Lanes &low, Lanes &high) {
+    const double *m = r.inverse[k];
+    const Pair m0 = both(m[0]), m1 = both(m[1]), m2 = both(m[2]);
+    const Pair side = both(r.row_side[k]), slack = both(r.row_size[k] * CULL_ROUNDING);
+    const Pair along_low = m0 * caps.x[0] + m1 * caps.y[0] + m2 * caps.z[0];
+    const Pair along_high = m0 * caps.x[1] + m1 * caps.y[1] + m2 * caps.z[1];
+    low |= along_low + slack < caps.cover_cos[0] - side * caps.sin[0];
+    high |= along_high + slack < caps.cover_cos[1] - side * caps.sin[1];
+}
+
+// Bit h set when cap h is ruled out.
+int rules_out_four(const Region &r, const CapQuad &caps) {
+    Lanes low = {0, 0}, high = {0, 0};
+    if (r.size == 3) {
+        rule_row(r, 0, caps, low, high);
+        rule_row(r, 1, caps, low, high);
+        rule_row(r, 2, caps, low, high);
+    } else {
+        for (int k = 0; k < r.size; ++k) rule_row(r, k, caps, low, high);
+    }
+    return (low[0] ? 1 : 0) | (low[1] ? 2 : 0) | (high[0] ? 4 : 0) | (high[1] ? 8 : 0);
+}
+
+// The same bound for the regions two by two, side by side: rows beyond a
+// region's size have a NaN side and rule out nothing, as rules_out_four
+// tests no such row.
+struct RulingRows {
+    Pair m[3][3], side[3], slack[3];
+};
+
+void fill_ruling(const Region *regions, long count, RulingRows *table) {
+    for (long t = 0; 2 * t < count; ++t) {
+        const Region &a = regions[2 * t], &b = regions[2 * t + 1 < count ? 2 * t + 1 : 2 * t];
+        RulingRows &out = table[t];
+        for (int k = 0; k < 3; ++k) {
+            for (int e = 0; e < 3; ++e) out.m[k][e] = Pair{a.inverse[k][e], b.inverse[k][e]};
+            out.side[k] = Pair{k < a.size ? a.row_side[k] : NAN, k < b.size ? b.row_side[k] : NAN};
+            out.slack[k] = Pair{a.row_size[k] * CULL_ROUNDING, b.row_size[k] * CULL_ROUNDING};
+        }
+    }
+}
+
+// The regions of `table` (`count`) that `cap` does not rule out, in order,
+// into `candidates`; returns how many.
+int not_ruled_out(const RulingRows *table, long count, const Cell &cap, int *candidates) {
+    // rho of 60 degrees or more: no bound (none such is made).
+    const Pair cover_cos = both(cap.cos_radius < 0.5 ? NAN : COVER_TOLERANCE * cap.cos_radius);
+    const Pair x = both(cap.centre.x), y = both(cap.centre.y), z = both(cap.centre.z), sin = both(cap.sin_radius);
+    int n = 0;
+    for (long t = 0; 2 * t < count; ++t) {
+        const RulingRows &r = table[t];
+        const Pair along0 = r.m[0][0] * x + r.m[0][1] * y + r.m[0][2] * z;
+        const Pair along1 = r.m[1][0] * x + r.m[1][1] * y + r.m[1][2] * z;
+        const Pair along2 = r.m[2][0] * x + r.m[2][1] * y + r.m[2][2] * z;
+        const Lanes out = (along0 + r.slack[0] < cover_cos - r.side[0] * sin) |
+                          (along1 + r.slack[1] < cover_cos - r.side[1] * sin) |
+                          (along2 + r.slack[2] < cover_cos - r.side[2] * sin);
+        candidates[n] = static_cast<int>(2 * t);
+        n += out[0] ? 0 : 1;
+        candidates[n] = static_cast<int>(2 * t + 1);
+        n += out[1] || 2 * t + 1 >= count ? 0 : 1;
+    }
+    return n;
+}
+
+// Whether gain row k of `r` stays above INSIDE_TOLERANCE over all of
 // `cell`: over the cap of radius rho around c, m . p is at least
 // |m| cos(alpha + rho) = (m . c) cos rho - |m x c| sin rho while
 // alpha + rho <= 180 degrees, that is m . c >= -|m| cos rho.
-bool holds_inside(const Region &r, const Cell &cell) {
-    for (int k = 0; k < r.size; ++k) {
-        const double along = gain(r, k, cell.centre);
-        const double size = r.row_size[k];
-        if (!(size < HUGE_VAL) || !(along >= -size * cell.cos_radius)) return false;
-        const double across = sqrt(larger(size * size - along * along, 0.0));
-        const double least = along * cell.cos_radius - across * cell.sin_radius - size * CULL_ROUNDING;
-        if (!(least > INSIDE_TOLERANCE)) return false;
-    }
-    return true;
+bool row_holds_inside(const Region &r, int k, const Cell &cell) {
+    const double along = gain(r, k, cell.centre);
+    const double size = r.row_size[k];
+    if (!(size < HUGE_VAL) || !(along >= -size * cell.cos_radius)) return false;
+    const double across = sqrt(larger(size * size - along * along, 0.0));
+    const double least = along * cell.cos_radius - across * cell.sin_radius - size * CULL_ROUNDING;
+    return least > INSIDE_TOLERANCE;
 }
 
-// The smallest gain of `r` for `d`, or a value below the cover tolerance
-// as soon as one gain is.
-double smallest_gain(const Region &r, const Direction &d) {
-    double least = gain(r, 0, d);
-    if (!(least >= COVER_TOLERANCE)) return least;
-    for (int k = 1; k < r.size; ++k) {
-        const double g = gain(r, k, d);
-        if (!(g >= COVER_TOLERANCE)) return g;
-        if (g < least) least = g;
-    }
-    return least;
+// Whether every gain row of `r` does.
+bool holds_inside(const Region &r, const Cell &cell) {
+    for (int k = 0; k < r.size; ++k)
+        if (!row_holds_inside(r, k, cell)) return false;
+    return true;
 }
 
 // The loudspeakers the regions carry: the first record's direction of each.
@@ -688,6 +802,20 @@ namespace {
 // Room for the rounding of the bounds of find_hole.
 constexpr double NEAREST_ROUNDING = 1e-12;
 
+// The largest dot product of `d` with a loudspeaker of `x`, `y`, `z`
+// (`pairs` pairs), at least `floor`. The largest of the same products in
+// any order: only the sign of a zero could differ, which no comparison
+// sees.
+double nearest_of(const Pair *x, const Pair *y, const Pair *z, int pairs, const Direction &d, double floor) {
+    const Pair dx = both(d.x), dy = both(d.y), dz = both(d.z);
+    Pair most = both(floor);
+    for (int t = 0; t < pairs; ++t) {
+        const Pair v = x[t] * dx + y[t] * dy + z[t] * dz;
+        most = v > most ? v : most;
+    }
+    return larger(most[0], most[1]);
+}
+
 // The hole: the uncovered direction whose nearest loudspeaker is farthest
 // away, that is whose largest dot product with a loudspeaker is smallest
 // (the first in the test set among equals). Within a cell of chord radius
@@ -696,30 +824,42 @@ constexpr double NEAREST_ROUNDING = 1e-12;
 // direction of some other cell cannot hold the hole and is passed over.
 void find_hole(const TestSet &set, const Loudspeakers &speakers, const bool *uncovered,
                const int *uncovered_in, Figures &f) {
+    // The loudspeakers two by two, the last repeated for an odd count.
+    Pair sx[(LOUDSPEAKER_CAPACITY + 1) / 2], sy[(LOUDSPEAKER_CAPACITY + 1) / 2], sz[(LOUDSPEAKER_CAPACITY + 1) / 2];
+    const int pairs = (speakers.count + 1) / 2;
+    for (int t = 0; t < pairs; ++t) {
+        const Direction &a = speakers.direction[2 * t];
+        const Direction &b = speakers.direction[2 * t + 1 < speakers.count ? 2 * t + 1 : 2 * t];
+        sx[t] = Pair{a.x, b.x};
+        sy[t] = Pair{a.y, b.y};
+        sz[t] = Pair{a.z, b.z};
+    }
     double lower[SPHERE_CELL_CAPACITY];
     double upper_least = HUGE_VAL;
+    int upper_cell = -1;
     const double reach = 1.0 + UNIT_LENGTH_TOLERANCE;
     for (int c = 0; c < set.cell_count; ++c) {
         if (uncovered_in[c] == 0) continue;
         const Cell &cell = set.cells[c];
         // The chord of the cell's angular radius: |p - c| = 2 sin(rho / 2).
         const double chord = sqrt(2.0 - 2.0 * cell.cos_radius) * reach;
-        double most = -HUGE_VAL;
-        for (int k = 0; k < speakers.count; ++k) most = larger(most, dot(speakers.direction[k], cell.centre));
-        if (speakers.count == 0) most = -1.0; // no loudspeaker: every nearest is -1
+        // No loudspeaker: every nearest is -1.
+        const double most = speakers.count == 0 ? -1.0 : nearest_of(sx, sy, sz, pairs, cell.centre, -HUGE_VAL);
         lower[c] = most - chord - NEAREST_ROUNDING;
-        upper_least = smaller(upper_least, most + chord + NEAREST_ROUNDING);
+        const double upper = most + chord + NEAREST_ROUNDING;
+        if (upper_cell < 0 || upper < upper_least) {
+            upper_least = upper;
+            upper_cell = c;
+        }
     }
     double hole_nearest = 2.0;
     long hole_index = -1;
-    for (int c = 0; c < set.cell_count; ++c) {
-        if (uncovered_in[c] == 0 || lower[c] > upper_least) continue;
+    auto search = [&](int c) {
         const Cell &cell = set.cells[c];
         for (long p = cell.begin; p < cell.end; ++p) {
             if (!uncovered[p]) continue;
             const Direction &d = set.point[p];
-            double nearest = -1.0;
-            for (int k = 0; k < speakers.count; ++k) nearest = larger(nearest, dot(d, speakers.direction[k]));
+            const double nearest = nearest_of(sx, sy, sz, pairs, d, -1.0);
             const long index = set.index[p];
             if (hole_index < 0 || nearest < hole_nearest || (nearest == hole_nearest && index < hole_index)) {
                 hole_nearest = nearest;
@@ -727,8 +867,129 @@ void find_hole(const TestSet &set, const Loudspeakers &speakers, const bool *unc
                 f.hole = d;
             }
         }
+    };
+    // The cell of the least upper bound first: once a direction is found,
+    // a cell whose lower bound is above its nearest holds none as far
+    // (and none equal, which the order of the test set would decide).
+    if (upper_cell >= 0) search(upper_cell);
+    for (int c = 0; c < set.cell_count; ++c) {
+        if (c == upper_cell || uncovered_in[c] == 0 || lower[c] > upper_least) continue;
+        if (hole_index >= 0 && lower[c] > hole_nearest) continue;
+        search(c);
     }
     f.has_hole = hole_index >= 0;
+}
+
+// Directions of a cell that meet their candidate regions at once.
+constexpr int MEETING_PAIRS = 16;
+
+// A gain that covers, or -infinity for one that does not (NaN included):
+// the smallest of a region's is then its smallest gain where it covers and
+// -infinity where it does not.
+inline Pair covering(Pair g) {
+    const Pair none = both(-HUGE_VAL);
+    return g >= both(COVER_TOLERANCE) ? g : none;
+}
+
+// How the region `number` meets the `pairs` pairs of directions from `x`,
+// `y`, `z` on, after those before it: per direction, `best` the largest
+// smallest gain so far, `picked` its region (the first of equals), and
+// `inside` how many regions hold it inside; all as doubles, so that every
+// choice is one of two doubles by a comparison of doubles.
+template <int ROWS>
+void meet_region(const Region &r, long number, const Pair *x, const Pair *y, const Pair *z, int pairs, Pair *best,
+                 Pair *picked, Pair *inside) {
+    const double(&m)[3][3] = r.inverse;
+    const Pair m00 = both(m[0][0]), m01 = both(m[0][1]), m02 = both(m[0][2]);
+    const Pair m10 = both(m[1][0]), m11 = both(m[1][1]), m12 = both(m[1][2]);
+    const Pair m20 = both(m[2][0]), m21 = both(m[2][1]), m22 = both(m[2][2]);
+    const Pair within = both(INSIDE_TOLERANCE), one = both(1.0), zero = both(0.0);
+    const Pair which = both(static_cast<double>(number));
+    for (int q = 0; q < pairs; ++q) {
+        // The gains in row order, the smaller taken only when below (as
+        // probe compares them).
+        Pair least = covering(m00 * x[q] + m01 * y[q] + m02 * z[q]);
+        if (ROWS >= 2) {
+            const Pair g = covering(m10 * x[q] + m11 * y[q] + m12 * z[q]);
+            least = g < least ? g : least;
+        }
+        if (ROWS >= 3) {
+            const Pair g = covering(m20 * x[q] + m21 * y[q] + m22 * z[q]);
+            least = g < least ? g : least;
+        }
+        picked[q] = least > best[q] ? which : picked[q];
+        best[q] = least > best[q] ? least : best[q];
+        inside[q] += least > within ? one : zero;
+    }
+}
+
+// A region's rows that may fall to INSIDE_TOLERANCE or below somewhere in
+// a cell (the others hold the whole cell inside), each entry in both lanes.
+struct CountingRows {
+    Pair m[3][3];
+};
+
+// Adds to `covered` and `inside` whether the region of `m` (ROWS rows that
+// may fall) covers and holds inside the directions `px`, `py`, `pz`: it
+// covers where each such row is at least COVER_TOLERANCE (NaN is not),
+// holds inside where each is above INSIDE_TOLERANCE.
+template <int ROWS>
+inline void count_region(const Pair (&m)[3][3], Pair px, Pair py, Pair pz, Pair &covered, Pair &inside) {
+    const Pair cover = both(COVER_TOLERANCE), within = both(INSIDE_TOLERANCE), one = both(1.0), zero = both(0.0);
+    const Pair g0 = m[0][0] * px + m[0][1] * py + m[0][2] * pz;
+    Pair c = g0 >= cover ? one : zero, i = g0 > within ? one : zero;
+    if (ROWS >= 2) {
+        const Pair g1 = m[1][0] * px + m[1][1] * py + m[1][2] * pz;
+        c = g1 >= cover ? c : zero;
+        i = g1 > within ? i : zero;
+    }
+    if (ROWS >= 3) {
+        const Pair g2 = m[2][0] * px + m[2][1] * py + m[2][2] * pz;
+        c = g2 >= cover ? c : zero;
+        i = g2 > within ? i : zero;
+    }
+    covered += c;
+    inside += i;
+}
+
+// How many of the regions of `rows` cover each direction of the `pairs`
+// pairs from `x`, `y`, `z` on, and how many hold it inside, added to
+// `covered` and `inside`: `rows[s - 1]` holds `counts[s - 1]` regions with
+// s rows that may fall.
+void count_rows(const CountingRows (*rows)[COUNTING_TABLE_REGIONS], const int *counts, const Pair *x, const Pair *y,
+                const Pair *z, int pairs, Pair *covered, Pair *inside) {
+    for (int q = 0; q < pairs; ++q) {
+        const Pair px = x[q], py = y[q], pz = z[q];
+        Pair c = covered[q], i = inside[q];
+        for (int j = 0; j < counts[0]; ++j) count_region<1>(rows[0][j].m, px, py, pz, c, i);
+        for (int j = 0; j < counts[1]; ++j) count_region<2>(rows[1][j].m, px, py, pz, c, i);
+        for (int j = 0; j < counts[2]; ++j) count_region<3>(rows[2][j].m, px, py, pz, c, i);
+        covered[q] = c;
+        inside[q] = i;
+    }
+}
+
+// The rows a region has: as many as its size, at least one.
+int rows_of(const Region &r) { return r.size >= 3 ? 3 : (r.size == 2 ? 2 : 1); }
+
+void meet(const View &view, const int *candidates, int n, const Pair *x, const Pair *y, const Pair *z, int pairs,
+          Pair *picked, Pair *inside) {
+    Pair best[MEETING_PAIRS];
+    for (int q = 0; q < pairs; ++q) {
+        best[q] = both(-HUGE_VAL);
+        picked[q] = both(-1.0);
+        inside[q] = both(0.0);
+    }
+    for (int j = 0; j < n; ++j) {
+        const Region &r = view.regions[candidates[j]];
+        const int rows = rows_of(r);
+        if (rows == 3)
+            meet_region<3>(r, candidates[j], x, y, z, pairs, best, picked, inside);
+        else if (rows == 2)
+            meet_region<2>(r, candidates[j], x, y, z, pairs, best, picked, inside);
+        else
+            meet_region<1>(r, candidates[j], x, y, z, pairs, best, picked, inside);
+    }
 }
 
 } // namespace
@@ -774,56 +1035,155 @@ void analyse(const View &view, Figures &f) {
         }
     };
     static_assert(REGION_CAPACITY < 4096, "the candidate tables are on the stack");
-    int group_candidates[REGION_CAPACITY];
-    int candidates[REGION_CAPACITY];
-    const long regions = view.region_count < REGION_CAPACITY ? view.region_count : REGION_CAPACITY;
-    for (int g = 0; g < set.group_count; ++g) {
-        const Group &group = set.groups[g];
-        int in_group = 0;
-        for (long i = 0; i < regions; ++i)
-            if (!rules_out(view.regions[i], group.cap)) group_candidates[in_group++] = static_cast<int>(i);
-        for (int c = group.first; c < group.end; ++c) {
-            const Cell &cell = set.cells[c];
-            int n = 0;
-            for (int j = 0; j < in_group; ++j)
-                if (!rules_out(view.regions[group_candidates[j]], cell)) candidates[n++] = group_candidates[j];
-            if (n == 1 && holds_inside(view.regions[candidates[0]], cell)) {
-                // One region alone holds the whole cell inside: it covers
-                // every direction there, and a panner picks it.
-                const Region &r = view.regions[candidates[0]];
-                f.covered += cell.end - cell.begin;
-                for (long p = cell.begin; p < cell.end; ++p) {
-                    uncovered[p] = false;
-                    if (energy_index >= 0 && r.energy_floor > best_energy) continue;
-                    consider_energy(r, candidates[0], set.point[p], set.index[p]);
-                }
+    // Directions of cell c against its candidate regions (in their order).
+    auto run_cell = [&](int c, const int *candidates, int n) {
+        const Cell &cell = set.cells[c];
+        if (n == 0) {
+            // No region can cover any direction of the cell.
+            for (long p = cell.begin; p < cell.end; ++p) uncovered[p] = true;
+            uncovered_in[c] += static_cast<int>(cell.end - cell.begin);
+            return;
+        }
+        if (n == 1 && holds_inside(view.regions[candidates[0]], cell)) {
+            // One region alone holds the whole cell inside: it covers
+            // every direction there, and a panner picks it.
+            const Region &r = view.regions[candidates[0]];
+            f.covered += cell.end - cell.begin;
+            for (long p = cell.begin; p < cell.end; ++p) {
+                uncovered[p] = false;
+                if (energy_index >= 0 && r.energy_floor > best_energy) continue;
+                consider_energy(r, candidates[0], set.point[p], set.index[p]);
+            }
+            return;
+        }
+        // Once every candidate's r_E stays above the smallest so far,
+        // no direction of the cell can change it: only coverage and
+        // overlap remain to count.
+        bool counting = energy_index >= 0;
+        for (int j = 0; j < n && counting; ++j) counting = view.regions[candidates[j]].energy_floor > best_energy;
+        // The candidates by how many of their rows may fall; those with
+        // none cover and hold inside every direction of the cell.
+        CountingRows rows[3][COUNTING_TABLE_REGIONS];
+        int counts[3] = {0, 0, 0};
+        double everywhere = 0.0;
+        for (int j = 0; j < n && counting; ++j) {
+            const Region &r = view.regions[candidates[j]];
+            bool falls[3];
+            int size = 0;
+            for (int k = 0; k < rows_of(r); ++k) size += (falls[k] = !row_holds_inside(r, k, cell)) ? 1 : 0;
+            if (size == 0) {
+                everywhere += 1.0;
                 continue;
             }
-            for (long p = cell.begin; p < cell.end; ++p) {
-                const Direction &d = set.point[p];
-                const long index = set.index[p];
-                uncovered[p] = false;
-                int inside = 0;
-                long picked = -1;
-                double best = 0.0;
-                for (int j = 0; j < n; ++j) {
-                    const double least = smallest_gain(view.regions[candidates[j]], d);
-                    if (!(least >= COVER_TOLERANCE)) continue;
-                    if (picked < 0 || least > best) {
-                        picked = candidates[j];
-                        best = least;
-                    }
-                    if (least > INSIDE_TOLERANCE) ++inside;
+            if (counts[size - 1] == COUNTING_TABLE_REGIONS) {
+                counting = false; // more than the table holds: met as any other cell
+                break;
+            }
+            Pair(&out)[3][3] = rows[size - 1][counts[size - 1]++].m;
+            for (int k = 0, at = 0; k < rows_of(r); ++k) {
+                if (!falls[k]) continue;
+                for (int e = 0; e < 3; ++e) out[at][e] = both(r.inverse[k][e]);
+                ++at;
+            }
+        }
+        if (counting) {
+            for (long start = cell.begin; start < cell.end; start += 2 * MEETING_PAIRS) {
+                const long stop = cell.end - start < 2 * MEETING_PAIRS ? cell.end : start + 2 * MEETING_PAIRS;
+                const long q = cell.pairs + (start - cell.begin) / 2;
+                const int pairs = static_cast<int>((stop - start + 1) / 2);
+                Pair covered_by[MEETING_PAIRS], inside_of[MEETING_PAIRS];
+                for (int k = 0; k < pairs; ++k) covered_by[k] = inside_of[k] = both(everywhere);
+                const Pair *x = set.pair_x + q, *y = set.pair_y + q, *z = set.pair_z + q;
+                count_rows(rows, counts, x, y, z, pairs, covered_by, inside_of);
+                // The directions covered and overlapped, lane by lane; the
+                // repeated last direction of an odd chunk taken off again.
+                const Pair one = both(1.0), two = both(2.0), zero = both(0.0);
+                Pair covered_lanes = zero, overlapped_lanes = zero;
+                for (int k = 0; k < pairs; ++k) {
+                    covered_lanes += covered_by[k] >= one ? one : zero;
+                    overlapped_lanes += inside_of[k] >= two ? one : zero;
                 }
-                if (inside >= 2) ++f.overlapped;
+                long covered = static_cast<long>(covered_lanes[0] + covered_lanes[1]);
+                long overlapped = static_cast<long>(overlapped_lanes[0] + overlapped_lanes[1]);
+                const long size = stop - start;
+                if (size % 2 != 0) {
+                    covered -= covered_by[pairs - 1][1] >= 1.0 ? 1 : 0;
+                    overlapped -= inside_of[pairs - 1][1] >= 2.0 ? 1 : 0;
+                }
+                f.covered += covered;
+                f.overlapped += overlapped;
+                if (covered == size) {
+                    for (long p = start; p < stop; ++p) uncovered[p] = false;
+                    continue;
+                }
+                double covers[2 * MEETING_PAIRS];
+                __builtin_memcpy(covers, covered_by, sizeof(Pair) * static_cast<unsigned>(pairs));
+                for (long p = start; p < stop; ++p) uncovered[p] = !(covers[p - start] >= 1.0);
+                uncovered_in[c] += static_cast<int>(size - covered);
+            }
+            return;
+        }
+        for (long start = cell.begin; start < cell.end; start += 2 * MEETING_PAIRS) {
+            const long stop = cell.end - start < 2 * MEETING_PAIRS ? cell.end : start + 2 * MEETING_PAIRS;
+            const long q = cell.pairs + (start - cell.begin) / 2;
+            Pair picked_of[MEETING_PAIRS], inside_of[MEETING_PAIRS];
+            meet(view, candidates, n, set.pair_x + q, set.pair_y + q, set.pair_z + q,
+                 static_cast<int>((stop - start + 1) / 2), picked_of, inside_of);
+            for (long p = start; p < stop; ++p) {
+                const Direction &d = set.point[p];
+                const long lane = p - start;
+                const long picked = static_cast<long>(picked_of[lane / 2][lane % 2]);
+                uncovered[p] = false;
+                if (inside_of[lane / 2][lane % 2] >= 2.0) ++f.overlapped;
                 if (picked >= 0) {
                     ++f.covered;
                     if (energy_index >= 0 && view.regions[picked].energy_floor > best_energy) continue;
-                    consider_energy(view.regions[picked], picked, d, index);
+                    consider_energy(view.regions[picked], picked, d, set.index[p]);
                     continue;
                 }
                 uncovered[p] = true;
                 ++uncovered_in[c];
+            }
+        }
+    };
+    // Groups four at a time, then the cells of each group at once (a group
+    // has at most four): a region is a candidate of a cell when neither
+    // cap rules it out.
+    static_assert(GROUP_CELLS <= 4, "the cells of a group are tested at once");
+    unsigned char group_out[REGION_CAPACITY], cell_out[REGION_CAPACITY];
+    int group_candidates[REGION_CAPACITY];
+    int candidates[REGION_CAPACITY];
+    const long regions = view.region_count < REGION_CAPACITY ? view.region_count : REGION_CAPACITY;
+    // Up to RULING_TABLE_REGIONS regions, the groups test them two at a time.
+    RulingRows table[RULING_TABLE_REGIONS / 2];
+    const bool tabled = regions <= RULING_TABLE_REGIONS;
+    if (tabled) fill_ruling(view.regions, regions, table);
+    for (int g0 = 0; g0 < set.group_count; g0 += 4) {
+        if (!tabled) {
+            const Cell *caps[4];
+            for (int h = 0; h < 4; ++h) caps[h] = &set.groups[g0 + h < set.group_count ? g0 + h : g0].cap;
+            const CapQuad group_quad = quad_of(caps);
+            for (long i = 0; i < regions; ++i)
+                group_out[i] = static_cast<unsigned char>(rules_out_four(view.regions[i], group_quad));
+        }
+        for (int h = 0; h < 4 && g0 + h < set.group_count; ++h) {
+            const Group &group = set.groups[g0 + h];
+            int in_group = 0;
+            if (tabled)
+                in_group = not_ruled_out(table, regions, group.cap, group_candidates);
+            else
+                for (long i = 0; i < regions; ++i)
+                    if (!(group_out[i] >> h & 1)) group_candidates[in_group++] = static_cast<int>(i);
+            const Cell *cells[4];
+            for (int e = 0; e < 4; ++e) cells[e] = &set.cells[group.first + e < group.end ? group.first + e : group.first];
+            const CapQuad cell_quad = quad_of(cells);
+            for (int j = 0; j < in_group; ++j)
+                cell_out[j] = static_cast<unsigned char>(rules_out_four(view.regions[group_candidates[j]], cell_quad));
+            for (int c = group.first; c < group.end; ++c) {
+                int n = 0;
+                for (int j = 0; j < in_group; ++j)
+                    if (!(cell_out[j] >> (c - group.first) & 1)) candidates[n++] = group_candidates[j];
+                run_cell(c, candidates, n);
             }
         }
     }

@@ -29,6 +29,13 @@ constexpr double INSIDE_TOLERANCE = 0.0001;
 // one farther from unit length than this is not a loudspeaker direction.
 constexpr double UNIT_LENGTH_TOLERANCE = 1e-3;
 
+// How many regions the analysis tests against a group of cells two at a
+// time (a message with more tests them one at a time), and how many regions
+// with the same number of rows that may fall a cell counts at once (a cell
+// with more is met as one whose r_E is still open).
+constexpr long RULING_TABLE_REGIONS = 128;
+constexpr int COUNTING_TABLE_REGIONS = 16;
+
 // The fixed test sets: a Fibonacci set on the sphere, and one direction
 // every 0.1 degree on the horizontal circle.
 constexpr long SPHERE_TESTS = 20000;

@@ -188,6 +188,32 @@ TEST(Analysis, FiguresOfRegionsThatAreNoInverseOfTheirDirections) {
     expect_figures_of_every_region(decode(twice), "a region twice");
 }
 
+TEST(Analysis, FiguresOfManyRegionsAtTheTablesBounds) {
+    // Regions given again and again. The octahedron's 8 faces 16 times are
+    // RULING_TABLE_REGIONS regions, which the groups test two at a time,
+    // and one more region is tested one at a time. An 11-loudspeaker layout
+    // 16 and 17 times gives cells COUNTING_TABLE_REGIONS regions of a kind
+    // to count, and one more, which they meet as any other cell.
+    auto repeated = [](const Decoded &d, long times, long extra) {
+        Decoded out = d;
+        out.regions.clear();
+        for (long t = 0; t < times; ++t) out.regions.insert(out.regions.end(), d.regions.begin(), d.regions.end());
+        out.regions.insert(out.regions.end(), d.regions.begin(), d.regions.begin() + extra);
+        return out;
+    };
+    const Decoded octahedron = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
+    ASSERT_EQ(octahedron.why, "");
+    ASSERT_EQ(static_cast<long>(octahedron.regions.size()) * ma::COUNTING_TABLE_REGIONS, ma::RULING_TABLE_REGIONS);
+    for (long extra : {0L, 1L}) {
+        const Decoded d = repeated(octahedron, ma::COUNTING_TABLE_REGIONS, extra);
+        expect_figures_of_every_region(d, std::to_string(d.regions.size()) + " regions");
+    }
+    const Decoded room = decode(matrices_of("3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30"));
+    ASSERT_EQ(room.why, "");
+    for (long times : {static_cast<long>(ma::COUNTING_TABLE_REGIONS), ma::COUNTING_TABLE_REGIONS + 1L})
+        expect_figures_of_every_region(repeated(room, times, 0), std::to_string(times) + " times the room");
+}
+
 TEST(Analysis, EnergyIsOneAtEachLoudspeakerAndAsWorkedByHand) {
     for (const char *s : {"3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30",
                           "3 -95 6 -169 4 86 9 -153 0 157 1 -3 45 -48 37 -59 43 0 90", "2 30 -30 110 -110"}) {
