@@ -7,6 +7,7 @@
 // "loudspeaker-matrices" one gets one console line and changes nothing.
 #include "max_api.h"
 
+#include "host_atoms.h"
 #include "matrices_analysis.h"
 
 namespace ma = matrices_analysis;
@@ -43,13 +44,6 @@ namespace {
 t_class *rig_check_class = nullptr;
 
 constexpr long REFUSAL_TEXT_CAPACITY = 160;
-
-ma::AtomValue read_atom(const void *atoms, long index) {
-    const t_atom &a = static_cast<const t_atom *>(atoms)[index];
-    if (a.a_type == A_LONG) return {ma::ATOM_INTEGER, static_cast<double>(a.a_w.w_long)};
-    if (a.a_type == A_FLOAT) return {ma::ATOM_FLOAT, a.a_w.w_float};
-    return {ma::ATOM_OTHER, 0.0};
-}
 
 void send(t_rig_check *x, const char *selector, short count, t_atom *atoms) {
     outlet_anything(x->outlet, gensym(selector), count, atoms);
@@ -141,7 +135,7 @@ void rig_check_free(t_rig_check *) {}
 // "loudspeaker-matrices": checks the whole message, then analyses it and
 // sends the answer. The regions live only for this call.
 void rig_check_matrices(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
-    const ma::AtomSource source{argv, argc, read_atom};
+    const ma::AtomSource source = ma::host_atom_source(argv, argc);
     ma::Header header;
     ma::Refusal why;
     char text[REFUSAL_TEXT_CAPACITY];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layouts.h"
+#include "host_atoms.h"
 #include "matrices_analysis.h"
 #include "standin_recorder.h"
 
@@ -17,13 +18,6 @@ extern "C" int rig_layout_main(void);
 namespace ma = matrices_analysis;
 
 namespace {
-
-ma::AtomValue read_atom(const void *atoms, long index) {
-    const t_atom &a = static_cast<const t_atom *>(atoms)[index];
-    if (a.a_type == A_LONG) return {ma::ATOM_INTEGER, static_cast<double>(a.a_w.w_long)};
-    if (a.a_type == A_FLOAT) return {ma::ATOM_FLOAT, a.a_w.w_float};
-    return {ma::ATOM_OTHER, 0.0};
-}
 
 // A decoded message; `why` empty when it decoded.
 struct Decoded {
@@ -37,7 +31,7 @@ struct Decoded {
 
 Decoded decode(const std::vector<t_atom> &atoms) {
     Decoded d;
-    const ma::AtomSource source{atoms.data(), static_cast<long>(atoms.size()), read_atom};
+    const ma::AtomSource source = ma::host_atom_source(atoms.data(), static_cast<long>(atoms.size()));
     ma::Refusal why;
     char text[160];
     if (!ma::read_header(source, d.header, why)) {

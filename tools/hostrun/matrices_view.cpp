@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host_atoms.h"
 #include "layout_view.h"
 
 namespace layout_view {
@@ -11,13 +12,6 @@ namespace layout_view {
 namespace ma = matrices_analysis;
 
 namespace {
-
-ma::AtomValue read_atom(const void *atoms, long index) {
-    const t_atom &a = static_cast<const t_atom *>(atoms)[index];
-    if (a.a_type == A_LONG) return {ma::ATOM_INTEGER, static_cast<double>(a.a_w.w_long)};
-    if (a.a_type == A_FLOAT) return {ma::ATOM_FLOAT, a.a_w.w_float};
-    return {ma::ATOM_OTHER, 0.0};
-}
 
 // `units` of 10^-decimals as text with that many decimals.
 std::string units_text(long long units, int decimals, bool drop_zeros) {
@@ -37,7 +31,7 @@ std::string units_text(long long units, int decimals, bool drop_zeros) {
 
 std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view) {
     view = MatricesView{};
-    const ma::AtomSource source{argv, argc, read_atom};
+    const ma::AtomSource source = ma::host_atom_source(argv, argc);
     ma::Header header;
     ma::Refusal why;
     char text[160];
