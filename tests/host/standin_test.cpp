@@ -246,10 +246,16 @@ TEST_F(Host, FreshMemoryIsFilledWithANonZeroPattern) {
     t_object *x = make();
     EXPECT_TRUE(reinterpret_cast<t_tester *>(x)->tail_was_filled);
     standin_free(x);
-    char *block = sysmem_newptr(33);
-    ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 33; ++i) EXPECT_EQ(static_cast<unsigned char>(block[i]), 0xA5) << i;
-    sysmem_freeptr(block);
+    // Small blocks, and large ones filled piece by piece (1024 bytes a
+    // piece): around a piece's end and with a short last piece.
+    for (long size : {33L, 1023L, 1024L, 1025L, 3 * 1024L + 7L}) {
+        char *block = sysmem_newptr(size);
+        ASSERT_NE(block, nullptr);
+        long unfilled = 0;
+        for (long i = 0; i < size; ++i) unfilled += static_cast<unsigned char>(block[i]) != 0xA5;
+        EXPECT_EQ(unfilled, 0) << size;
+        sysmem_freeptr(block);
+    }
 }
 
 TEST_F(Host, OutletAndConsoleReachTheListenerFromTheirInstance) {
@@ -295,6 +301,20 @@ TEST_F(Host, CountsLiveBlocks) {
     sysmem_freeptr(b);
     EXPECT_EQ(standin_live_blocks(), baseline);
     EXPECT_EQ(sysmem_newptr(-1), nullptr);
+}
+
+// Enough blocks for the table of live blocks to grow several times,
+// released in a scattered order, each found once.
+TEST_F(Host, CountsManyBlocksReleasedInAnyOrder) {
+    constexpr int COUNT = 3000;
+    std::vector<char *> blocks;
+    for (int i = 0; i < COUNT; ++i) blocks.push_back(sysmem_newptr(1 + i % 64));
+    EXPECT_EQ(standin_live_blocks(), baseline + COUNT);
+    for (int i = 0; i < COUNT; ++i) {
+        // 1637 is prime to COUNT, so every block comes once.
+        sysmem_freeptr(blocks[(i * 1637) % COUNT]);
+        ASSERT_EQ(standin_live_blocks(), baseline + COUNT - 1 - i) << i;
+    }
 }
 
 TEST_F(Host, TheNthAllocationFailsOnce) {
@@ -369,6 +389,19 @@ TEST(HostDeath, AnObjectThatWritesIntoItsHeaderIsStopped) {
 TEST(HostDeath, FreeingWhatItDidNotHandOutStops) {
     char local[8];
     EXPECT_DEATH(sysmem_freeptr(local), "did not hand out");
+    EXPECT_DEATH(
+        {
+            char *block = sysmem_newptr(16);
+            sysmem_freeptr(block + 8);
+        },
+        "did not hand out");
+    EXPECT_DEATH(
+        {
+            char *block = sysmem_newptr(16);
+            sysmem_freeptr(block);
+            sysmem_freeptr(block);
+        },
+        "did not hand out");
     EXPECT_DEATH(standin_free(reinterpret_cast<t_object *>(local)), "not a live instance");
     EXPECT_DEATH(standin_send(reinterpret_cast<t_object *>(local), gensym("bang"), 0, nullptr),
                  "not a live instance");
