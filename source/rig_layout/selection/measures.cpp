@@ -45,10 +45,6 @@ void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
         w.dir4[s][1] = w.dir[s].y;
         w.dir4[s][2] = w.dir[s].z;
         w.dir4[s][3] = 0.0f;
-        // The row's own entry and its padding: the rows' loop below writes
-        // every other entry.
-        w.arcs[s][s] = 0.0f;
-        for (int u = w.n; u < SPEAKER_BLOCKS * 4; ++u) w.arcs[s][u] = 0.0f;
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
     // Row i's cosines, then its arcs, by partner (and one more, see below).
@@ -108,11 +104,34 @@ void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
         const int partners = w.n - i - 1;
         cosines[w.n] = 1.0f;
         rounded_acosf_array(cosines + i + 1, cosines + i + 1, (partners + 1) & ~1);
-        for (int j = i + 1; j < w.n; ++j) {
-            const float arc = fabsf(cosines[j]);
-            w.arcs[i][j] = arc;
-            w.arcs[j][i] = arc;
+        // The row's arcs above i, by whole blocks; the lanes at or below i
+        // and at n and above are set after the rows.
+        for (int jb = (i + 1) & ~3; jb < w.n; jb += 4) store4(w.arcs[i] + jb, lane_fabs(load4(cosines + jb)));
+    }
+    // The arcs below the diagonal, copied: block (J, I) is block (I, J)
+    // transposed for I < J (its rows from n on are left out), a diagonal
+    // block entry by entry. Then the own entries and the padding.
+    const int blocks = (w.n + 3) / 4;
+    for (int bi = 0; bi < blocks; ++bi) {
+        const int i0 = 4 * bi;
+        for (int bj = bi + 1; bj < blocks; ++bj) {
+            const int j0 = 4 * bj;
+            float4 r0 = load4(w.arcs[i0] + j0);
+            float4 r1 = load4(w.arcs[i0 + 1] + j0);
+            float4 r2 = load4(w.arcs[i0 + 2] + j0);
+            float4 r3 = load4(w.arcs[i0 + 3] + j0);
+            transpose(r0, r1, r2, r3);
+            const float4 columns[4] = {r0, r1, r2, r3};
+            for (int c = 0; c < 4 && j0 + c < w.n; ++c) store4(w.arcs[j0 + c] + i0, columns[c]);
         }
+        const int end = i0 + 4 < w.n ? i0 + 4 : w.n;
+        for (int r = i0; r < end; ++r) {
+            for (int c = r + 1; c < end; ++c) w.arcs[c][r] = w.arcs[r][c];
+        }
+    }
+    for (int s = 0; s < w.n; ++s) {
+        w.arcs[s][s] = 0.0f;
+        for (int u = w.n; u < SPEAKER_BLOCKS * 4; ++u) w.arcs[s][u] = 0.0f;
     }
     add_transpose(w.steady, w.n);
     add_transpose(w.sturdy, w.n);
