@@ -27,27 +27,52 @@ int inverse_is_finite(const t_triplet &node) {
     return (carried & 0x80000000u) ? 0 : 1;
 }
 
+typedef float float4 __attribute__((vector_size(16)));
+
+// A loudspeaker's x, y, z (and its azimuth, the fourth float of the record,
+// which no result uses).
+inline float4 direction4(const t_speaker &s) {
+    float4 v;
+    __builtin_memcpy(&v, &s.x, sizeof v);
+    return v;
+}
+
+// u × w, a component in each of the first three lanes: (u_y w_z - u_z w_y,
+// u_z w_x - u_x w_z, u_x w_y - u_y w_x), each lane one difference of two
+// products as the scalar form writes it.
+inline float4 cross4(float4 u, float4 w) {
+    const float4 u_yzx = __builtin_shufflevector(u, u, 1, 2, 0, 3);
+    const float4 u_zxy = __builtin_shufflevector(u, u, 2, 0, 1, 3);
+    const float4 w_yzx = __builtin_shufflevector(w, w, 1, 2, 0, 3);
+    const float4 w_zxy = __builtin_shufflevector(w, w, 2, 0, 1, 3);
+    return u_yzx * w_zxy - u_zxy * w_yzx;
+}
+
 // The inverse of the matrix whose columns are the directions of the
 // triplet's three loudspeakers, row by row, into node.inverse; no test of D.
+// Rows (b × c) r, (c × a) r and (a × b) r, three lanes at a time: each entry
+// is b_z c_x - b_x c_z and the like, the products' order within a product
+// being of no consequence. D = (a_x m1 - a_y m2) + a_z m3 with m2 = b_x c_z
+// - c_x b_z, taken as written (m1 and m3 are the first row's ends).
 void compute_inverse(t_triplet &node, const t_speaker *speakers) {
     const t_speaker &a = speakers[node.indices[0]];
     const t_speaker &b = speakers[node.indices[1]];
     const t_speaker &c = speakers[node.indices[2]];
-    const float m1 = b.y * c.z - b.z * c.y;
+    const float4 bc = cross4(direction4(b), direction4(c));
+    const float4 ca = cross4(direction4(c), direction4(a));
+    const float4 ab = cross4(direction4(a), direction4(b));
+    const float m1 = bc[0];
     const float m2 = b.x * c.z - c.x * b.z;
-    const float m3 = b.x * c.y - c.x * b.y;
+    const float m3 = bc[2];
     const float d = (a.x * m1 - a.y * m2) + a.z * m3;
     const float r = static_cast<float>(1.0 / static_cast<double>(d));
+    const float4 rows[3] = {bc * r, ca * r, ab * r};
+    // Each row's fourth lane is overwritten by the next row's first; the
+    // last row's three alone, as the node's link follows.
     float *const inv = node.inverse;
-    inv[0] = m1 * r;
-    inv[1] = (b.z * c.x - b.x * c.z) * r;
-    inv[2] = (b.x * c.y - b.y * c.x) * r;
-    inv[3] = (c.y * a.z - c.z * a.y) * r;
-    inv[4] = (c.z * a.x - c.x * a.z) * r;
-    inv[5] = (c.x * a.y - c.y * a.x) * r;
-    inv[6] = (a.y * b.z - a.z * b.y) * r;
-    inv[7] = (a.z * b.x - a.x * b.z) * r;
-    inv[8] = (a.x * b.y - a.y * b.x) * r;
+    __builtin_memcpy(inv, &rows[0], sizeof(float4));
+    __builtin_memcpy(inv + 3, &rows[1], sizeof(float4));
+    __builtin_memcpy(inv + 6, &rows[2], 3 * sizeof(float));
 }
 
 // Writes the 21 atoms of one triplet's record, its inverse already stored.
