@@ -2,7 +2,6 @@
 #include "tables.h"
 
 namespace greedy {
-namespace {
 
 // Makes the bit matrix of the first n rows symmetric: row r gains bit c
 // wherever row c has bit r (each row holds bits of higher columns only, as
@@ -22,7 +21,6 @@ void add_transpose(speaker_set *rows, int n) {
     for (int r = 0; r < n; ++r) rows[r] |= m[r];
 }
 
-} // namespace
 
 // The pairs of a
 // loudspeaker i are measured four partners at a time, each lane with the

@@ -14,13 +14,6 @@ namespace greedy {
 // sides of a candidate (symmetric).
 struct connections {
     speaker_set link[SPEAKER_CAPACITY];
-
-    void connect(int a, int b) {
-        link[a] |= bit(b);
-        link[b] |= bit(a);
-    }
-
-    bool connected(int a, int b) const { return (link[a] & bit(b)) != 0; }
 };
 
 // One row of the pair table (loudspeaker indices fit 8 bits: the table stays

@@ -72,6 +72,10 @@ struct speaker_tables {
     }
 };
 
+// Makes the bit matrix of the first n rows symmetric, each row holding bits
+// of higher columns only (measures.cpp).
+void add_transpose(speaker_set *rows, int n);
+
 // Fills the tables of the first `count` loudspeakers (0 to
 // SPEAKER_CAPACITY) and of their pairs.
 void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count);
