@@ -44,6 +44,14 @@ void radix_sort_rows(pair_row *rows, pair_row *scratch, int count, uint32_t leas
     }
 }
 
+// Buckets by distance, each 1/BUCKETS_PER_RADIAN radians wide. A connected
+// pair's distance d lies from +0 to the float nearest pi (below), and d *
+// BUCKETS_PER_RADIAN, rounded to the nearest float, does not decrease with d
+// (nor does its truncation): the buckets are in the distances' order, and
+// the greatest, pi's, is 254 (pi times 81 is 254.47), below SORT_BUCKETS.
+constexpr float BUCKETS_PER_RADIAN = 81.0f;
+static_assert(static_cast<int>(0x1.921fb6p1f * BUCKETS_PER_RADIAN) < SORT_BUCKETS, "pi's bucket is in the table");
+
 } // namespace
 
 // Phase 2: the connected pairs by ascending distance, among equal distances
@@ -60,45 +68,38 @@ void radix_sort_rows(pair_row *rows, pair_row *scratch, int count, uint32_t leas
 // (their sum exceeded 1e-5); every angle is +0 to pi (an absolute value),
 // far below the table's fill value 100000, so the insertion's scan always
 // ends within the filled rows and the bits order the distances as the
-// comparisons do.
+// comparisons do. The radix sort needs the keys' range; the buckets do not.
 void sort_pairs(const speaker_tables &w, const connections &c, pair_table &table) {
+    // Each row's bucket: its distance times BUCKETS_PER_RADIAN, truncated
+    // (see there), counted as the rows are taken.
+    uint8_t bucket[PAIR_CAPACITY];
+    static_assert(SORT_BUCKETS <= 256, "a bucket's number fits 8 bits");
+    int start[SORT_BUCKETS + 1] = {};
     int count = 0;
-    uint32_t least = UINT32_MAX;
-    uint32_t most = 0;
     for (int i = w.n - 1; i >= 0; --i) {
         // The connected j above i, highest first.
         for (speaker_set js = c.link[i] & above(i) & w.everyone; js;) {
             const int j = 63 - __builtin_clzll(js);
             js ^= bit(j);
             const float d = w.arc_of(i, j);
-            table.rows[count++] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
-            const uint32_t key = bits_of(d);
-            least = key < least ? key : least;
-            most = key > most ? key : most;
+            table.rows[count] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
+            const int b = static_cast<int>(d * BUCKETS_PER_RADIAN);
+            bucket[count++] = static_cast<uint8_t>(b);
+            ++start[b + 1];
         }
     }
     table.row_count = count;
     table.bucketed = false;
     if (count < 2) return;
-    // Bucket floor(d * scale / 2^32) of the offset d = key - least: it grows
-    // with d, and as d <= span - 1 and scale <= SORT_BUCKETS * 2^32 / span,
-    // d * scale < SORT_BUCKETS * 2^32 <= 2^41 (no overflow) and the bucket is
-    // below SORT_BUCKETS. One division in all.
-    const uint64_t span = static_cast<uint64_t>(most - least) + 1;
-    const uint64_t scale = (static_cast<uint64_t>(SORT_BUCKETS) << 32) / span;
-    const auto bucket_of = [&](const pair_row &row) {
-        return static_cast<int>((static_cast<uint64_t>(distance_key(row) - least) * scale) >> 32);
-    };
-    // Each row's bucket, taken once for both passes.
-    uint8_t bucket[PAIR_CAPACITY];
-    static_assert(SORT_BUCKETS <= 256, "a bucket's number fits 8 bits");
-    int start[SORT_BUCKETS + 1] = {};
-    for (int r = 0; r < count; ++r) {
-        bucket[r] = static_cast<uint8_t>(bucket_of(table.rows[r]));
-        ++start[bucket[r] + 1];
-    }
     for (int b = 1; b <= SORT_BUCKETS; ++b) {
         if (start[b] > BUCKET_MOST) {
+            uint32_t least = UINT32_MAX;
+            uint32_t most = 0;
+            for (int r = 0; r < count; ++r) {
+                const uint32_t key = distance_key(table.rows[r]);
+                least = key < least ? key : least;
+                most = key > most ? key : most;
+            }
             radix_sort_rows(table.rows, table.scratch, count, least, most - least);
             return;
         }
