@@ -21,29 +21,39 @@ namespace greedy {
 // look; row i only gains bits, so a pair passed over would have been
 // skipped when reached.
 void connect_candidates(const speaker_tables &w, connections &c) {
-    for (int s = 0; s < w.n; ++s) c.link[s] = 0;
+    const int n = w.n;
+    const speaker_set everyone = w.everyone;
+    for (int s = 0; s < n; ++s) c.link[s] = 0;
     // The last loudspeaker has none above it.
-    speaker_set full = w.n > 0 ? bit(w.n - 1) : 0;
-    for (int i = 0; i < w.n; ++i) {
-        speaker_set todo = above(i) & w.everyone;
+    speaker_set full = n > 0 ? bit(n - 1) : 0;
+    // The pairs (i, j) passed over: j in row i and in `full`, at or above
+    // row i's highest gap.
+    const auto passed_over = [&](int i) {
+        const speaker_set missing = above(i) & everyone & ~c.link[i];
+        const speaker_set from_gap = missing ? ~(bit(63 - __builtin_clzll(missing)) - 1) : ~speaker_set{0};
+        return c.link[i] & full & from_gap;
+    };
+    for (int i = 0; i < n; ++i) {
+        speaker_set todo = above(i) & everyone & ~passed_over(i);
         while (todo) {
-            const speaker_set missing = above(i) & w.everyone & ~c.link[i];
-            const speaker_set from_gap = missing ? ~(bit(63 - __builtin_clzll(missing)) - 1) : ~speaker_set{0};
-            todo &= ~(c.link[i] & full & from_gap);
-            if (!todo) break;
             const int j = lowest(todo);
             todo &= todo - 1;
-            speaker_set thirds = above(j) & w.everyone;
+            speaker_set thirds = above(j) & everyone;
             if (c.link[i] & bit(j)) thirds &= ~(c.link[i] & c.link[j]);
             if (!thirds) continue;
             const speaker_set found = candidates_among(w, i, j, thirds);
             if (!found) continue;
             c.link[i] |= bit(j) | found;
             c.link[j] |= found;
-            if (!(above(j) & w.everyone & ~c.link[j])) full |= bit(j);
+            if (!(above(j) & everyone & ~c.link[j])) full |= bit(j);
+            // Only here do the pairs passed over change.
+            todo &= ~passed_over(i);
         }
     }
-    add_transpose(c.link, w.n);
+    // Without a candidate every row is empty already.
+    speaker_set any = 0;
+    for (int s = 0; s < n; ++s) any |= c.link[s];
+    if (any) add_transpose(c.link, n);
 }
 
 } // namespace greedy
