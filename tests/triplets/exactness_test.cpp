@@ -225,6 +225,17 @@ TEST_F(Exactness, RowsCrossedFromTheEdgeOfTheirZoneAgree) {
     }
 }
 
+// Pairs of opposite and nearly opposite loudspeakers, joined over the poles:
+// the longest distances a connected pair has (pi itself for azimuths 0 and
+// 180, whose computed directions are not quite opposite) fill the pair
+// table's last buckets.
+TEST_F(Exactness, OppositePairsAgree) {
+    const layout opposite = {{0.0f, 0.0f}, {180.0f, 0.0f}, {0.0f, 90.0f}, {0.0f, -90.0f},
+                             {90.0f, 0.0f}, {-89.9f, 0.0f}, {45.0f, 30.0f}, {-135.0f, -30.0f}};
+    EXPECT_TRUE(agrees(opposite, "opposite pairs"));
+    EXPECT_TRUE(agrees(turned(opposite, 33.0f), "opposite pairs turned"));
+}
+
 // Dense layouts, where the tolerances of the crossing test decide: clusters
 // whose arcs lie about the lengths below which arcs cross nothing (0.0099
 // rad, some 0.57 degrees, and 0.019 rad with an end off the other plane),
