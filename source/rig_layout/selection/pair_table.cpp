@@ -77,14 +77,17 @@ void sort_pairs(const speaker_tables &w, const connections &c, pair_table &table
     int start[SORT_BUCKETS + 1] = {};
     int count = 0;
     for (int i = w.n - 1; i >= 0; --i) {
-        // The connected j above i, highest first.
-        for (speaker_set js = c.link[i] & above(i) & w.everyone; js;) {
-            const int j = 63 - __builtin_clzll(js);
-            js ^= bit(j);
+        // The connected j above i, highest first: taken from the lowest
+        // and written from the end of i's rows.
+        const speaker_set connected = c.link[i] & above(i) & w.everyone;
+        count += bit_count(connected);
+        int r = count;
+        for (speaker_set js = connected; js; js &= js - 1) {
+            const int j = lowest(js);
             const float d = w.arc_of(i, j);
-            table.rows[count] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
+            table.rows[--r] = {d, static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
             const int b = static_cast<int>(d * BUCKETS_PER_RADIAN);
-            bucket[count++] = static_cast<uint8_t>(b);
+            bucket[r] = static_cast<uint8_t>(b);
             ++start[b + 1];
         }
     }
