@@ -6,9 +6,11 @@
 // reached exactly when no row kept before it crosses it. So each row, in
 // table order, is kept unless a kept row crosses it: the one its fans point
 // to, which is found for nearly every long row that is crossed (mostly
-// ahead, for all open rows of a loudspeaker at once when the triangles
-// around it close: doom_from; else crossed_by_fan), else any (crossed_near,
-// or crossed_by_kept where short rows are about; every row once). A row
+// ahead: for all open rows of a loudspeaker at once when the triangles
+// around it close, doom_from, or where some fans stay open long, for the
+// open rows through each gap of a fan as the gap closes, doom_through; else
+// crossed_by_fan), else any (crossed_near, or crossed_by_kept where short
+// rows are about; every row once). A row
 // found crossed ahead stays crossed: the row that crosses it is kept and
 // stands before it. Every test of two rows is arcs_cross_at: the shortcuts of
 // crossing_shortcuts.h, then the full test.
@@ -40,6 +42,19 @@ constexpr float ELLIPSE_MARGIN = 0.02f;
 // others; the choice changes no answer.
 constexpr float MEET_FIRST = 0.04f;
 
+// A layout with no loudspeaker within 45 degrees of one of the six
+// directions along the axes (the floor below a dome or a ring layout, the
+// top above its rings) has fans that stay open long at the edge of that
+// cap: there the fans are swept gap by gap (see remove_crossings), where
+// the layout has GAP_BY_GAP_LEAST loudspeakers or more (the sweeps cost a
+// table of n² angles and a call for each gap that closes; what they save
+// grows with the rows through each gap), and its shortest row, which is
+// always kept, is MEET_FIRST or more: else the layout is dense from the
+// first row on (short rows decide most rows, and fans are few). The choice
+// changes no answer.
+constexpr float EMPTY_CAP_COSINE = 0.7071f;
+constexpr int GAP_BY_GAP_LEAST = 48;
+
 // The working state of phase 3.
 struct crossing {
     // The result: kept[a] bit b when row a–b was still connected when
@@ -63,17 +78,22 @@ struct crossing {
     alignas(16) float fan_angle[SPEAKER_CAPACITY][FAN_MOST];
     int fan_size[SPEAKER_CAPACITY];
     // open[s] bit u: row s–u is connected and not yet reached;
-    // doomed[s] bit u: a kept row provably crosses s–u (see doom_from).
-    // batched[s]: the fan size at the last doom_from of s (-1 before);
-    // unsettled bit s: s's fan may have closed since it was last looked
-    // at (it has gained an entry, or a row between two of its entries has
-    // been kept: the only ways it closes).
+    // doomed[s] bit u: a kept row provably crosses s–u (see doom_through).
     speaker_set open[SPEAKER_CAPACITY];
     speaker_set doomed[SPEAKER_CAPACITY];
+    // Where fans close at once (see remove_crossings): batched[s], the fan
+    // size at the last doom_from of s (-1 before); unsettled bit s: s's fan
+    // may have closed since it was last looked at (it has gained an entry,
+    // or a row between two of its entries has been kept: the only ways it
+    // closes).
     int batched[SPEAKER_CAPACITY];
     speaker_set unsettled;
     vec3 axis_x[SPEAKER_CAPACITY];
     vec3 axis_y[SPEAKER_CAPACITY];
+    // Where fans stay open (see remove_crossings): around[s][u], the angle
+    // of the direction of u around s (see angle_lanes), for every u; NaN for
+    // u = s and beyond the last loudspeaker.
+    alignas(16) float around[SPEAKER_CAPACITY][SPEAKER_BLOCKS * 4];
 };
 
 // The full crossing test from the tables: arcs_cross(i, j, k, l) for two
@@ -304,10 +324,30 @@ bool crossed_by_kept(const speaker_tables &t, const crossing &w, int a, int b, c
     return crossed_within(rest, fan_a, fan_b);
 }
 
-// Nothing kept yet; the axes of each loudspeaker's fan, empty fans, and
-// every connected row open and none doomed. Both axes are at right angles to v_s (up to
-// rounding), so the angle around s of any other direction is that of its
-// two coordinates on them.
+// The angles of the directions (x, y) around a loudspeaker, four at a time:
+// a number from 0 to 4 that grows with the angle, measured from axis_x: the
+// quarter (0 to 3) plus the share of the coordinate that leads into it; NaN
+// for a direction along v_s (both coordinates 0, and a NaN direction). Only
+// the order of these numbers is used, and only to choose which rows are
+// tried first and which rows a fan gap is tried against. The quarter is
+// arithmetic on the two signs.
+inline float4 angle_lanes(float4 x, float4 y) {
+    const int4 west = ~(x >= splat(0.0f));
+    const int4 south = ~(y >= splat(0.0f));
+    const float4 ax = lane_fabs(x);
+    const float4 ay = lane_fabs(y);
+    const int4 cross_quarter = west ^ south;
+    const float4 lead = select(cross_quarter, ax, ay);
+    const int4 quarter = (south & 2) + (cross_quarter & 1);
+    return __builtin_convertvector(quarter, float4) + lead / (ax + ay);
+}
+
+// Nothing kept yet; the axes of each loudspeaker's fan and the angles of
+// every direction around it, empty fans, and every connected row open and
+// none doomed. Both axes are at right angles to v_s (up to rounding), so
+// the angle around s of any other direction is that of its two coordinates
+// on them.
+template <bool gap_by_gap>
 void start_fans(const speaker_tables &t, const connections &c, crossing &w) {
     w.unsettled = t.everyone;
     w.any_mid = false;
@@ -319,8 +359,20 @@ void start_fans(const speaker_tables &t, const connections &c, crossing &w) {
         w.kept_mid[s] = 0;
         const vec3 v = t.dir[s];
         const vec3 helper = fabsf(v.x) < 0.6f ? vec3{1.0f, 0.0f, 0.0f} : vec3{0.0f, 1.0f, 0.0f};
-        w.axis_x[s] = unit(cross(v, helper));
-        w.axis_y[s] = cross(v, w.axis_x[s]);
+        const vec3 ax = unit(cross(v, helper));
+        const vec3 ay = cross(v, ax);
+        w.axis_x[s] = ax;
+        w.axis_y[s] = ay;
+        // Only the angles of connected rows are read (the rows through the
+        // gaps, and the kept ones): none where s has none.
+        if (gap_by_gap && c.link[s]) {
+            for (int base = 0; base < t.n; base += 4) {
+                const float4 x = load4(t.xs + base);
+                const float4 y = load4(t.ys + base);
+                const float4 z = load4(t.zs + base);
+                store4(w.around[s] + base, angle_lanes(x * ax.x + y * ax.y + z * ax.z, x * ay.x + y * ay.y + z * ay.z));
+            }
+        }
         w.fan_size[s] = 0;
         for (int e = 0; e < FAN_MOST; ++e) w.fan_angle[s][e] = INFINITY;
         w.open[s] = c.link[s];
@@ -329,12 +381,11 @@ void start_fans(const speaker_tables &t, const connections &c, crossing &w) {
     }
 }
 
-// A number from 0 to 4 that grows with the angle of the direction of u
-// around s, measured from axis_x: the quarter (0 to 3) plus the share of
-// the coordinate that leads into it; NaN for u along v_s (and for a NaN
-// direction). Only the order of these numbers is used, and only to choose
-// which rows are tried first. The quarter is arithmetic on the two signs.
+// The angle of the direction of u around s (see angle_lanes): from the
+// table where it is kept, else as each lane of angle_lanes computes it.
+template <bool gap_by_gap>
 __attribute__((always_inline)) inline float angle_around(const speaker_tables &t, const crossing &w, int s, int u) {
+    if (gap_by_gap) return w.around[s][u];
     const float x = dot(t.dir[u], w.axis_x[s]);
     const float y = dot(t.dir[u], w.axis_y[s]);
     const int west = !(x >= 0.0f);
@@ -357,11 +408,13 @@ inline int entries_up_to(const crossing &w, int s, float angle) {
     return count;
 }
 
-// Adds u to the fan of s in its order; a full fan stays as it is.
-void join_fan(const speaker_tables &t, crossing &w, int s, int u) {
+// Adds u to the fan of s in its order; returns its entry, or -1 when the
+// fan is full (it then stays as it is).
+template <bool gap_by_gap>
+int join_fan(const speaker_tables &t, crossing &w, int s, int u) {
     const int size = w.fan_size[s];
-    if (size == FAN_MOST) return;
-    const float angle = angle_around(t, w, s, u);
+    if (size == FAN_MOST) return -1;
+    const float angle = angle_around<gap_by_gap>(t, w, s, u);
     int at = size;
     while (at > 0 && !(w.fan_angle[s][at - 1] <= angle)) {
         w.fan[s][at] = w.fan[s][at - 1];
@@ -371,6 +424,7 @@ void join_fan(const speaker_tables &t, crossing &w, int s, int u) {
     w.fan[s][at] = static_cast<uint8_t>(u);
     w.fan_angle[s][at] = angle;
     w.fan_size[s] = size + 1;
+    return at;
 }
 
 // The fan gap of s towards the angle `angle`: the entry after the last
@@ -395,10 +449,11 @@ inline int gap_second(const crossing &w, int s, int e) { return w.fan[s][e]; }
 // row (the side test of its ends against the plane of a–b, then
 // arcs_cross_at); the fan only chooses it. It ends neither at a nor at b,
 // which are not yet kept together.
+template <bool gap_by_gap>
 bool crossed_by_fan(const speaker_tables &t, const crossing &w, int a, int b, int from, int to) {
     const int size = w.fan_size[from];
     if (size < 2) return false;
-    const int e = gap_towards(w, from, angle_around(t, w, from, to));
+    const int e = gap_towards(w, from, angle_around<gap_by_gap>(t, w, from, to));
     const int u = gap_first(w, from, e);
     const int v = gap_second(w, from, e);
     if (!(w.kept_long[u] & bit(v))) return false;
@@ -422,20 +477,74 @@ bool fan_closed(const crossing &w, int s) {
     return true;
 }
 
+// Three coordinates, four lanes each.
+struct lanes3 {
+    float4 x;
+    float4 y;
+    float4 z;
+};
+
+// The clear crossing (clear_verdict, §3) of rows s–b, four b at a time
+// (`b`: their directions), and rows k–l, one for each lane (their ends,
+// their normal n_kl, and hs = n_kl · v_s as arcs_cross_at computes it, or
+// 0 where the lane may not be clear): the lanes that cross. Lanes compute
+// as the scalar steps do: the heights above the plane of s–b use
+// unit(v_s × v_b), the normal of the pair or (for b < s) its exact
+// negative, which negates each height exactly and so changes neither the
+// clear test nor its answer (both read the heights' magnitudes and opposite
+// signs only).
+__attribute__((always_inline)) inline int4 clear_crossings(vec3 vs, lanes3 b, lanes3 k, lanes3 l, lanes3 n, float4 hs) {
+    // unit(v_s × v_b), as measure_pairs computes it.
+    const float4 cx = vs.y * b.z - vs.z * b.y;
+    const float4 cy = vs.z * b.x - vs.x * b.z;
+    const float4 cz = vs.x * b.y - vs.y * b.x;
+    const float4 cross_length = lane_sqrt(cx * cx + cy * cy + cz * cz);
+    const float4 mx = cx / cross_length;
+    const float4 my = cy / cross_length;
+    const float4 mz = cz / cross_length;
+    const float4 hk = mx * k.x + my * k.y + mz * k.z;
+    const float4 hl = mx * l.x + my * l.y + mz * l.z;
+    const float4 hb = n.x * b.x + n.y * b.y + n.z * b.z;
+    const float4 side = splat(CLEAR_SIDE);
+    const auto apart = [side](float4 first, float4 second) {
+        return ((first > side) & (second < -side)) | ((first < -side) & (second > side));
+    };
+    const int4 clear = apart(hk, hl) & apart(hs, hb);
+    // w_kl · w_sb of clear_verdict.
+    const float4 ak = lane_fabs(hk);
+    const float4 al = lane_fabs(hl);
+    const float4 as = lane_fabs(hs);
+    const float4 ab = lane_fabs(hb);
+    const float4 wx = al * k.x + ak * l.x;
+    const float4 wy = al * k.y + ak * l.y;
+    const float4 wz = al * k.z + ak * l.z;
+    const float4 vx = ab * vs.x + as * b.x;
+    const float4 vy = ab * vs.y + as * b.y;
+    const float4 vz = ab * vs.z + as * b.z;
+    return clear & (wx * vx + wy * vy + wz * vz > splat(0.0f));
+}
+
+// Marks the rows s–b of the lanes in `crossed` doomed at b; returns them as
+// a set (to be marked at s).
+inline speaker_set doom_lanes(crossing &w, int s, const int *lane_b, unsigned crossed) {
+    speaker_set doomed = 0;
+    for (; crossed; crossed &= crossed - 1) {
+        const int b = lane_b[__builtin_ctz(crossed)];
+        doomed |= bit(b);
+        w.doomed[b] |= bit(s);
+    }
+    return doomed;
+}
+
 // crossed_by_fan from s for all its open rows s–b at once, four b at a
-// time, its clear crossing only (clear_verdict, §3): each row s–b
-// that the kept row of the fan gap towards b crosses clearly is marked
-// doomed, from both ends. Lanes compute as the scalar steps do: the heights
-// above the plane of s–b use unit(v_s × v_b), the normal of the pair or (for
-// b < s) its exact negative, which negates each height exactly and so
-// changes neither the clear test nor its answer (both read the heights'
-// magnitudes and opposite signs only).
+// time, its clear crossing only (clear_crossings): each row s–b that the
+// kept row of the fan gap towards b crosses clearly is marked doomed, from
+// both ends.
 void doom_from(const speaker_tables &t, crossing &w, int s) {
     const int size = w.fan_size[s];
     const vec3 vs = t.dir[s];
     const vec3 ax = w.axis_x[s];
     const vec3 ay = w.axis_y[s];
-    const float4 side = splat(CLEAR_SIDE);
     speaker_set pending = w.open[s] & ~w.doomed[s] & t.sturdy[s];
     // Each gap's row k–l (k < l; all are kept, the fan being closed): v_k,
     // v_l, and n_kl with the height n_kl · v_s as arcs_cross_at computes
@@ -474,16 +583,7 @@ void doom_from(const speaker_tables &t, crossing &w, int s) {
         transpose(x, y, z, unused);
         // angle_around(s, b) of each lane, and the number of fan entries up
         // to it.
-        const float4 px = x * ax.x + y * ax.y + z * ax.z;
-        const float4 py = x * ay.x + y * ay.y + z * ay.z;
-        const int4 west = ~(px >= splat(0.0f));
-        const int4 south = ~(py >= splat(0.0f));
-        const float4 apx = lane_fabs(px);
-        const float4 apy = lane_fabs(py);
-        const int4 cross_quarter = west ^ south;
-        const float4 lead = select(cross_quarter, apx, apy);
-        const int4 quarter = (south & 2) + (cross_quarter & 1);
-        const float4 angle = __builtin_convertvector(quarter, float4) + lead / (apx + apy);
+        const float4 angle = angle_lanes(x * ax.x + y * ax.y + z * ax.z, x * ay.x + y * ay.y + z * ay.z);
         int4 count = {0, 0, 0, 0};
         for (int e = 0; e < size; ++e) count -= splat(w.fan_angle[s][e]) <= angle;
         // The gap of each lane (as gap_towards finds it) and its row's data.
@@ -497,39 +597,8 @@ void doom_from(const speaker_tables &t, crossing &w, int s) {
         float4 nx = load4(gap_plane[e[0]]), ny = load4(gap_plane[e[1]]), nz = load4(gap_plane[e[2]]),
                hs = load4(gap_plane[e[3]]);
         transpose(nx, ny, nz, hs);
-        // unit(v_s × v_b), as measure_pairs computes it.
-        const float4 cx = vs.y * z - vs.z * y;
-        const float4 cy = vs.z * x - vs.x * z;
-        const float4 cz = vs.x * y - vs.y * x;
-        const float4 cross_length = lane_sqrt(cx * cx + cy * cy + cz * cz);
-        const float4 mx = cx / cross_length;
-        const float4 my = cy / cross_length;
-        const float4 mz = cz / cross_length;
-        const float4 hk = mx * kx + my * ky + mz * kz;
-        const float4 hl = mx * lx + my * ly + mz * lz;
-        const float4 hb = nx * x + ny * y + nz * z;
-        const auto apart = [side](float4 first, float4 second) {
-            return ((first > side) & (second < -side)) | ((first < -side) & (second > side));
-        };
-        const int4 clear = apart(hk, hl) & apart(hs, hb);
-        // w_kl · w_sb of clear_verdict.
-        const float4 ak = lane_fabs(hk);
-        const float4 al = lane_fabs(hl);
-        const float4 as = lane_fabs(hs);
-        const float4 ab = lane_fabs(hb);
-        const float4 wx = al * kx + ak * lx;
-        const float4 wy = al * ky + ak * ly;
-        const float4 wz = al * kz + ak * lz;
-        const float4 vx = ab * vs.x + as * x;
-        const float4 vy = ab * vs.y + as * y;
-        const float4 vz = ab * vs.z + as * z;
-        const int4 crossing = clear & (wx * vx + wy * vy + wz * vz > splat(0.0f));
-        const unsigned crossed = lane_bits(crossing) & ((1u << taken) - 1u);
-        for (unsigned m = crossed; m; m &= m - 1) {
-            const int b = lane_b[__builtin_ctz(m)];
-            doomed |= bit(b);
-            w.doomed[b] |= bit(s);
-        }
+        const int4 crossing = clear_crossings(vs, {x, y, z}, {kx, ky, kz}, {lx, ly, lz}, {nx, ny, nz}, hs);
+        doomed |= doom_lanes(w, s, lane_b, lane_bits(crossing) & ((1u << taken) - 1u));
     }
     w.doomed[s] |= doomed;
     w.batched[s] = size;
@@ -540,6 +609,111 @@ inline void doom_when_closed(const speaker_tables &t, crossing &w, int s) {
     if (w.fan_size[s] == w.batched[s] || !(w.unsettled & bit(s))) return;
     w.unsettled &= ~bit(s);
     if (fan_closed(w, s)) doom_from(t, w, s);
+}
+
+// crossed_by_fan from s, ahead, for the open rows s–b (`pending`: open, not
+// doomed, sturdy) that leave s through gap e of its fan once the gap's row
+// k–l (k < l, sturdy) is kept, four b at a time, its clear crossing only
+// (clear_crossings): each row s–b that k–l crosses clearly is marked
+// doomed, from both ends. Each open row is so tried about once for each gap
+// it leaves through, when that gap closes, instead of once at its own turn.
+// A row leaves through gap e when its angle around s lies from that of
+// entry e - 1 up to (not including) that of entry e, as gap_towards finds
+// it.
+__attribute__((noinline)) void doom_rows_through(const speaker_tables &t, crossing &w, int s, int e, int k, int l,
+                                                 speaker_set pending) {
+    // The rows through the gap: entry e - 1 (the last, for e = 0) up to
+    // entry e, or for gap 0 the angles outside entries 0 to the last (NaN
+    // among them, as gap_towards counts it).
+    const int size = w.fan_size[s];
+    const float first_angle = w.fan_angle[s][(e == 0 ? size : e) - 1];
+    const float last_angle = w.fan_angle[s][e];
+    // A gap of half a turn or more (2 in angle_lanes' numbers) does not face
+    // its row: the triangle of s and the row lies on the other side.
+    if (!(last_angle - first_angle + (e == 0 ? 4.0f : 0.0f) < 2.0f)) return;
+    const float4 from = splat(first_angle);
+    const float4 to = splat(last_angle);
+    speaker_set through = 0;
+    for (speaker_set left = pending; left;) {
+        const int base = lowest(left) & ~3;
+        const float4 angle = load4(w.around[s] + base);
+        const int4 past_from = angle >= from;
+        const int4 past_to = angle >= to;
+        const int4 inside = e == 0 ? (past_from | ~past_to) : (past_from & ~past_to);
+        through |= speaker_set{lane_bits(inside)} << base;
+        left &= ~(speaker_set{15} << base);
+    }
+    through &= pending;
+    if (!through) return;
+    // The gap's row: v_k, v_l, n_kl, and the height n_kl · v_s as
+    // arcs_cross_at computes it.
+    const vec3 vs = t.dir[s];
+    const vec3 vk = t.dir[k];
+    const vec3 vl = t.dir[l];
+    const vec3 n = t.normal(t.pair(k, l));
+    const float hs = dot(n, vs);
+    int others[SPEAKER_CAPACITY + 3];
+    int other_count = 0;
+    for (speaker_set rest = through; rest; rest &= rest - 1) others[other_count++] = lowest(rest);
+    speaker_set doomed = 0;
+    // The last row repeated to fill the last block.
+    for (int lane = 0; lane < 3; ++lane) others[other_count + lane] = others[other_count - 1];
+    for (int first = 0; first < other_count; first += 4) {
+        const int taken = other_count - first < 4 ? other_count - first : 4;
+        const int *const lane_b = others + first;
+        float4 x = load4(t.dir4[lane_b[0]]);
+        float4 y = load4(t.dir4[lane_b[1]]);
+        float4 z = load4(t.dir4[lane_b[2]]);
+        float4 unused = load4(t.dir4[lane_b[3]]);
+        transpose(x, y, z, unused);
+        const int4 crossing =
+            clear_crossings(vs, {x, y, z}, {splat(vk.x), splat(vk.y), splat(vk.z)},
+                            {splat(vl.x), splat(vl.y), splat(vl.z)}, {splat(n.x), splat(n.y), splat(n.z)}, splat(hs));
+        doomed |= doom_lanes(w, s, lane_b, lane_bits(crossing) & ((1u << taken) - 1u));
+    }
+    w.doomed[s] |= doomed;
+}
+
+// doom_rows_through for gap e of the fan of s where its row is kept and
+// sturdy and s has open rows that are sturdy and not doomed (the call is
+// left out for most gaps).
+__attribute__((always_inline)) inline void doom_through(const speaker_tables &t, crossing &w, int s, int e) {
+    const int u = gap_first(w, s, e);
+    const int v = gap_second(w, s, e);
+    if (!(w.kept_long[u] & bit(v))) return;
+    const int k = u < v ? u : v;
+    const int l = u < v ? v : u;
+    if (!t.is_sturdy(k, l)) return;
+    const speaker_set pending = w.open[s] & ~w.doomed[s] & t.sturdy[s];
+    if (pending) doom_rows_through(t, w, s, e, k, l, pending);
+}
+
+// After u joined the fan of s at entry `at`: the two gaps beside it (the
+// same row for a fan of two, through either side), each tried where its row
+// is kept.
+inline void doom_beside(const speaker_tables &t, crossing &w, int s, int at) {
+    const int size = w.fan_size[s];
+    if (at < 0 || size < 2) return;
+    doom_through(t, w, s, at);
+    doom_through(t, w, s, at + 1 == size ? 0 : at + 1);
+}
+
+// After the row a–b is kept: the gaps between a and b in the fans of
+// `others` (loudspeakers with both in their fans, or not) where a and b are
+// next to each other.
+void doom_between(const speaker_tables &t, crossing &w, int a, int b, speaker_set others) {
+    for (; others; others &= others - 1) {
+        const int s = lowest(others);
+        const int size = w.fan_size[s];
+        if (size < 2) continue;
+        int at = 0;
+        while (at < size && w.fan[s][at] != a) ++at;
+        if (at == size) continue;
+        const int next = at + 1 == size ? 0 : at + 1;
+        const int before = (at == 0 ? size : at) - 1;
+        if (w.fan[s][next] == b) doom_through(t, w, s, next);
+        if (w.fan[s][before] == b) doom_through(t, w, s, at);
+    }
 }
 
 // crossed_by_kept in one sweep, for a row that its fans did not find
@@ -607,20 +781,22 @@ inline bool crossed_ahead(crossing &w, const pair_row &row) {
     return true;
 }
 
-// Whether a row kept so far crosses the long row a–b (§0): doomed by the
-// sweep of an end's fan (taken here, while the row is still open, when the
-// fan has closed), crossed by the row its fans point to (when `fans`), or
-// by any kept row near it. The last search takes crossed_by_kept and its
+// Whether a row kept so far crosses the long row a–b (§0), which is not
+// doomed: crossed by the row its fans point to (when `fans`), or by any
+// kept row near it. The last search takes crossed_by_kept and its
 // sets where short kept rows have SHORT_ENDS_ABOUT ends or more in the row's
 // zone (or the row is short itself, `is_mid`), crossed_near elsewhere: the
 // answer is the same.
+template <bool gap_by_gap>
 inline bool crossed_by_earlier(const speaker_tables &t, crossing &w, int a, int b, bool fans, bool is_mid) {
     if (fans) {
-        doom_when_closed(t, w, a);
-        if (w.doomed[a] & bit(b)) return true;
-        doom_when_closed(t, w, b);
-        if (w.doomed[a] & bit(b)) return true;
-        if (crossed_by_fan(t, w, a, b, a, b) || crossed_by_fan(t, w, a, b, b, a)) return true;
+        if (!gap_by_gap) {
+            doom_when_closed(t, w, a);
+            if (w.doomed[a] & bit(b)) return true;
+            doom_when_closed(t, w, b);
+            if (w.doomed[a] & bit(b)) return true;
+        }
+        if (crossed_by_fan<gap_by_gap>(t, w, a, b, a, b) || crossed_by_fan<gap_by_gap>(t, w, a, b, b, a)) return true;
     }
     // Where no short row is kept and a–b is not short, crossed_near takes
     // the row: it needs only the ellipse, which alone bounds the ends of a
@@ -632,7 +808,8 @@ inline bool crossed_by_earlier(const speaker_tables &t, crossing &w, int a, int 
 }
 
 // Phase 3 for the row reached next (see remove_crossings).
-inline void reach_row(const speaker_tables &t, crossing &w, pair_row row) {
+template <bool gap_by_gap>
+__attribute__((noinline)) void reach_row(const speaker_tables &t, crossing &w, pair_row row) {
     const int a = row.first;
     const int b = row.second;
     const float alpha = row.distance;      // arc_of(a, b)
@@ -645,24 +822,34 @@ inline void reach_row(const speaker_tables &t, crossing &w, pair_row row) {
     // dense, every later one is (any_mid and short_ends are never cleared).
     const bool dense = w.any_mid || w.short_ends || is_mid;
     const bool fans = !dense || alpha >= DENSE_FAN_ARC;
-    const bool crossed = is_long && crossed_by_earlier(t, w, a, b, fans, is_mid);
+    const bool crossed = is_long && crossed_by_earlier<gap_by_gap>(t, w, a, b, fans, is_mid);
     close_row(w, a, b);
     if (crossed) return;
-    if (is_long && fans) {
-        join_fan(t, w, a, b);
-        join_fan(t, w, b, a);
+    if (!gap_by_gap && is_long && fans) {
+        join_fan<false>(t, w, a, b);
+        join_fan<false>(t, w, b, a);
         w.unsettled |= bit(a) | bit(b);
     }
     w.kept[a] |= bit(b);
     w.kept[b] |= bit(a);
     if (is_long) {
-        // The loudspeakers with both a and b in their fans (fans hold kept
-        // long rows only).
-        w.unsettled |= w.kept_long[a] & w.kept_long[b];
+        // The loudspeakers that may hold both a and b in their fans (fans
+        // hold kept long rows only).
+        const speaker_set between = w.kept_long[a] & w.kept_long[b];
+        if (!gap_by_gap) w.unsettled |= between;
         w.kept_long[a] |= bit(b);
         w.kept_long[b] |= bit(a);
         if (alpha < MEET_FIRST) w.short_ends |= bit(a) | bit(b);
         if (!t.is_steady(a, b)) w.unsteady_ends |= bit(a) | bit(b);
+        // The fan gaps that this row closes, and those beside it in the fans
+        // of a and b.
+        if (gap_by_gap) {
+            doom_between(t, w, a, b, between);
+            if (fans) {
+                doom_beside(t, w, a, join_fan<true>(t, w, a, b));
+                doom_beside(t, w, b, join_fan<true>(t, w, b, a));
+            }
+        }
     }
     if (is_mid) {
         w.kept_mid[a] |= bit(b);
@@ -676,7 +863,7 @@ inline void reach_row(const speaker_tables &t, crossing &w, pair_row row) {
 // A stable insertion sort: rows of earlier buckets hold smaller keys, so
 // sorting each bucket alone and leaving out rows keeps the order of the
 // rest; a row passes only greater keys.
-int sorted_bucket(crossing &w, const pair_table &table, int b, pair_row *rows) {
+__attribute__((always_inline)) inline int sorted_bucket(crossing &w, const pair_table &table, int b, pair_row *rows) {
     int count = 0;
     for (int r = b == 0 ? 0 : table.bucket_end[b - 1]; r < table.bucket_end[b]; ++r) {
         const pair_row row = table.scratch[r];
@@ -694,18 +881,71 @@ int sorted_bucket(crossing &w, const pair_table &table, int b, pair_row *rows) {
 
 } // namespace
 
-void remove_crossings(const speaker_tables &t, const connections &c, const pair_table &table, kept_links &result) {
-    crossing w;
-    w.kept = result.kept;
-    start_fans(t, c, w);
+// Phase 3 with the fans swept gap by gap or when closed (see
+// remove_crossings).
+template <bool gap_by_gap>
+void reach_rows(const speaker_tables &t, const connections &c, const pair_table &table, crossing &w) {
+    start_fans<gap_by_gap>(t, c, w);
     if (!table.bucketed) {
-        for (int r = 0; r < table.row_count; ++r) reach_row(t, w, table.rows[r]);
+        for (int r = 0; r < table.row_count; ++r) reach_row<gap_by_gap>(t, w, table.rows[r]);
         return;
     }
     pair_row rows[BUCKET_MOST];
     for (int b = 0; b < SORT_BUCKETS; ++b) {
         const int count = sorted_bucket(w, table, b, rows);
-        for (int r = 0; r < count; ++r) reach_row(t, w, rows[r]);
+        for (int r = 0; r < count; ++r) reach_row<gap_by_gap>(t, w, rows[r]);
+    }
+}
+
+// Whether some direction along an axis (of the six) has no loudspeaker
+// within EMPTY_CAP_COSINE of it: every v_s · d below it.
+bool has_empty_cap(const speaker_tables &t) {
+    float4 most[6];
+    for (int c = 0; c < 6; ++c) most[c] = splat(-1.0f);
+    const auto keep_most = [](float4 &so_far, float4 v) { so_far = select(v > so_far, v, so_far); };
+    for (int base = 0; base < t.n; base += 4) {
+        const float4 x = load4(t.xs + base);
+        const float4 y = load4(t.ys + base);
+        const float4 z = load4(t.zs + base);
+        keep_most(most[0], x);
+        keep_most(most[1], -x);
+        keep_most(most[2], y);
+        keep_most(most[3], -y);
+        keep_most(most[4], z);
+        keep_most(most[5], -z);
+    }
+    int empty = 0;
+    for (int c = 0; c < 6; ++c) empty |= lane_bits(most[c] >= splat(EMPTY_CAP_COSINE)) == 0 ? 1 : 0;
+    return empty != 0;
+}
+
+// Whether the first row of the table (the shortest) is MEET_FIRST or more;
+// false for an empty table. In a bucketed table the shortest rows are
+// those of the first bucket that holds any, from the first row on.
+bool sparse_from_first(const pair_table &table) {
+    if (!table.bucketed) return table.row_count > 0 && !(table.rows[0].distance < MEET_FIRST);
+    // A bucketed table holds rows (two or more), so some bucket ends above 0.
+    int b = 0;
+    while (table.bucket_end[b] == 0) ++b;
+    bool sparse = true;
+    for (int r = 0; r < table.bucket_end[b]; ++r) sparse = sparse && !(table.scratch[r].distance < MEET_FIRST);
+    return sparse;
+}
+
+// Where fans close soon after their first entries (a layout about the
+// whole sphere), the rows through them are swept when the whole fan has
+// closed (doom_from), once; where fans at the edge of an empty cap stay
+// open long (EMPTY_CAP_COSINE), their rows through the closed gaps would be
+// reached one at a time, and each gap is swept as it closes (doom_through;
+// the angles of all directions around each loudspeaker are then taken
+// once). The two differ only in which rows are tried ahead, and when.
+void remove_crossings(const speaker_tables &t, const connections &c, const pair_table &table, kept_links &result) {
+    crossing w;
+    w.kept = result.kept;
+    if (t.n >= GAP_BY_GAP_LEAST && sparse_from_first(table) && has_empty_cap(t)) {
+        reach_rows<true>(t, c, table, w);
+    } else {
+        reach_rows<false>(t, c, table, w);
     }
 }
 

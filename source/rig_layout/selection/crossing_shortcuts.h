@@ -63,7 +63,8 @@ inline verdict side_verdict(float h_first, float h_second, bool steady) {
 // more than CLEAR_SIDE off the other's plane on opposite sides. Decides
 // either way: crossing exactly when w_ij · w_kl > 0, w_ij = |h'_j| v_i +
 // |h'_i| v_j and w_kl = |h_l| v_k + |h_k| v_l. (The crossing removal's
-// four-lane sweep, doom_from, takes the same steps lane by lane.)
+// four-lane sweeps, doom_from and doom_rows_through, take the same steps
+// lane by lane.)
 constexpr float CLEAR_SIDE = 0.0125f;
 
 inline bool clearly_apart(float first, float second) {
