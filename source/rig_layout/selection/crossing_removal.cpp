@@ -633,15 +633,18 @@ __attribute__((noinline)) void doom_rows_through(const speaker_tables &t, crossi
     if (!(last_angle - first_angle + (e == 0 ? 4.0f : 0.0f) < 2.0f)) return;
     const float4 from = splat(first_angle);
     const float4 to = splat(last_angle);
+    // For e > 0 the angle of entry e - 1 is at most that of entry e, so an
+    // angle past the second is past the first: the rows through the gap are
+    // those past exactly one of the two. Gap 0 holds the others (NaN, past
+    // neither, among them).
+    const int wrap_bits = e == 0 ? -1 : 0;
+    const int4 wrap = {wrap_bits, wrap_bits, wrap_bits, wrap_bits};
     speaker_set through = 0;
-    for (speaker_set left = pending; left;) {
-        const int base = lowest(left) & ~3;
+    const int last_block = (63 - __builtin_clzll(pending)) & ~3;
+    for (int base = lowest(pending) & ~3; base <= last_block; base += 4) {
         const float4 angle = load4(w.around[s] + base);
-        const int4 past_from = angle >= from;
-        const int4 past_to = angle >= to;
-        const int4 inside = e == 0 ? (past_from | ~past_to) : (past_from & ~past_to);
+        const int4 inside = (angle >= from) ^ (angle >= to) ^ wrap;
         through |= speaker_set{lane_bits(inside)} << base;
-        left &= ~(speaker_set{15} << base);
     }
     through &= pending;
     if (!through) return;
