@@ -48,12 +48,13 @@ constexpr float MEET_FIRST = 0.04f;
 // cap: there the fans are swept gap by gap (see remove_crossings), where
 // the layout has GAP_BY_GAP_LEAST loudspeakers or more (the sweeps cost a
 // table of n² angles and a call for each gap that closes; what they save
-// grows with the rows through each gap), and its shortest row, which is
-// always kept, is MEET_FIRST or more: else the layout is dense from the
-// first row on (short rows decide most rows, and fans are few). The choice
+// grows with the rows through each gap), and SHORT_ROWS_FEW of its rows or
+// fewer are shorter than MEET_FIRST: else the loudspeakers stand in
+// clusters (short rows decide most rows, and fans are few). The choice
 // changes no answer.
 constexpr float EMPTY_CAP_COSINE = 0.7071f;
 constexpr int GAP_BY_GAP_LEAST = 48;
+constexpr int SHORT_ROWS_FEW = 4;
 
 // The working state of phase 3.
 struct crossing {
@@ -922,17 +923,31 @@ bool has_empty_cap(const speaker_tables &t) {
     return empty != 0;
 }
 
-// Whether the first row of the table (the shortest) is MEET_FIRST or more;
-// false for an empty table. In a bucketed table the shortest rows are
-// those of the first bucket that holds any, from the first row on.
-bool sparse_from_first(const pair_table &table) {
-    if (!table.bucketed) return table.row_count > 0 && !(table.rows[0].distance < MEET_FIRST);
-    // A bucketed table holds rows (two or more), so some bucket ends above 0.
-    int b = 0;
-    while (table.bucket_end[b] == 0) ++b;
-    bool sparse = true;
-    for (int r = 0; r < table.bucket_end[b]; ++r) sparse = sparse && !(table.scratch[r].distance < MEET_FIRST);
-    return sparse;
+// Whether the table holds rows, SHORT_ROWS_FEW of them shorter than
+// MEET_FIRST or fewer. A bucketed table holds its rows by buckets of ascending
+// distances, so a bucket with a row of MEET_FIRST or more is the last that
+// can hold shorter ones.
+bool few_short_rows(const pair_table &table) {
+    int short_rows = 0;
+    if (!table.bucketed) {
+        const int most = table.row_count < SHORT_ROWS_FEW + 1 ? table.row_count : SHORT_ROWS_FEW + 1;
+        while (short_rows < most && table.rows[short_rows].distance < MEET_FIRST) ++short_rows;
+        return table.row_count > 0 && short_rows <= SHORT_ROWS_FEW;
+    }
+    int from = 0;
+    for (int b = 0; b < SORT_BUCKETS && short_rows <= SHORT_ROWS_FEW; ++b) {
+        bool last = false;
+        for (int r = from; r < table.bucket_end[b] && short_rows <= SHORT_ROWS_FEW; ++r) {
+            if (table.scratch[r].distance < MEET_FIRST) {
+                ++short_rows;
+            } else {
+                last = true;
+            }
+        }
+        if (last) break;
+        from = table.bucket_end[b];
+    }
+    return short_rows <= SHORT_ROWS_FEW;
 }
 
 // Where fans close soon after their first entries (a layout about the
@@ -945,7 +960,7 @@ bool sparse_from_first(const pair_table &table) {
 void remove_crossings(const speaker_tables &t, const connections &c, const pair_table &table, kept_links &result) {
     crossing w;
     w.kept = result.kept;
-    if (t.n >= GAP_BY_GAP_LEAST && sparse_from_first(table) && has_empty_cap(t)) {
+    if (t.n >= GAP_BY_GAP_LEAST && few_short_rows(table) && has_empty_cap(t)) {
         reach_rows<true>(t, c, table, w);
     } else {
         reach_rows<false>(t, c, table, w);
