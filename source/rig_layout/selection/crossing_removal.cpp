@@ -488,13 +488,18 @@ struct lanes3 {
 // The clear crossing (clear_verdict, §3) of rows s–b, four b at a time
 // (`b`: their directions), and rows k–l, one for each lane (their ends,
 // their normal n_kl, and hs = n_kl · v_s as arcs_cross_at computes it, or
-// 0 where the lane may not be clear): the lanes that cross. Lanes compute
-// as the scalar steps do: the heights above the plane of s–b use
+// 0 where the lane may not be clear): the lanes that cross; `with_tilt`
+// (both rows sturdy in every lane): also those that cross at a slant
+// (tilt_verdict, §14), whose answer is the same product. Lanes compute as
+// the scalar steps do: the heights above the plane of s–b use
 // unit(v_s × v_b), the normal of the pair or (for b < s) its exact
-// negative, which negates each height exactly and so changes neither the
-// clear test nor its answer (both read the heights' magnitudes and opposite
-// signs only).
-__attribute__((always_inline)) inline int4 clear_crossings(vec3 vs, lanes3 b, lanes3 k, lanes3 l, lanes3 n, float4 hs) {
+// negative, which negates each height exactly, and the planes' meeting
+// vector n_kl × n_sb with it, so changes neither test nor its answer (they
+// read the heights' magnitudes, their opposite signs and the meeting
+// vector's length only).
+template <bool with_tilt>
+__attribute__((always_inline)) inline int4 clear_crossings(vec3 vs, lanes3 b, lanes3 k, lanes3 l, lanes3 n, float4 hs,
+                                                           unsigned lanes) {
     // unit(v_s × v_b), as measure_pairs computes it.
     const float4 cx = vs.y * b.z - vs.z * b.y;
     const float4 cy = vs.z * b.x - vs.x * b.z;
@@ -522,7 +527,24 @@ __attribute__((always_inline)) inline int4 clear_crossings(vec3 vs, lanes3 b, la
     const float4 vx = ab * vs.x + as * b.x;
     const float4 vy = ab * vs.y + as * b.y;
     const float4 vz = ab * vs.z + as * b.z;
-    return clear & (wx * vx + wy * vy + wz * vz > splat(0.0f));
+    const int4 ahead = wx * vx + wy * vy + wz * vz > splat(0.0f);
+    // tilt_verdict's crossing, tried where a lane of `lanes` is not clear
+    // and its product is positive: the planes meet at a sine of TILT_LEAST
+    // or more, every end's height is END_OFF_LINE times the sine or more (so
+    // none is at END_ON_LINE times it or less), and the ends of each row lie
+    // on opposite sides of the other's plane.
+    if (!with_tilt || !(lane_bits(ahead & ~clear) & lanes)) return clear & ahead;
+    const float4 qx = n.y * mz - n.z * my;
+    const float4 qy = n.z * mx - n.x * mz;
+    const float4 qz = n.x * my - n.y * mx;
+    const float4 sine_squared = qx * qx + qy * qy + qz * qz;
+    const float4 off_line = splat(END_OFF_LINE) * lane_sqrt(sine_squared);
+    const auto opposite = [](float4 first, float4 second) {
+        return ((first > splat(0.0f)) & (second < splat(0.0f))) | ((first < splat(0.0f)) & (second > splat(0.0f)));
+    };
+    const int4 tilt = (sine_squared >= splat(TILT_LEAST * TILT_LEAST)) & (ak >= off_line) & (al >= off_line) &
+                      (as >= off_line) & (ab >= off_line) & opposite(hk, hl) & opposite(hs, hb);
+    return (clear | tilt) & ahead;
 }
 
 // Marks the rows s–b of the lanes in `crossed` doomed at b; returns them as
@@ -598,7 +620,7 @@ void doom_from(const speaker_tables &t, crossing &w, int s) {
         float4 nx = load4(gap_plane[e[0]]), ny = load4(gap_plane[e[1]]), nz = load4(gap_plane[e[2]]),
                hs = load4(gap_plane[e[3]]);
         transpose(nx, ny, nz, hs);
-        const int4 crossing = clear_crossings(vs, {x, y, z}, {kx, ky, kz}, {lx, ly, lz}, {nx, ny, nz}, hs);
+        const int4 crossing = clear_crossings<false>(vs, {x, y, z}, {kx, ky, kz}, {lx, ly, lz}, {nx, ny, nz}, hs, 15u);
         doomed |= doom_lanes(w, s, lane_b, lane_bits(crossing) & ((1u << taken) - 1u));
     }
     w.doomed[s] |= doomed;
@@ -670,10 +692,11 @@ __attribute__((noinline)) void doom_rows_through(const speaker_tables &t, crossi
         float4 z = load4(t.dir4[lane_b[2]]);
         float4 unused = load4(t.dir4[lane_b[3]]);
         transpose(x, y, z, unused);
-        const int4 crossing =
-            clear_crossings(vs, {x, y, z}, {splat(vk.x), splat(vk.y), splat(vk.z)},
-                            {splat(vl.x), splat(vl.y), splat(vl.z)}, {splat(n.x), splat(n.y), splat(n.z)}, splat(hs));
-        doomed |= doom_lanes(w, s, lane_b, lane_bits(crossing) & ((1u << taken) - 1u));
+        const unsigned lanes = (1u << taken) - 1u;
+        const int4 crossing = clear_crossings<true>(vs, {x, y, z}, {splat(vk.x), splat(vk.y), splat(vk.z)},
+                                                    {splat(vl.x), splat(vl.y), splat(vl.z)},
+                                                    {splat(n.x), splat(n.y), splat(n.z)}, splat(hs), lanes);
+        doomed |= doom_lanes(w, s, lane_b, lane_bits(crossing) & lanes);
     }
     w.doomed[s] |= doomed;
 }

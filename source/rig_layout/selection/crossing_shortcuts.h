@@ -167,6 +167,8 @@ inline verdict far_verdict(float alpha, float beta, float ik, float il, float jk
 // ARC_TOLERANCE and the answer is that of the clear crossing (§3): crossing
 // exactly when w_ij · w_kl > 0. This is the clear crossing for arcs that
 // cross at a slant near an end, where the fixed CLEAR_SIDE does not hold.
+// (The crossing removal's sweep of a fan gap, doom_rows_through, takes its
+// crossing half lane by lane.)
 constexpr float TILT_LEAST = 0.03f;
 constexpr float END_ON_LINE = 0.0094f;
 constexpr float END_OFF_LINE = 0.0106f;
