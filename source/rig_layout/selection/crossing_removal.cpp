@@ -53,7 +53,7 @@ constexpr float MEET_FIRST = 0.04f;
 // clusters (short rows decide most rows, and fans are few). The choice
 // changes no answer.
 constexpr float EMPTY_CAP_COSINE = 0.7071f;
-constexpr int GAP_BY_GAP_LEAST = 48;
+constexpr int GAP_BY_GAP_LEAST = 40;
 constexpr int SHORT_ROWS_FEW = 4;
 
 // The working state of phase 3.
