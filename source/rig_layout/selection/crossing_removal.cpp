@@ -980,10 +980,14 @@ bool few_short_rows(const pair_table &table) {
 // reached one at a time, and each gap is swept as it closes (doom_through;
 // the angles of all directions around each loudspeaker are then taken
 // once). The two differ only in which rows are tried ahead, and when.
-void remove_crossings(const speaker_tables &t, const connections &c, const pair_table &table, kept_links &result) {
+void remove_crossings(const speaker_tables &t, const connections &c, const pair_table &table, kept_links &result,
+                      sweep_mode mode) {
     crossing w;
     w.kept = result.kept;
-    if (t.n >= GAP_BY_GAP_LEAST && few_short_rows(table) && has_empty_cap(t)) {
+    const bool gap_by_gap = mode == sweep_mode::automatic
+                                ? t.n >= GAP_BY_GAP_LEAST && few_short_rows(table) && has_empty_cap(t)
+                                : mode == sweep_mode::gap_by_gap;
+    if (gap_by_gap) {
         reach_rows<true>(t, c, table, w);
     } else {
         reach_rows<false>(t, c, table, w);

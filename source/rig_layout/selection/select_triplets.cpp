@@ -38,11 +38,16 @@ struct selection {
 
 } // namespace
 
-int select_triplets(const t_speaker *speakers, int count, triple_sink sink, void *context) {
+int greedy::select_triplets_swept(const t_speaker *speakers, int count, sweep_mode mode, triple_sink sink,
+                                  void *context) {
     selection w;
-    greedy::measure_pairs(w.tables, speakers, count);
-    greedy::connect_candidates(w.tables, w.links);
-    greedy::sort_pairs(w.tables, w.links, w.table);
-    greedy::remove_crossings(w.tables, w.links, w.table, w.kept);
-    return greedy::filter_triplets(w.tables, w.kept, w.far, sink, context);
+    measure_pairs(w.tables, speakers, count);
+    connect_candidates(w.tables, w.links);
+    sort_pairs(w.tables, w.links, w.table);
+    remove_crossings(w.tables, w.links, w.table, w.kept, mode);
+    return filter_triplets(w.tables, w.kept, w.far, sink, context);
+}
+
+int select_triplets(const t_speaker *speakers, int count, triple_sink sink, void *context) {
+    return greedy::select_triplets_swept(speakers, count, greedy::sweep_mode::automatic, sink, context);
 }
