@@ -74,9 +74,7 @@ public:
     // handed out.
     bool insert(void *block) {
         if (static_cast<size_t>(count_ + 1) * 2 > capacity_ && !grow()) return false;
-        size_t at = home(block);
-        while (slots_[at]) at = (at + 1) & (capacity_ - 1);
-        slots_[at] = block;
+        place(block);
         ++count_;
         return true;
     }
@@ -112,6 +110,13 @@ private:
         return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
     }
 
+    // Puts `block` into the first free slot from its home on.
+    void place(void *block) {
+        size_t at = home(block);
+        while (slots_[at]) at = (at + 1) & (capacity_ - 1);
+        slots_[at] = block;
+    }
+
     bool grow() {
         const size_t capacity = capacity_ ? capacity_ * 2 : 256;
         void **slots = static_cast<void **>(std::calloc(capacity, sizeof(void *)));
@@ -122,12 +127,8 @@ private:
         capacity_ = capacity;
         shift_ = 64;
         for (size_t c = capacity; c > 1; c >>= 1) --shift_;
-        for (size_t s = 0; s < old_capacity; ++s) {
-            if (!old[s]) continue;
-            size_t at = home(old[s]);
-            while (slots_[at]) at = (at + 1) & (capacity_ - 1);
-            slots_[at] = old[s];
-        }
+        for (size_t s = 0; s < old_capacity; ++s)
+            if (old[s]) place(old[s]);
         std::free(old);
         return true;
     }
@@ -137,18 +138,6 @@ private:
     int shift_ = 64;
     long count_ = 0;
 };
-
-// Fills fresh memory with FILL_BYTE. Beyond about 2 KB the C library's
-// memset switches to a string instruction that instruction counts (the
-// benchmarks' measure) see byte by byte; in pieces of FILL_PIECE it keeps
-// to its wide stores, which cost the same in time.
-constexpr size_t FILL_PIECE = 1024;
-
-void fill_fresh(void *block, size_t bytes) {
-    auto *at = static_cast<unsigned char *>(block);
-    for (; bytes > FILL_PIECE; bytes -= FILL_PIECE, at += FILL_PIECE) std::memset(at, FILL_BYTE, FILL_PIECE);
-    std::memset(at, FILL_BYTE, bytes);
-}
 
 // The host's bookkeeping of one instance, kept apart from the record: the
 // header words as the host last wrote them, to find an object that wrote
@@ -321,7 +310,7 @@ void *object_alloc(t_class *c) {
     if (c->size > 0 && static_cast<size_t>(c->size) > size) size = static_cast<size_t>(c->size);
     auto *record = static_cast<unsigned char *>(std::malloc(size));
     if (!record) return nullptr;
-    fill_fresh(record, size);
+    std::memset(record, FILL_BYTE, size);
     auto *x = reinterpret_cast<t_object *>(record);
     x->o_messlist = &c->methods;
     x->o_magic = OBJECT_MAGIC;
@@ -407,7 +396,7 @@ char *sysmem_newptr(long size) {
     size_t bytes = size > 0 ? static_cast<size_t>(size) : 1;
     auto *block = static_cast<char *>(std::malloc(bytes));
     if (!block) return nullptr;
-    fill_fresh(block, bytes);
+    std::memset(block, FILL_BYTE, bytes);
     if (!host().sysmem_blocks.insert(block)) {
         std::free(block);
         return nullptr;

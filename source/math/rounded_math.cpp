@@ -36,25 +36,20 @@ namespace {
 
 // ---- bits ------------------------------------------------------------------
 
-inline uint32_t bits_of(float f) {
-    uint32_t b;
-    __builtin_memcpy(&b, &f, sizeof b);
-    return b;
+// The bits of `from` read as a `To` of the same size (scalars or vectors).
+template <typename To, typename From>
+inline To same_bits(From from) {
+    static_assert(sizeof(To) == sizeof(From), "a reading of the same bits");
+    To to;
+    __builtin_memcpy(&to, &from, sizeof to);
+    return to;
 }
 
-inline float float_of(uint32_t b) {
-    float f;
-    __builtin_memcpy(&f, &b, sizeof f);
-    return f;
-}
+inline uint32_t bits_of(float f) { return same_bits<uint32_t>(f); }
+inline float float_of(uint32_t b) { return same_bits<float>(b); }
 
 // 2^k for -1022 <= k <= 1023.
-inline double pow2(int k) {
-    const uint64_t b = static_cast<uint64_t>(1023 + k) << 52;
-    double d;
-    __builtin_memcpy(&d, &b, sizeof d);
-    return d;
-}
+inline double pow2(int k) { return same_bits<double>(static_cast<uint64_t>(1023 + k) << 52); }
 
 // ---- double-double arithmetic ---------------------------------------------
 // A value hi + lo with |lo| at most half an ulp of hi.
@@ -476,17 +471,8 @@ typedef int64_t mask2 __attribute__((vector_size(16)));
 typedef float float2 __attribute__((vector_size(8)));
 typedef int32_t int2 __attribute__((vector_size(8)));
 
-inline mask2 bits2(double2 v) {
-    mask2 b;
-    __builtin_memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-inline double2 double2_of(mask2 b) {
-    double2 v;
-    __builtin_memcpy(&v, &b, sizeof v);
-    return v;
-}
+inline mask2 bits2(double2 v) { return same_bits<mask2>(v); }
+inline double2 double2_of(mask2 b) { return same_bits<double2>(b); }
 
 inline double2 select2(mask2 when, double2 yes, double2 no) {
     return double2_of((bits2(yes) & when) | (bits2(no) & ~when));
@@ -522,9 +508,7 @@ void arc_cosine_pair(const float *x, float *result) {
     const float2 below = __builtin_convertvector(y - err, float2);
     const float2 above = __builtin_convertvector(y + err, float2);
     const int2 alike = below == above;
-    uint64_t decided;
-    __builtin_memcpy(&decided, &alike, sizeof decided);
-    if (decided == UINT64_MAX) {
+    if (same_bits<uint64_t>(alike) == UINT64_MAX) {
         __builtin_memcpy(result, &below, sizeof below);
         return;
     }

@@ -246,8 +246,8 @@ TEST_F(Host, FreshMemoryIsFilledWithANonZeroPattern) {
     t_object *x = make();
     EXPECT_TRUE(reinterpret_cast<t_tester *>(x)->tail_was_filled);
     standin_free(x);
-    // Small blocks, and large ones filled piece by piece (1024 bytes a
-    // piece): around a piece's end and with a short last piece.
+    // Small blocks and large ones, whose fill the C library writes by
+    // other means.
     for (long size : {33L, 1023L, 1024L, 1025L, 3 * 1024L + 7L}) {
         char *block = sysmem_newptr(size);
         ASSERT_NE(block, nullptr);
