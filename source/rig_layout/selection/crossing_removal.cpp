@@ -485,6 +485,28 @@ struct lanes3 {
     float4 z;
 };
 
+// The loudspeakers of `set` in ascending order into `list` (room for
+// SPEAKER_CAPACITY + 3), the last repeated to fill the last block of four;
+// returns their number.
+inline int listed_in_blocks(speaker_set set, int *list) {
+    int count = 0;
+    for (; set; set &= set - 1) list[count++] = lowest(set);
+    if (count) {
+        for (int lane = 0; lane < 3; ++lane) list[count + lane] = list[count - 1];
+    }
+    return count;
+}
+
+// The directions of the four loudspeakers of `lane_b`, one for each lane.
+inline lanes3 lane_directions(const speaker_tables &t, const int *lane_b) {
+    float4 x = load4(t.dir4[lane_b[0]]);
+    float4 y = load4(t.dir4[lane_b[1]]);
+    float4 z = load4(t.dir4[lane_b[2]]);
+    float4 unused = load4(t.dir4[lane_b[3]]);
+    transpose(x, y, z, unused);
+    return {x, y, z};
+}
+
 // The clear crossing (clear_verdict, §3) of rows s–b, four b at a time
 // (`b`: their directions), and rows k–l, one for each lane (their ends,
 // their normal n_kl, and hs = n_kl · v_s as arcs_cross_at computes it, or
@@ -511,11 +533,12 @@ __attribute__((always_inline)) inline int4 clear_crossings(vec3 vs, lanes3 b, la
     const float4 hk = mx * k.x + my * k.y + mz * k.z;
     const float4 hl = mx * l.x + my * l.y + mz * l.z;
     const float4 hb = n.x * b.x + n.y * b.y + n.z * b.z;
-    const float4 side = splat(CLEAR_SIDE);
-    const auto apart = [side](float4 first, float4 second) {
+    // Both heights more than `side` off the plane, on opposite sides.
+    const auto apart = [](float4 first, float4 second, float4 side) {
         return ((first > side) & (second < -side)) | ((first < -side) & (second > side));
     };
-    const int4 clear = apart(hk, hl) & apart(hs, hb);
+    const float4 side = splat(CLEAR_SIDE);
+    const int4 clear = apart(hk, hl, side) & apart(hs, hb, side);
     // w_kl · w_sb of clear_verdict.
     const float4 ak = lane_fabs(hk);
     const float4 al = lane_fabs(hl);
@@ -539,11 +562,9 @@ __attribute__((always_inline)) inline int4 clear_crossings(vec3 vs, lanes3 b, la
     const float4 qz = n.x * my - n.y * mx;
     const float4 sine_squared = qx * qx + qy * qy + qz * qz;
     const float4 off_line = splat(END_OFF_LINE) * lane_sqrt(sine_squared);
-    const auto opposite = [](float4 first, float4 second) {
-        return ((first > splat(0.0f)) & (second < splat(0.0f))) | ((first < splat(0.0f)) & (second > splat(0.0f)));
-    };
+    const float4 zero = splat(0.0f);
     const int4 tilt = (sine_squared >= splat(TILT_LEAST * TILT_LEAST)) & (ak >= off_line) & (al >= off_line) &
-                      (as >= off_line) & (ab >= off_line) & opposite(hk, hl) & opposite(hs, hb);
+                      (as >= off_line) & (ab >= off_line) & apart(hk, hl, zero) & apart(hs, hb, zero);
     return (clear | tilt) & ahead;
 }
 
@@ -591,19 +612,13 @@ void doom_from(const speaker_tables &t, crossing &w, int s) {
         gap_plane[e][3] = t.is_sturdy(k, l) ? dot(n, vs) : 0.0f;
     }
     speaker_set doomed = 0;
-    int others[SPEAKER_CAPACITY];
-    int other_count = 0;
-    for (; pending; pending &= pending - 1) others[other_count++] = lowest(pending);
+    int others[SPEAKER_CAPACITY + 3];
+    const int other_count = listed_in_blocks(pending, others);
     for (int from = 0; from < other_count; from += 4) {
-        // Up to four rows s–b, the last repeated to fill the block.
+        // Up to four rows s–b.
         const int taken = other_count - from < 4 ? other_count - from : 4;
-        int lane_b[4];
-        for (int lane = 0; lane < 4; ++lane) lane_b[lane] = others[from + (lane < taken ? lane : taken - 1)];
-        float4 x = load4(t.dir4[lane_b[0]]);
-        float4 y = load4(t.dir4[lane_b[1]]);
-        float4 z = load4(t.dir4[lane_b[2]]);
-        float4 unused = load4(t.dir4[lane_b[3]]);
-        transpose(x, y, z, unused);
+        const int *const lane_b = others + from;
+        const auto [x, y, z] = lane_directions(t, lane_b);
         // angle_around(s, b) of each lane, and the number of fan entries up
         // to it.
         const float4 angle = angle_lanes(x * ax.x + y * ax.y + z * ax.z, x * ay.x + y * ay.y + z * ay.z);
@@ -679,23 +694,15 @@ __attribute__((noinline)) void doom_rows_through(const speaker_tables &t, crossi
     const vec3 n = t.normal(t.pair(k, l));
     const float hs = dot(n, vs);
     int others[SPEAKER_CAPACITY + 3];
-    int other_count = 0;
-    for (speaker_set rest = through; rest; rest &= rest - 1) others[other_count++] = lowest(rest);
+    const int other_count = listed_in_blocks(through, others);
     speaker_set doomed = 0;
-    // The last row repeated to fill the last block.
-    for (int lane = 0; lane < 3; ++lane) others[other_count + lane] = others[other_count - 1];
     for (int first = 0; first < other_count; first += 4) {
         const int taken = other_count - first < 4 ? other_count - first : 4;
         const int *const lane_b = others + first;
-        float4 x = load4(t.dir4[lane_b[0]]);
-        float4 y = load4(t.dir4[lane_b[1]]);
-        float4 z = load4(t.dir4[lane_b[2]]);
-        float4 unused = load4(t.dir4[lane_b[3]]);
-        transpose(x, y, z, unused);
         const unsigned lanes = (1u << taken) - 1u;
-        const int4 crossing = clear_crossings<true>(vs, {x, y, z}, {splat(vk.x), splat(vk.y), splat(vk.z)},
-                                                    {splat(vl.x), splat(vl.y), splat(vl.z)},
-                                                    {splat(n.x), splat(n.y), splat(n.z)}, splat(hs), lanes);
+        const int4 crossing = clear_crossings<true>(
+            vs, lane_directions(t, lane_b), {splat(vk.x), splat(vk.y), splat(vk.z)},
+            {splat(vl.x), splat(vl.y), splat(vl.z)}, {splat(n.x), splat(n.y), splat(n.z)}, splat(hs), lanes);
         doomed |= doom_lanes(w, s, lane_b, lane_bits(crossing) & lanes);
     }
     w.doomed[s] |= doomed;
@@ -906,8 +913,6 @@ __attribute__((always_inline)) inline int sorted_bucket(crossing &w, const pair_
     return count;
 }
 
-} // namespace
-
 // Phase 3 with the fans swept gap by gap or when closed (see
 // remove_crossings).
 template <bool gap_by_gap>
@@ -972,6 +977,8 @@ bool few_short_rows(const pair_table &table) {
     }
     return short_rows <= SHORT_ROWS_FEW;
 }
+
+} // namespace
 
 // Where fans close soon after their first entries (a layout about the
 // whole sphere), the rows through them are swept when the whole fan has
