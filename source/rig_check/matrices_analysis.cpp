@@ -265,19 +265,28 @@ void add_groups(TestSet &set, int first, int end) {
     }
 }
 
+// The `count` directions from `d` on two by two, coordinate by coordinate,
+// into `x`, `y`, `z`, the last repeated for an odd count; returns how many
+// pairs.
+long pair_up(const Direction *d, long count, Pair *x, Pair *y, Pair *z) {
+    const long pairs = (count + 1) / 2;
+    for (long t = 0; t < pairs; ++t) {
+        const Direction &a = d[2 * t];
+        const Direction &b = d[2 * t + 1 < count ? 2 * t + 1 : 2 * t];
+        x[t] = Pair{a.x, b.x};
+        y[t] = Pair{a.y, b.y};
+        z[t] = Pair{a.z, b.z};
+    }
+    return pairs;
+}
+
 // The pair tables of `set`, cell by cell.
 void lay_pairs(TestSet &set) {
     long q = 0;
     for (int c = 0; c < set.cell_count; ++c) {
         Cell &cell = set.cells[c];
         cell.pairs = q;
-        for (long i = cell.begin; i < cell.end; i += 2, ++q) {
-            const Direction &a = set.point[i];
-            const Direction &b = set.point[i + 1 < cell.end ? i + 1 : i];
-            set.pair_x[q] = Pair{a.x, b.x};
-            set.pair_y[q] = Pair{a.y, b.y};
-            set.pair_z[q] = Pair{a.z, b.z};
-        }
+        q += pair_up(set.point + cell.begin, cell.end - cell.begin, set.pair_x + q, set.pair_y + q, set.pair_z + q);
     }
 }
 
@@ -824,16 +833,9 @@ double nearest_of(const Pair *x, const Pair *y, const Pair *z, int pairs, const 
 // direction of some other cell cannot hold the hole and is passed over.
 void find_hole(const TestSet &set, const Loudspeakers &speakers, const bool *uncovered,
                const int *uncovered_in, Figures &f) {
-    // The loudspeakers two by two, the last repeated for an odd count.
+    // The loudspeakers two by two.
     Pair sx[(LOUDSPEAKER_CAPACITY + 1) / 2], sy[(LOUDSPEAKER_CAPACITY + 1) / 2], sz[(LOUDSPEAKER_CAPACITY + 1) / 2];
-    const int pairs = (speakers.count + 1) / 2;
-    for (int t = 0; t < pairs; ++t) {
-        const Direction &a = speakers.direction[2 * t];
-        const Direction &b = speakers.direction[2 * t + 1 < speakers.count ? 2 * t + 1 : 2 * t];
-        sx[t] = Pair{a.x, b.x};
-        sy[t] = Pair{a.y, b.y};
-        sz[t] = Pair{a.z, b.z};
-    }
+    const int pairs = static_cast<int>(pair_up(speakers.direction, speakers.count, sx, sy, sz));
     double lower[SPHERE_CELL_CAPACITY];
     double upper_least = HUGE_VAL;
     int upper_cell = -1;
@@ -895,7 +897,8 @@ inline Pair covering(Pair g) {
 // `y`, `z` on, after those before it: per direction, `best` the largest
 // smallest gain so far, `picked` its region (the first of equals), and
 // `inside` how many regions hold it inside; all as doubles, so that every
-// choice is one of two doubles by a comparison of doubles.
+// choice is one of two doubles by a comparison of doubles. ROWS: the
+// region's size, 2 or 3.
 template <int ROWS>
 void meet_region(const Region &r, long number, const Pair *x, const Pair *y, const Pair *z, int pairs, Pair *best,
                  Pair *picked, Pair *inside) {
@@ -909,13 +912,11 @@ void meet_region(const Region &r, long number, const Pair *x, const Pair *y, con
         // The gains in row order, the smaller taken only when below (as
         // probe compares them).
         Pair least = covering(m00 * x[q] + m01 * y[q] + m02 * z[q]);
-        if (ROWS >= 2) {
-            const Pair g = covering(m10 * x[q] + m11 * y[q] + m12 * z[q]);
-            least = g < least ? g : least;
-        }
-        if (ROWS >= 3) {
-            const Pair g = covering(m20 * x[q] + m21 * y[q] + m22 * z[q]);
-            least = g < least ? g : least;
+        const Pair g1 = covering(m10 * x[q] + m11 * y[q] + m12 * z[q]);
+        least = g1 < least ? g1 : least;
+        if (ROWS == 3) {
+            const Pair g2 = covering(m20 * x[q] + m21 * y[q] + m22 * z[q]);
+            least = g2 < least ? g2 : least;
         }
         picked[q] = least > best[q] ? which : picked[q];
         best[q] = least > best[q] ? least : best[q];
@@ -969,9 +970,6 @@ void count_rows(const CountingRows (*rows)[COUNTING_TABLE_REGIONS], const int *c
     }
 }
 
-// The rows a region has: as many as its size, at least one.
-int rows_of(const Region &r) { return r.size >= 3 ? 3 : (r.size == 2 ? 2 : 1); }
-
 void meet(const View &view, const int *candidates, int n, const Pair *x, const Pair *y, const Pair *z, int pairs,
           Pair *picked, Pair *inside) {
     Pair best[MEETING_PAIRS];
@@ -982,13 +980,10 @@ void meet(const View &view, const int *candidates, int n, const Pair *x, const P
     }
     for (int j = 0; j < n; ++j) {
         const Region &r = view.regions[candidates[j]];
-        const int rows = rows_of(r);
-        if (rows == 3)
+        if (r.size == 3)
             meet_region<3>(r, candidates[j], x, y, z, pairs, best, picked, inside);
-        else if (rows == 2)
-            meet_region<2>(r, candidates[j], x, y, z, pairs, best, picked, inside);
         else
-            meet_region<1>(r, candidates[j], x, y, z, pairs, best, picked, inside);
+            meet_region<2>(r, candidates[j], x, y, z, pairs, best, picked, inside);
     }
 }
 
@@ -1070,7 +1065,7 @@ void analyse(const View &view, Figures &f) {
             const Region &r = view.regions[candidates[j]];
             bool falls[3];
             int size = 0;
-            for (int k = 0; k < rows_of(r); ++k) size += (falls[k] = !row_holds_inside(r, k, cell)) ? 1 : 0;
+            for (int k = 0; k < r.size; ++k) size += (falls[k] = !row_holds_inside(r, k, cell)) ? 1 : 0;
             if (size == 0) {
                 everywhere += 1.0;
                 continue;
@@ -1080,7 +1075,7 @@ void analyse(const View &view, Figures &f) {
                 break;
             }
             Pair(&out)[3][3] = rows[size - 1][counts[size - 1]++].m;
-            for (int k = 0, at = 0; k < rows_of(r); ++k) {
+            for (int k = 0, at = 0; k < r.size; ++k) {
                 if (!falls[k]) continue;
                 for (int e = 0; e < 3; ++e) out[at][e] = both(r.inverse[k][e]);
                 ++at;
@@ -1187,7 +1182,6 @@ void analyse(const View &view, Figures &f) {
             }
         }
     }
-    f.energy = energy_from(best_square, best_power);
     find_hole(set, speakers, uncovered, uncovered_in, f);
     f.energy = energy_from(best_square, best_power);
     f.has_energy = energy_index >= 0;
