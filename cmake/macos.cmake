@@ -34,7 +34,7 @@ set(RIG_SHIM_DIR ${CMAKE_SOURCE_DIR}/cmake/macos-shim)
 set(RIG_MACOS_COMPILE_FLAGS
   -std=c++17 -O2 -ffp-contract=off -fno-exceptions -fno-rtti -fvisibility=hidden
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
-  -I${CMAKE_SOURCE_DIR}/source/host)
+  -I${CMAKE_SOURCE_DIR}/source/host -I${CMAKE_SOURCE_DIR}/source/message)
 if(CMAKE_OSX_SYSROOT)
   # A real SDK: its headers and its system library.
   list(APPEND RIG_MACOS_COMPILE_FLAGS -isysroot ${CMAKE_OSX_SYSROOT})
@@ -52,7 +52,7 @@ set(RIG_MACOS_SDK_VERSION "" CACHE STRING "SDK version recorded in the bundles (
 
 file(GLOB_RECURSE RIG_MACOS_HEADERS ${CMAKE_SOURCE_DIR}/source/host/*.h ${CMAKE_SOURCE_DIR}/source/host/pd/*.h
   ${CMAKE_SOURCE_DIR}/source/rig_layout/*.h ${CMAKE_SOURCE_DIR}/source/math/*.h
-  ${CMAKE_SOURCE_DIR}/source/rig_check/*.h)
+  ${CMAKE_SOURCE_DIR}/source/rig_check/*.h ${CMAKE_SOURCE_DIR}/source/message/*.h)
 
 # rig_macos_objects(OUT ARCH OBJDIR SOURCE... [FLAGS FLAG...]): compiles each
 # SOURCE for the slice ARCH into OBJDIR; OUT gets the object files.

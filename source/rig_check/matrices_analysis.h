@@ -9,15 +9,13 @@
 #ifndef RIG_TOOLS_MATRICES_ANALYSIS_H
 #define RIG_TOOLS_MATRICES_ANALYSIS_H
 
+#include "loudspeaker_matrices.h"
+
 namespace matrices_analysis {
 
-// What one message can carry: the loudspeaker table of the layout object,
-// and the host's 16-bit atom count of one message.
-constexpr int LOUDSPEAKER_CAPACITY = 55;
-constexpr long MESSAGE_ATOM_CAPACITY = 32767;
-constexpr long PAIR_ATOMS = 10;
-constexpr long TRIPLET_ATOMS = 21;
-constexpr long REGION_CAPACITY = (MESSAGE_ATOM_CAPACITY - 2) / PAIR_ATOMS;
+// What one message can carry (its layout has its own header).
+constexpr int LOUDSPEAKER_CAPACITY = SPEAKER_CAPACITY;
+constexpr long REGION_CAPACITY = PAIR_RECORD_CAPACITY;
 
 // A region covers a direction when every gain is at least COVER_TOLERANCE,
 // and holds it inside when every gain is above INSIDE_TOLERANCE (so that a

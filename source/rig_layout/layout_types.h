@@ -3,10 +3,10 @@
 #ifndef RIG_TOOLS_LAYOUT_TYPES_H
 #define RIG_TOOLS_LAYOUT_TYPES_H
 
-constexpr int SPEAKER_CAPACITY = 55;
+#include "loudspeaker_matrices.h"
+
+// SPEAKER_CAPACITY and TRIPLET_CAPACITY come with the message's layout.
 constexpr int PAIR_CAPACITY = SPEAKER_CAPACITY * (SPEAKER_CAPACITY - 1) / 2;
-// The host's atom count is 16-bit: 2 + 21 * 1560 = 32762 atoms still fit.
-constexpr int TRIPLET_CAPACITY = 1560;
 
 // Single-precision factors nearest to pi/180 and 180/pi.
 constexpr float DEG_TO_RAD = 0.017453292f;

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr long TRIPLET_ATOMS = 21;
-
 // 1 when all nine entries of the stored inverse are finite, else 0 (a
 // degenerate triplet: D = 0 gives infinities or NaN). A float is not finite
 // when its exponent bits are all set, and exactly then adding 1 to its
@@ -136,7 +134,7 @@ void emit_triplet_matrices(t_rig_layout *x) {
                      static_cast<int>(kept), TRIPLET_CAPACITY);
         return;
     }
-    const long count = 2 + TRIPLET_ATOMS * kept;
+    const long count = matrices_atom_count(3, kept);
     t_atom *const buffer = matrices_begin(x, count);
     if (!buffer) return;
     t_atom *out = buffer + 2;
