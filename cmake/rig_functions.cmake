@@ -2,6 +2,11 @@
 # builds them: the root project and the libFuzzer build (fuzz/), which sets
 # RIG_WARNING_WALL to OFF before it includes this file.
 
+# The layout of the "loudspeaker-matrices" message, shared by its writer and
+# all its readers.
+get_filename_component(RIG_MESSAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/../source/message ABSOLUTE)
+include_directories(${RIG_MESSAGE_DIR})
+
 # Warnings are errors in our own code. The fuzz build turns the wall off:
 # there a warning of clang alone must not stop the fuzzing.
 if(NOT DEFINED RIG_WARNING_WALL)
