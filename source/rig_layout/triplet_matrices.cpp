@@ -27,13 +27,9 @@ int inverse_is_finite(const t_triplet &node) {
 
 typedef float float4 __attribute__((vector_size(16)));
 
-// A loudspeaker's x, y, z (and its azimuth, the fourth float of the record,
-// which no result uses).
-inline float4 direction4(const t_speaker &s) {
-    float4 v;
-    __builtin_memcpy(&v, &s.x, sizeof v);
-    return v;
-}
+// A loudspeaker's x, y, z, and its azimuth in the fourth lane, which no
+// result uses (each row's fourth lane is overwritten or left unstored).
+inline float4 direction4(const t_speaker &s) { return float4{s.x, s.y, s.z, s.azimuth}; }
 
 // u × w, a component in each of the first three lanes: (u_y w_z - u_z w_y,
 // u_z w_x - u_x w_z, u_x w_y - u_y w_x), each lane one difference of two
