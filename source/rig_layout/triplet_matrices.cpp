@@ -69,7 +69,8 @@ void compute_inverse(t_triplet &node, const t_speaker *speakers) {
     __builtin_memcpy(inv + 6, &rows[2], 3 * sizeof(float));
 }
 
-// Writes the 21 atoms of one triplet's record, its inverse already stored.
+// Writes the TRIPLET_ATOMS atoms of one triplet's record, its inverse
+// already stored.
 void write_record(t_atom *out, const t_triplet &node, const t_speaker *speakers) {
     const t_speaker &a = speakers[node.indices[0]];
     const t_speaker &b = speakers[node.indices[1]];
@@ -133,7 +134,7 @@ void emit_triplet_matrices(t_rig_layout *x) {
     const long count = matrices_atom_count(3, kept);
     t_atom *const buffer = matrices_begin(x, count);
     if (!buffer) return;
-    t_atom *out = buffer + 2;
+    t_atom *out = buffer + MATRICES_HEADER_ATOMS;
     // Where every inverse is finite (the rule), none needs testing again.
     const bool all_finite = kept == nodes;
     for (const t_triplet *node = x->triplets; node; node = node->next) {
