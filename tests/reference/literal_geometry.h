@@ -7,6 +7,9 @@
 
 #include "sphere_geometry.h"
 
+// The opposite direction.
+inline vec3 negated(vec3 u) { return {-u.x, -u.y, -u.z}; }
+
 // Great-circle angle between two directions of any length, 0 to pi.
 float arc_angle(vec3 a, vec3 b);
 
