@@ -28,17 +28,17 @@ enum CheckOp : uint8_t {
     OP_RENEW = 7    // a new rig_check instance
 };
 
-constexpr long ATOM_CAPACITY = 32767;
-constexpr int SPEAKER_CAPACITY = 55;
 constexpr double UNIT_TOLERANCE = 1e-3;
 
 // An atom where a message atom goes: mostly what is almost right.
 t_atom odd_atom(Reader &in) {
     static const double floats[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, -0.0, 0.0,
-                                    1e300,  -1e300, 2.5, 1.0, 3.0, 55.0, 56.0, 1e-320, 0.5, 1.0001, 0.9999,
+                                    1e300,  -1e300, 2.5, 1.0, 3.0, SPEAKER_CAPACITY, SPEAKER_CAPACITY + 1.0,
+                                    1e-320, 0.5, 1.0001, 0.9999,
                                     9.3e18, -9.3e18, 1e39};
-    static const t_atom_long ints[] = {0, 1, 2, 3, 4, 55, 56, -1, std::numeric_limits<int64_t>::min(),
-                                       std::numeric_limits<int64_t>::max(), 32767, 1560, 1LL << 53};
+    static const t_atom_long ints[] = {0, 1, 2, 3, 4, SPEAKER_CAPACITY, SPEAKER_CAPACITY + 1, -1,
+                                       std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                                       MESSAGE_ATOM_CAPACITY, TRIPLET_CAPACITY, 1LL << 53};
     const uint8_t kind = in.byte() % 6;
     switch (kind) {
     case 0: return float_atom(floats[in.byte() % (sizeof floats / sizeof floats[0])]);
@@ -86,19 +86,19 @@ struct Expected {
 Expected model(const std::vector<t_atom> &m) {
     Expected e;
     double dim, count;
-    if (m.size() < 2 || !integral(m[0], dim) || !integral(m[1], count)) return e;
+    if (m.size() < HEADER_ATOMS || !integral(m[0], dim) || !integral(m[1], count)) return e;
     if ((dim != 2 && dim != 3) || count < 1 || count > SPEAKER_CAPACITY) return e;
-    if (m.size() > static_cast<size_t>(ATOM_CAPACITY)) return e;
-    const size_t size = static_cast<size_t>(dim), record = size == 2 ? 10 : 21;
-    if ((m.size() - 2) % record != 0) return e;
-    for (size_t at = 2; at < m.size(); at += record) {
+    if (m.size() > static_cast<size_t>(MESSAGE_ATOM_CAPACITY)) return e;
+    const size_t size = static_cast<size_t>(dim), record = record_atoms(static_cast<t_atom_long>(dim));
+    if ((m.size() - HEADER_ATOMS) % record != 0) return e;
+    for (size_t at = HEADER_ATOMS; at < m.size(); at += record) {
         std::vector<long> numbers;
         for (size_t k = 0; k < size; ++k) {
             double n;
             if (!integral(m[at + k], n) || n < 1 || n > count) return e;
             numbers.push_back(static_cast<long>(n));
         }
-        double v[18];
+        double v[TRIPLET_RECORD - 3];
         for (size_t j = 0; j < record - size; ++j)
             if (!finite_number(m[at + size + j], v[j])) return e;
         for (size_t k = 0; k < size; ++k) {
@@ -246,7 +246,7 @@ private:
 
     void new_layout(Reader &in) {
         const bool ring = in.byte() % 4 == 0;
-        const int n = in.byte() % 53 + 3;
+        const int n = in.byte() % (SPEAKER_CAPACITY - 2) + 3;
         uint32_t seed = in.u32();
         auto next = [&seed]() {
             seed = seed * 1664525u + 1013904223u;
@@ -269,7 +269,7 @@ private:
         events_.matrices.clear();
         standin_send(layout_, gensym("bang"), 0, nullptr);
         for (const Message &m : events_.matrices)
-            if (m.selector == "loudspeaker-matrices") message_ = m.atoms;
+            if (m.selector == MATRICES_SELECTOR) message_ = m.atoms;
         note("layout " + std::to_string(n) + (ring ? " ring" : " 3-D") + " style " + std::to_string(style) +
              " -> " + std::to_string(message_.size()) + " atoms");
     }
@@ -286,13 +286,14 @@ private:
                 m.erase(m.begin() + static_cast<long>(at));
             } else if (kind == 4) {
                 m.insert(m.begin() + static_cast<long>(at), odd_atom(in));
-            } else if (m.size() > 2) {
+            } else if (m.size() > HEADER_ATOMS) {
                 // A record once more, or the message cut short.
-                const size_t record = m[0].a_type == A_LONG && m[0].a_w.w_long == 2 ? 10 : 21;
-                if (in.byte() & 1 && m.size() >= 2 + record)
-                    m.insert(m.end(), m.begin() + 2, m.begin() + 2 + static_cast<long>(record));
+                const size_t record = record_atoms(m[0].a_type == A_LONG ? m[0].a_w.w_long : 0);
+                const long first = static_cast<long>(HEADER_ATOMS);
+                if (in.byte() & 1 && m.size() >= HEADER_ATOMS + record)
+                    m.insert(m.end(), m.begin() + first, m.begin() + first + static_cast<long>(record));
                 else
-                    m.resize(std::max<size_t>(at, 2));
+                    m.resize(std::max<size_t>(at, HEADER_ATOMS));
             }
         }
         return m;
@@ -306,12 +307,15 @@ private:
     }
 
     std::vector<t_atom> huge(Reader &in) {
-        std::vector<t_atom> m = message_.size() >= 23 ? message_ : std::vector<t_atom>{long_atom(3), long_atom(3)};
-        const size_t target = ATOM_CAPACITY + 1 + in.u16() % 40000;
-        const size_t record = m[0].a_type == A_LONG && m[0].a_w.w_long == 2 ? 10 : 21;
+        std::vector<t_atom> m = message_.size() >= HEADER_ATOMS + TRIPLET_RECORD
+                                    ? message_
+                                    : std::vector<t_atom>{long_atom(3), long_atom(3)};
+        const size_t target = MESSAGE_ATOM_CAPACITY + 1 + in.u16() % 40000;
+        const size_t record = record_atoms(m[0].a_type == A_LONG ? m[0].a_w.w_long : 0);
+        const long first = static_cast<long>(HEADER_ATOMS);
         while (m.size() < target) {
-            if (message_.size() >= 2 + record)
-                m.insert(m.end(), message_.begin() + 2, message_.begin() + 2 + static_cast<long>(record));
+            if (message_.size() >= HEADER_ATOMS + record)
+                m.insert(m.end(), message_.begin() + first, message_.begin() + first + static_cast<long>(record));
             else
                 m.push_back(float_atom(0.0));
         }
@@ -319,7 +323,7 @@ private:
     }
 
     std::string deliver(std::vector<t_atom> m) {
-        note("loudspeaker-matrices" + atoms_summary(m));
+        note(MATRICES_SELECTOR + atoms_summary(m));
         const Expected e = model(m);
         const bool fail = fail_next_;
         fail_next_ = false;
@@ -327,7 +331,7 @@ private:
         events_.errors.clear();
         const long blocks = standin_live_blocks();
         if (fail) standin_fail_allocation(1);
-        standin_send(events_.check, gensym("loudspeaker-matrices"), static_cast<long>(m.size()), m.empty() ? nullptr : m.data());
+        standin_send(events_.check, gensym(MATRICES_SELECTOR), static_cast<long>(m.size()), m.empty() ? nullptr : m.data());
         standin_fail_allocation(0);
         if (standin_live_blocks() != blocks) return "a block left live by the message";
         const bool allocates = e.ok && !e.records.empty();

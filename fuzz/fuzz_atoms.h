@@ -1,11 +1,13 @@
-// What the fuzz programs share: the reader of their input bytes, and one
-// constructor per atom type.
+// What the fuzz programs share: the reader of their input bytes, one
+// constructor per atom type, and the sizes of the "loudspeaker-matrices"
+// message as counts of atoms in a vector.
 #ifndef RIG_TOOLS_FUZZ_ATOMS_H
 #define RIG_TOOLS_FUZZ_ATOMS_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "loudspeaker_matrices.h"
 #include "max_api.h"
 
 namespace fuzz {
@@ -34,6 +36,13 @@ private:
     size_t size_;
     size_t pos_ = 0;
 };
+
+constexpr size_t HEADER_ATOMS = static_cast<size_t>(MATRICES_HEADER_ATOMS);
+constexpr size_t PAIR_RECORD = static_cast<size_t>(PAIR_ATOMS);
+constexpr size_t TRIPLET_RECORD = static_cast<size_t>(TRIPLET_ATOMS);
+
+// The atoms of one record of a message whose dimension atom is `dimension`.
+constexpr size_t record_atoms(t_atom_long dimension) { return dimension == 2 ? PAIR_RECORD : TRIPLET_RECORD; }
 
 inline t_atom long_atom(t_atom_long v) {
     t_atom a;

@@ -1,8 +1,9 @@
 // Companion of the fuzz target:
 //   fuzz_tool seeds DIR [SCRIPT...]  writes the built-in seed programs and
 //       one program per message script (see encode_script_text) into DIR;
-//   fuzz_tool show FILE...           prints each program as messages and
-//       the verdict of the checks; exit status 1 when a check failed.
+//   fuzz_tool show [--target NAME] FILE...  prints each program of the fuzz
+//       target NAME (targets.def; rig when not given) as messages and the
+//       verdict of the checks; exit status 1 when a check failed.
 #include <stdio.h>
 #include <string.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "targets.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ int seeds(const std::string &dir, int count, char **scripts) {
     return 0;
 }
 
-int show(int count, char **files) {
+int show(const fuzz::FuzzTarget &target, int count, char **files) {
     int status = 0;
     for (int i = 0; i < count; ++i) {
         std::ifstream in(files[i], std::ios::binary);
@@ -59,8 +61,8 @@ int show(int count, char **files) {
         buffer << in.rdbuf();
         const std::string bytes = buffer.str();
         std::string transcript;
-        const std::string fault = fuzz::run_program(reinterpret_cast<const uint8_t *>(bytes.data()),
-                                                    bytes.size(), &transcript);
+        const std::string fault =
+            target.run(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &transcript);
         printf("== %s\n%s== %s\n", files[i], transcript.c_str(), fault.empty() ? "ok" : fault.c_str());
         if (!fault.empty())
             status = 1;
@@ -74,8 +76,17 @@ int main(int argc, char **argv) {
     fuzz::register_classes();
     if (argc >= 3 && strcmp(argv[1], "seeds") == 0)
         return seeds(argv[2], argc - 3, argv + 3);
-    if (argc >= 3 && strcmp(argv[1], "show") == 0)
-        return show(argc - 2, argv + 2);
-    fprintf(stderr, "usage: fuzz_tool seeds DIR [SCRIPT...] | fuzz_tool show FILE...\n");
+    if (argc >= 3 && strcmp(argv[1], "show") == 0) {
+        const bool named = strcmp(argv[2], "--target") == 0;
+        const char *name = named ? (argc > 3 ? argv[3] : "") : "rig";
+        const fuzz::FuzzTarget *target = fuzz::find_target(name);
+        if (!target) {
+            fprintf(stderr, "fuzz_tool: no fuzz target %s in targets.def\n", name);
+            return 2;
+        }
+        const int first = named ? 4 : 2;
+        if (first < argc) return show(*target, argc - first, argv + first);
+    }
+    fprintf(stderr, "usage: fuzz_tool seeds DIR [SCRIPT...] | fuzz_tool show [--target NAME] FILE...\n");
     return 2;
 }

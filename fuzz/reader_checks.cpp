@@ -9,6 +9,7 @@
 
 #include "atom_io.h"
 #include "layout_view.h"
+#include "loudspeaker_matrices.h"
 #include "message_reader.h"
 #include "standin.h"
 
@@ -52,7 +53,7 @@ struct Answer {
 
 void on_outlet(void *context, t_object *, t_symbol *selector, long argc, const t_atom *argv) {
     auto *answer = static_cast<Answer *>(context);
-    if (selector && std::strcmp(selector->s_name, "loudspeaker-matrices") == 0) {
+    if (selector && std::strcmp(selector->s_name, MATRICES_SELECTOR) == 0) {
         answer->matrices.assign(argv, argv + argc);
         answer->have_matrices = true;
     } else if (answer->fault.empty()) {
@@ -176,7 +177,7 @@ std::string check_message_script(const std::string &text) {
         if (!sent) continue;
         const size_t expected = atoms[0].a_type == A_SYM ? atoms.size() - 1 : atoms.size();
         if (args.size() != expected) return "line \"" + line + "\" has " + std::to_string(args.size()) + " arguments";
-        if (std::strcmp(selector->s_name, "loudspeaker-matrices") == 0) {
+        if (std::strcmp(selector->s_name, MATRICES_SELECTOR) == 0) {
             matrices = args;
             have_matrices = true;
         }

@@ -17,7 +17,7 @@ constexpr float LARGEST_GAP = 170.0f;
 constexpr float FULL_CIRCLE = 360.0f;
 
 // Writes one pair record (1-based numbers, inverse, directions) at `out`
-// and moves `out` past its ten atoms.
+// and moves `out` past its PAIR_ATOMS atoms.
 void put_pair(t_atom *&out, int first, int second, const float *inverse, const float *direction) {
     atom_setlong(out++, first + 1);
     atom_setlong(out++, second + 1);
@@ -116,10 +116,10 @@ void emit_pair_matrices(t_rig_layout *x) {
         ++pairs;
     }
 
-    const long count = 2 + 10 * pairs;
+    const long count = matrices_atom_count(2, pairs);
     t_atom *const buffer = matrices_begin(x, count);
     if (!buffer) return;
-    t_atom *out = buffer + 2;
+    t_atom *out = buffer + MATRICES_HEADER_ATOMS;
     for (int s = 0; s < n - 1; ++s) {
         if (accepted[s] == 1) put_pair(out, order[s], order[s + 1], inverses[s], directions[s]);
     }

@@ -2,9 +2,9 @@
 // lives only for the call that fills and sends it.
 #include "rig_layout.h"
 
-// Takes room for `count` atoms (count >= 2) and writes the header atoms:
-// dimension and loudspeaker count. Null after reporting an allocation
-// failure; nothing is sent then.
+// Takes room for `count` atoms (at least MATRICES_HEADER_ATOMS) and writes
+// the header atoms: dimension and loudspeaker count. Null after reporting an
+// allocation failure; nothing is sent then.
 t_atom *matrices_begin(t_rig_layout *x, long count) {
     void *const block = sysmem_newptr(count * static_cast<long>(sizeof(t_atom)));
     if (!block) {
@@ -18,8 +18,9 @@ t_atom *matrices_begin(t_rig_layout *x, long count) {
 }
 
 // Sends the `count` filled atoms of a buffer from matrices_begin through the
-// outlet and releases it; count is at most 32767, the host's 16-bit limit.
+// outlet and releases it; count is at most MESSAGE_ATOM_CAPACITY, the host's
+// 16-bit limit.
 void matrices_send(t_rig_layout *x, t_atom *buffer, long count) {
-    outlet_anything(x->outlet, gensym("loudspeaker-matrices"), static_cast<short>(count), buffer);
+    outlet_anything(x->outlet, gensym(MATRICES_SELECTOR), static_cast<short>(count), buffer);
     sysmem_freeptr(buffer);
 }

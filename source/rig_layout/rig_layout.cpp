@@ -23,8 +23,6 @@ t_symbol *const box_symbol = gensym("box");
 // The two arguments of "ls-triangulation", made at load too.
 t_symbol *const greedy_symbol = gensym("greedy");
 t_symbol *const hull_symbol = gensym("hull");
-// Set by "enabletrace", for all instances; nothing reads it.
-bool trace_enabled = false;
 
 // Halfway between the largest float and 2^128: from here on a double
 // rounds to an infinity in single precision.
@@ -332,10 +330,10 @@ void rig_layout_bang(t_rig_layout *x) {
     object_error(&x->header, "dimension == 3 for 3-D ls arrays (speakers also upward and/or downward ");
 }
 
-// "enabletrace": sets the module-wide switch from the integer's low 32 bits.
-void rig_layout_enabletrace(t_rig_layout *, t_atom_long value) {
-    trace_enabled = static_cast<uint32_t>(value) != 0u;
-}
+// "enabletrace": accepted, and changes nothing. Patches send it, but the
+// object has no trace to turn on; the host still refuses an argument that
+// is not a number, as for any integer message.
+void rig_layout_enabletrace(t_rig_layout *, t_atom_long) {}
 
 // Destruction: releases the triplet list; the host frees the record.
 void rig_layout_free(t_rig_layout *x) { release_triplets(x); }

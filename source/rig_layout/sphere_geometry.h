@@ -1,5 +1,8 @@
 // Spherical geometry of loudspeaker directions: the small vector helpers and
-// the four tests that the triangulation rests on. All arithmetic is single
+// the steps of the spherical tests that the triangulation rests on, which
+// the selection takes from its tables. The four tests written out whole
+// (arc_angle, triplet_spread, arcs_cross, speaker_inside) are the tests'
+// reference, tests/reference/literal_geometry.h. All arithmetic is single
 // precision; a comparison with a threshold widens the float to double.
 #ifndef RIG_TOOLS_SPHERE_GEOMETRY_H
 #define RIG_TOOLS_SPHERE_GEOMETRY_H
@@ -24,8 +27,6 @@ inline vec3 cross(vec3 u, vec3 w) {
     return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
 }
 
-inline vec3 negated(vec3 u) { return {-u.x, -u.y, -u.z}; }
-
 inline vec3 scaled(vec3 u, float factor) { return {u.x * factor, u.y * factor, u.z * factor}; }
 
 inline float length(vec3 u) { return sqrtf(dot(u, u)); }
@@ -36,8 +37,9 @@ inline vec3 unit(vec3 u) {
     return {u.x / len, u.y / len, u.z / len};
 }
 
-// The arc cosine step of arc_angle, from the cosine before clamping; a NaN
-// passes the clamp unchanged.
+// The great-circle angle, 0 to pi, from its cosine before clamping: a cosine
+// rounded beyond ±1 gives 0 or pi, never NaN; a NaN passes the clamp
+// unchanged.
 inline float arc_from_cosine(float c) {
     if (c > 1.0f) {
         c = 1.0f;
@@ -47,7 +49,8 @@ inline float arc_from_cosine(float c) {
     return fabsf(rounded_acosf(c));
 }
 
-// The cosine of arc_angle(a, b) for directions of lengths len_a and len_b.
+// The cosine of the angle between a and b, directions of lengths len_a and
+// len_b.
 // The dot product and the product of lengths commute bit for bit, so the
 // angle of (a, b) is the angle of (b, a).
 inline float arc_cosine(vec3 a, vec3 b, float len_a, float len_b) {
@@ -65,22 +68,6 @@ constexpr double GAIN_TOLERANCE = -0.001;
 constexpr float END_NEAR_COSINE = 0.99996f;
 constexpr float BEHIND_COSINE = -0.01f;
 constexpr float END_FAR_COSINE = 0.9999f;
-
-// Great-circle angle between two directions of any length, 0 to pi.
-float arc_angle(vec3 a, vec3 b);
-
-// Height of v_k above the great circle through v_i and v_j per unit of the
-// triangle's perimeter: 0 or more, NaN when v_i and v_j are parallel.
-// Indices must name loudspeakers of `speakers`.
-float triplet_spread(int i, int j, int k, const t_speaker *speakers);
-
-// 1 when the shorter arcs v_i–v_j and v_k–v_l cross away from their ends
-// (within ARC_TOLERANCE), else 0.
-int arcs_cross(int i, int j, int k, int l, const t_speaker *speakers);
-
-// 1 when a loudspeaker other than i, j, k among the first `count` lies
-// inside or on the spherical triangle (i, j, k), else 0.
-int speaker_inside(int i, int j, int k, const t_speaker *speakers, int count);
 
 // The spread from its parts: the unit normal of v_i × v_j, the direction
 // v_k and the three side angles in the order (i, k), (i, j), (j, k).

@@ -27,13 +27,9 @@ int inverse_is_finite(const t_triplet &node) {
 
 typedef float float4 __attribute__((vector_size(16)));
 
-// A loudspeaker's x, y, z (and its azimuth, the fourth float of the record,
-// which no result uses).
-inline float4 direction4(const t_speaker &s) {
-    float4 v;
-    __builtin_memcpy(&v, &s.x, sizeof v);
-    return v;
-}
+// A loudspeaker's x, y, z, and its azimuth in the fourth lane, which no
+// result uses (each row's fourth lane is overwritten or left unstored).
+inline float4 direction4(const t_speaker &s) { return float4{s.x, s.y, s.z, s.azimuth}; }
 
 // u × w, a component in each of the first three lanes: (u_y w_z - u_z w_y,
 // u_z w_x - u_x w_z, u_x w_y - u_y w_x), each lane one difference of two
@@ -73,7 +69,8 @@ void compute_inverse(t_triplet &node, const t_speaker *speakers) {
     __builtin_memcpy(inv + 6, &rows[2], 3 * sizeof(float));
 }
 
-// Writes the 21 atoms of one triplet's record, its inverse already stored.
+// Writes the TRIPLET_ATOMS atoms of one triplet's record, its inverse
+// already stored.
 void write_record(t_atom *out, const t_triplet &node, const t_speaker *speakers) {
     const t_speaker &a = speakers[node.indices[0]];
     const t_speaker &b = speakers[node.indices[1]];
@@ -137,7 +134,7 @@ void emit_triplet_matrices(t_rig_layout *x) {
     const long count = matrices_atom_count(3, kept);
     t_atom *const buffer = matrices_begin(x, count);
     if (!buffer) return;
-    t_atom *out = buffer + 2;
+    t_atom *out = buffer + MATRICES_HEADER_ATOMS;
     // Where every inverse is finite (the rule), none needs testing again.
     const bool all_finite = kept == nodes;
     for (const t_triplet *node = x->triplets; node; node = node->next) {

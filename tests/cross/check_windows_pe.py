@@ -3,7 +3,8 @@
 
   check_windows_pe.py --objdump OBJDUMP FILE [--exports NAME...]
                       [--host-dll DLL [--host-names FILE]] [--host-imports]
-                      [--host-exports] [--needs DLL]
+                      [--host-exports] [--needs DLL] [--no-platform-math]
+                      [--no-test-code]
 
 Every file must be a 64-bit x86 PE file (pei-x86-64, PE32+); with
 --exports, a DLL that exports exactly these names. Imports: only the host's
@@ -13,7 +14,8 @@ DLL (libstdc++, libgcc, winpthread) has to be installed beside the file;
 --needs DLL: that DLL must be among them; --host-imports: everything taken
 from the host's DLL is a host operation, or a name of --host-names (one
 per line, a first word; # lines skipped); --host-exports: the file exports
-every host operation.
+every host operation; --no-test-code: the file's symbol table holds none of
+the functions only the tests use (test_only_code.py).
 """
 import argparse
 import re
@@ -21,6 +23,7 @@ import subprocess
 import sys
 
 from platform_math import forbidden
+import test_only_code
 
 HOST_OPERATIONS = {
     "class_new", "class_addmethod", "class_register", "gensym", "object_alloc",
@@ -58,6 +61,12 @@ def parse(text):
     return exports, imports
 
 
+def symbol_table(objdump, path):
+    """The names of the file's symbol table."""
+    table = subprocess.run([objdump, "-t", path], check=True, capture_output=True, text=True).stdout
+    return [line.split()[-1] for line in table.splitlines() if "(sec" in line]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--objdump", required=True)
@@ -69,6 +78,8 @@ def main():
     parser.add_argument("--host-exports", action="store_true")
     parser.add_argument("--no-platform-math", action="store_true",
                         help="neither import nor contain the C library's sine, cosine, arc cosine, pow")
+    parser.add_argument("--no-test-code", action="store_true",
+                        help="contain none of the functions only the tests use")
     parser.add_argument("file")
     args = parser.parse_args()
     text = subprocess.run([args.objdump, "-p", args.file], check=True,
@@ -106,14 +117,14 @@ def main():
         imported = forbidden(name for names in imports.values() for name in names)
         if imported:
             failures.append(f"imports {imported}")
-        table = subprocess.run([args.objdump, "-t", args.file], check=True,
-                               capture_output=True, text=True).stdout
-        names = [line.split()[-1] for line in table.splitlines() if "(sec" in line]
+        names = symbol_table(args.objdump, args.file)
         if not names:
             failures.append("has no symbol table to check")
         contained = forbidden(names)
         if contained:
             failures.append(f"contains {contained}")
+    if args.no_test_code:
+        failures += test_only_code.failures(symbol_table(args.objdump, args.file))
     print(f"{args.file}: exports {exports}; imports {sorted(imports)}")
     for text in failures:
         print(f"{args.file}: {text}")

@@ -1,8 +1,11 @@
-// The robustness harness outside the fuzzer: the programs kept from fuzzing
-// (tests/fuzz/cases: every finding, once fixed, and the smallest corpus
-// program that reaches each console text and each kind of output), the
-// built-in seed programs, and the example and test scripts, all run through
-// the checks of both objects' promises.
+// The robustness harness outside the fuzzer: for every fuzz target
+// (fuzz/targets.def), the programs kept from fuzzing it (tests/fuzz/cases
+// for the objects: every finding, once fixed, and the smallest corpus
+// program that reaches each console text and each kind of output) and its
+// seed programs; then the example and test scripts as programs of the
+// objects, and random programs of rig_check, all run through the checks of
+// the objects' promises.
+#include <dirent.h>
 #include <stdio.h>
 
 #include <string>
@@ -10,34 +13,64 @@
 
 #include <gtest/gtest.h>
 
-#include "check_harness.h"
 #include "harness.h"
 #include "standin.h"
+#include "targets.h"
 #include "test_files.h"
 
 namespace {
 
-// Runs one program; on a broken promise the failure shows it as messages.
-void expect_kept(const std::vector<uint8_t> &program, const std::string &name) {
+// Runs one program of a target; on a broken promise the failure shows it
+// as messages.
+void expect_kept(const fuzz::FuzzTarget &target, const std::vector<uint8_t> &program, const std::string &name) {
     std::string transcript;
-    const std::string fault = fuzz::run_program(program.data(), program.size(), &transcript);
-    EXPECT_EQ(fault, "") << name << "\n" << transcript;
+    const std::string fault = target.run(program.data(), program.size(), &transcript);
+    EXPECT_EQ(fault, "") << target.name << ": " << name << "\n" << transcript;
 }
 
-TEST(FuzzRegression, KeptProgramsKeepEveryPromise) {
-    const std::vector<std::string> cases = files_in(RIG_SOURCE_DIR "/tests/fuzz/cases", ".bin");
-    ASSERT_FALSE(cases.empty());
+void expect_kept(const std::vector<uint8_t> &program, const std::string &name) {
+    expect_kept(*fuzz::find_target("rig"), program, name);
+}
+
+bool folder_exists(const std::string &path) {
+    DIR *const d = opendir(path.c_str());
+    if (d) closedir(d);
+    return d != nullptr;
+}
+
+class EveryTarget : public testing::TestWithParam<size_t> {
+protected:
+    const fuzz::FuzzTarget &target() const { return fuzz::FUZZ_TARGETS[GetParam()]; }
+};
+
+// A target's folder of kept programs may not be there yet; once it is, it
+// holds programs.
+TEST_P(EveryTarget, KeptProgramsKeepEveryPromise) {
+    const std::string folder = std::string(RIG_SOURCE_DIR "/tests/fuzz/") + target().kept;
+    const std::vector<std::string> cases = files_in(folder, ".bin");
+    if (folder_exists(folder)) {
+        ASSERT_FALSE(cases.empty()) << folder;
+    }
     for (const std::string &path : cases) {
         const std::string bytes = read_file(path);
-        expect_kept(std::vector<uint8_t>(bytes.begin(), bytes.end()), path);
+        expect_kept(target(), std::vector<uint8_t>(bytes.begin(), bytes.end()), path);
     }
 }
 
-TEST(FuzzRegression, SeedProgramsKeepEveryPromise) {
-    const std::vector<std::vector<uint8_t>> seeds = fuzz::builtin_seeds();
+TEST_P(EveryTarget, SeedProgramsKeepEveryPromise) {
+    const std::vector<std::vector<uint8_t>> seeds = target().seeds();
     ASSERT_FALSE(seeds.empty());
     for (size_t i = 0; i < seeds.size(); ++i)
-        expect_kept(seeds[i], "built-in seed " + std::to_string(i));
+        expect_kept(target(), seeds[i], "seed " + std::to_string(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(FuzzRegression, EveryTarget, testing::Range<size_t>(0, fuzz::FUZZ_TARGET_COUNT),
+                         [](const testing::TestParamInfo<size_t> &each) {
+                             return std::string(fuzz::FUZZ_TARGETS[each.param].name);
+                         });
+
+TEST(FuzzRegression, TheObjectsProgramsAreKept) {
+    EXPECT_FALSE(files_in(RIG_SOURCE_DIR "/tests/fuzz/cases", ".bin").empty());
 }
 
 TEST(FuzzRegression, ScriptsKeepEveryPromise) {
@@ -49,21 +82,9 @@ TEST(FuzzRegression, ScriptsKeepEveryPromise) {
         expect_kept(fuzz::encode_script_text(read_file(path)), path);
 }
 
-// rig_check: the kept programs, the seeds, and programs of seeded random
-// bytes.
-void expect_check_kept(const std::vector<uint8_t> &program, const std::string &name) {
-    std::string transcript;
-    const std::string fault = fuzz::run_check_program(program.data(), program.size(), &transcript);
-    EXPECT_EQ(fault, "") << name << "\n" << transcript;
-}
-
-TEST(FuzzRegression, CheckProgramsKeepEveryPromise) {
-    for (const std::string &path : files_in(RIG_SOURCE_DIR "/tests/fuzz/check", ".bin")) {
-        const std::string bytes = read_file(path);
-        expect_check_kept(std::vector<uint8_t>(bytes.begin(), bytes.end()), path);
-    }
-    const std::vector<std::vector<uint8_t>> seeds = fuzz::check_seeds();
-    for (size_t i = 0; i < seeds.size(); ++i) expect_check_kept(seeds[i], "check seed " + std::to_string(i));
+// rig_check: programs of seeded random bytes.
+TEST(FuzzRegression, CheckRandomProgramsKeepEveryPromise) {
+    const fuzz::FuzzTarget &check = *fuzz::find_target("check");
     uint64_t state = 22;
     for (int i = 0; i < 200; ++i) {
         std::vector<uint8_t> program(64 + i % 192);
@@ -71,7 +92,7 @@ TEST(FuzzRegression, CheckProgramsKeepEveryPromise) {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
             b = static_cast<uint8_t>(state >> 56);
         }
-        expect_check_kept(program, "random program " + std::to_string(i));
+        expect_kept(check, program, "random program " + std::to_string(i));
     }
 }
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Checks how a Pd external links:
 
-  check_pd_external.py --nm NM --readelf READELF --pd PD --machine MACHINE EXTERNAL...
+  check_pd_external.py --nm NM --readelf READELF --pd PD --machine MACHINE [--no-test-code] EXTERNAL...
 
 Each EXTERNAL (NAME.pd_linux) must be a shared object for MACHINE (as
 readelf names it: "AArch64", "Advanced Micro Devices X86-64"), export its Pd set-up entry NAME_setup and
 nothing else, need no library but the C and math libraries, and leave open
 only functions that Pd itself exports or that come versioned from the C
 library: the objects' host operations are inside the file, Pd's functions
-are taken from the Pd process.
+are taken from the Pd process. With --no-test-code, each must also contain
+none of the functions only the tests use (tests/cross/test_only_code.py).
 
 Under valgrind (the suite's memcheck run, which follows child processes)
 the check is skipped with status 77: it reads files with the binary tools,
@@ -25,6 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from outcome import report  # noqa: E402
 from pd_batch import under_valgrind  # noqa: E402
 from platform_math import forbidden  # noqa: E402
+import test_only_code  # noqa: E402
 
 
 def symbols(nm, path, *flags):
@@ -62,6 +64,8 @@ def check(path, args, pd_exports):
     needed = sorted(line.split("[")[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line)
     if any(not lib.startswith(("libc.so", "libm.so")) for lib in needed):
         problems.append(f"needs the libraries {needed}")
+    if args.no_test_code:
+        problems += test_only_code.elf_failures(args.nm, path)
     return problems
 
 
@@ -71,6 +75,7 @@ def main():
     parser.add_argument("--readelf", required=True)
     parser.add_argument("--pd", required=True)
     parser.add_argument("--machine", required=True)
+    parser.add_argument("--no-test-code", action="store_true")
     parser.add_argument("externals", nargs="+")
     args = parser.parse_args()
     if under_valgrind():

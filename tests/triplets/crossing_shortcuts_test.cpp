@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "literal_geometry.h"
 #include "reference_selection.h"
 #include "selection/crossing_shortcuts.h"
 

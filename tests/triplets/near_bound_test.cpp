@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "literal_geometry.h"
 #include "selection/near_bound.h"
-#include "sphere_geometry.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "layouts.h"
+#include "literal_geometry.h"
 #include "reference_selection.h"
-#include "sphere_geometry.h"
 
 namespace {
 

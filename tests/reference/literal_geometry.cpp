@@ -1,6 +1,7 @@
-// The four spherical tests of the triangulation. They read directions from
-// the speaker array, keep no state and report nothing.
-#include "sphere_geometry.h"
+// The four spherical tests of the triangulation, each whole (see
+// literal_geometry.h). They read directions from the speaker array, keep no
+// state and report nothing.
+#include "literal_geometry.h"
 
 // Angle between a and b in radians, 0 to pi; lengths do not matter. A
 // cosine rounded beyond ±1 is clamped, so equal or opposite directions give
@@ -26,8 +27,8 @@ int arcs_cross(int i, int j, int k, int l, const t_speaker *speakers) {
     const vec3 vj = direction_of(speakers[j]);
     const vec3 vk = direction_of(speakers[k]);
     const vec3 vl = direction_of(speakers[l]);
-    return arcs_cross_from(vi, length(vi), vj, length(vj), unit(cross(vi, vj)), arc_angle(vi, vj), vk,
-                           length(vk), vl, length(vl), unit(cross(vk, vl)), arc_angle(vk, vl));
+    return arcs_cross_from(vi, length(vi), vj, length(vj), unit(cross(vi, vj)), arc_angle(vi, vj), vk, length(vk), vl,
+                           length(vl), unit(cross(vk, vl)), arc_angle(vk, vl));
 }
 
 // 1 when one of the first `count` loudspeakers other than i, j and k has no
