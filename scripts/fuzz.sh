@@ -83,8 +83,9 @@ echo "fuzz: rig_check, $check_seconds s, corpus $build/corpus-check"
 grep -E '^(stat::|Done)|#[0-9]+.*DONE' "$build/check.log" || true
 if [ "$status" -ne 0 ]; then
     grep -vE '^ +#[0-9]+ 0x' "$build/check.log" | tail -40
-    echo "fuzz: finding in $build/findings (check-*); once it is fixed, keep it as" >&2
-    echo "  tests/fuzz/check/<the fault>.bin" >&2
+    echo "fuzz: finding in $build/findings (check-*); replay it with" >&2
+    echo "  $build/bin/fuzz_tool show --target check $build/findings/check-<file>" >&2
+    echo "and, once it is fixed, keep it as tests/fuzz/check/<the fault>.bin" >&2
     exit 1
 fi
 
