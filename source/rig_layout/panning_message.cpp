@@ -19,7 +19,9 @@ t_atom *matrices_begin(t_rig_layout *x, long count) {
 
 // Sends the `count` filled atoms of a buffer from matrices_begin through the
 // outlet and releases it; count is at most 32767, the host's 16-bit limit.
-void matrices_send(t_rig_layout *x, t_atom *buffer, long count) {
-    outlet_anything(x->outlet, gensym("loudspeaker-matrices"), static_cast<short>(count), buffer);
-    sysmem_freeptr(buffer);
+// Called without the instance's lock: what runs downstream may send back.
+void matrices_send(t_rig_layout *x, t_matrices_message message) {
+    if (!message.buffer) return;
+    outlet_anything(x->outlet, gensym("loudspeaker-matrices"), static_cast<short>(message.count), message.buffer);
+    sysmem_freeptr(message.buffer);
 }
