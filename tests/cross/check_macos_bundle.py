@@ -2,7 +2,7 @@
 """Checks one macOS plug-in bundle with the LLVM tools, without a Mac:
 
   check_macos_bundle.py --nm NM --objdump OBJDUMP [--host-names FILE]
-                        [--requires NAME...] BUNDLE ENTRY
+                        [--requires NAME,...] BUNDLE ENTRY
 
 BUNDLE is NAME.mxo, or a universal file (a Pd external, NAME.d_fat); ENTRY
 the one C symbol its executable must export. Checked: the bundle folder
@@ -129,7 +129,8 @@ def main():
     parser.add_argument("--nm", required=True)
     parser.add_argument("--objdump", required=True)
     parser.add_argument("--host-names")
-    parser.add_argument("--requires", nargs="+", default=[])
+    parser.add_argument("--requires", type=lambda text: text.split(","), default=[],
+                        help="NAME,NAME,...")
     parser.add_argument("bundle")
     parser.add_argument("entry")
     args = parser.parse_args()

@@ -3,7 +3,7 @@
 
   check_windows_pe.py --objdump OBJDUMP FILE [--exports NAME...]
                       [--host-dll DLL [--host-names FILE]] [--host-imports]
-                      [--host-exports] [--needs DLL] [--requires NAME...]
+                      [--host-exports] [--needs DLL] [--requires NAME,...]
 
 Every file must be a 64-bit x86 PE file (pei-x86-64, PE32+); with
 --exports, a DLL that exports exactly these names. Imports: only the host's
@@ -69,7 +69,8 @@ def main():
     parser.add_argument("--host-names")
     parser.add_argument("--host-imports", action="store_true")
     parser.add_argument("--host-exports", action="store_true")
-    parser.add_argument("--requires", nargs="+", default=[])
+    parser.add_argument("--requires", type=lambda text: text.split(","), default=[],
+                        help="NAME,NAME,...")
     parser.add_argument("--no-platform-math", action="store_true",
                         help="neither import nor contain the C library's sine, cosine, arc cosine, pow")
     parser.add_argument("file")
