@@ -447,7 +447,7 @@ void standin_free(t_object *x) {
     }
     if (instance.cls->destroy) reinterpret_cast<void (*)(t_object *)>(instance.cls->destroy)(x);
     const native_held held(h.lock);
-    check_header(x, live_instance(h, x, "standin_free of an instance freed meanwhile"));
+    live_instance(h, x, "standin_free of an instance freed meanwhile");
     for (auto *o = static_cast<t_outlet *>(x->o_outlet); o;) {
         t_outlet *next = o->next;
         std::free(o);

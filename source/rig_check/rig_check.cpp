@@ -167,7 +167,7 @@ void rig_check_matrices(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
     const ma::View view{header.dimension, header.loudspeakers, regions, header.regions};
     ma::Figures figures;
     ma::analyse(view, figures);
-    t_check_answer answer;
+    t_check_answer answer{};
     make_answer(answer, view, figures);
     sysmem_freeptr(regions);
     {
