@@ -6,7 +6,7 @@
 SHELL := /bin/sh
 HOSTRUN := build/bin/hostrun
 
-.PHONY: demo test deps deps-linux build build-asan test-linux test-asan bench clean \
+.PHONY: demo test deps deps-linux build build-asan build-tsan test-linux test-asan test-tsan bench clean \
 	build-windows test-windows build-macos test-macos build-arm64 test-arm64 \
 	package package-pd test-package fuzz test-memcheck test-math
 
@@ -37,6 +37,15 @@ test-linux: build
 
 test-asan: build-asan
 	ctest --preset asan
+
+# The objects and the stand-in host under ThreadSanitizer: two threads
+# against one instance of each object.
+build-tsan: deps-linux
+	cmake --preset tsan
+	cmake --build --preset tsan
+
+test-tsan: build-tsan
+	ctest --preset tsan
 
 # The Wine tests compare with the Linux hostrun of build/.
 build-windows: build
@@ -92,6 +101,7 @@ test-math: build
 test: deps
 	$(MAKE) test-linux
 	$(MAKE) test-asan
+	$(MAKE) test-tsan
 	$(MAKE) test-memcheck
 	$(MAKE) test-windows
 	$(MAKE) test-macos
@@ -131,4 +141,4 @@ bench: build
 		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf build build-asan build-win build-mac build-arm64 build-fuzz dist
+	rm -rf build build-asan build-tsan build-win build-mac build-arm64 build-fuzz dist

@@ -28,7 +28,9 @@ set(RIG_MACOS_MIN_arm64 11.0)
 set(RIG_HOST_OPERATIONS
   class_new class_addmethod class_register gensym object_alloc outlet_new
   outlet_anything outlet_list atom_setlong atom_setfloat object_error
-  object_post sysmem_newptr sysmem_freeptr)
+  object_post sysmem_newptr sysmem_freeptr
+  systhread_mutex_new systhread_mutex_lock systhread_mutex_unlock
+  systhread_mutex_trylock systhread_mutex_free)
 
 set(RIG_SHIM_DIR ${CMAKE_SOURCE_DIR}/cmake/macos-shim)
 set(RIG_MACOS_COMPILE_FLAGS

@@ -1,7 +1,8 @@
 // The host's C interface, as far as the objects of this project use it:
-// the object header, symbols, atoms, the argument type codes and the
-// fourteen operations. The host (or the stand-in host of this project)
-// provides the operations; a plug-in only declares and calls them.
+// the object header, symbols, atoms, the argument type codes, the
+// fourteen operations and the five calls of the host's mutex. The host (or
+// the stand-in host of this project) provides the operations; a plug-in
+// only declares and calls them.
 #ifndef RIG_TOOLS_MAX_API_H
 #define RIG_TOOLS_MAX_API_H
 
@@ -45,6 +46,20 @@ typedef void (*method)(void);
 
 typedef struct t_class t_class;
 typedef struct t_outlet t_outlet;
+
+// The host's mutex: an opaque handle from systhread_mutex_new. The host
+// may call two methods of one instance at once from two threads (its
+// scheduler's and its user interface's), so every instance guards its state
+// with one.
+typedef struct t_systhread_mutex_record *t_systhread_mutex;
+
+// The kinds of systhread_mutex_new: a plain lock; one that answers a
+// relock or a foreign unlock with an error; one its holder may lock again.
+enum {
+    SYSTHREAD_MUTEX_NORMAL = 0,
+    SYSTHREAD_MUTEX_ERRORCHECK = 1,
+    SYSTHREAD_MUTEX_RECURSIVE = 2
+};
 
 // Every instance record starts with this header: four pointer-sized words
 // (message list, magic number, inlets, outlets) that the host fills in and
@@ -103,6 +118,14 @@ MAXAPI_FUNC void object_error(t_object *x, const char *format, ...);
 MAXAPI_FUNC void object_post(t_object *x, const char *format, ...);
 MAXAPI_FUNC char *sysmem_newptr(long size);
 MAXAPI_FUNC void sysmem_freeptr(void *block);
+// Each returns 0 on success. _new stores the handle in *pmutex; _trylock
+// answers non-zero when another thread holds the lock; _free releases an
+// unlocked mutex.
+MAXAPI_FUNC long systhread_mutex_new(t_systhread_mutex *pmutex, long flags);
+MAXAPI_FUNC long systhread_mutex_lock(t_systhread_mutex mutex);
+MAXAPI_FUNC long systhread_mutex_unlock(t_systhread_mutex mutex);
+MAXAPI_FUNC long systhread_mutex_trylock(t_systhread_mutex mutex);
+MAXAPI_FUNC long systhread_mutex_free(t_systhread_mutex mutex);
 
 #ifdef __cplusplus
 } // extern "C"
@@ -113,6 +136,7 @@ static_assert(sizeof(t_symbol) == 16, "symbol: name and binding");
 static_assert(sizeof(t_atom) == 16 && offsetof(t_atom, a_w) == 8, "atom: type code, value at offset 8");
 static_assert(sizeof(t_atom_long) == 8 && sizeof(t_atom_float) == 8, "atom integer and float: 64 bits");
 static_assert(sizeof(t_max_err) == sizeof(void *), "error code: pointer-sized");
+static_assert(sizeof(t_systhread_mutex) == sizeof(void *), "mutex handle: one pointer");
 
 // Registration helper: any routine becomes a `method` for class_new and
 // class_addmethod; the host calls it back through its real signature.

@@ -6,8 +6,9 @@
 // to fail on purpose.
 #include "standin.h"
 
+#include "console_format.h"
 #include "host_core.h"
-#include "scratch.h"
+#include "native_lock.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -17,13 +18,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
-
-#ifdef _WIN32
-#  include <windows.h>
-#else
-#  include <dlfcn.h>
-#endif
 
 // The host's own records; the objects only ever hold pointers to them.
 struct t_outlet {
@@ -44,6 +40,8 @@ struct Method {
 using host_core::Answer;
 using host_core::Shape;
 using standin_detail::Method;
+using standin_detail::native_held;
+using standin_detail::native_lock;
 
 struct t_class : host_core::ClassInfo {
     std::unordered_map<t_symbol *, Method> methods;
@@ -58,87 +56,6 @@ constexpr unsigned char FILL_BYTE = 0xA5;
 // object; an object whose word differs is no longer valid there.
 constexpr intptr_t OBJECT_MAGIC = 1758379419;
 
-// The blocks of sysmem_newptr not yet released, so that a release of
-// anything else (a double release, a pointer into a block, a block of
-// another allocator) stops the process before it corrupts the heap, and so
-// that the tests find leaks (standin_live_blocks). The objects allocate and
-// release in every "bang", so the set is an open-addressing table (linear
-// probing, deletion by moving back the entries behind): an insertion or a
-// removal is a multiplication and a probe or two. A released pointer is
-// looked up only, never read through.
-class block_table {
-public:
-    long size() const { return count_; }
-
-    // False only when the table could not grow: the block is then not
-    // handed out.
-    bool insert(void *block) {
-        if (static_cast<size_t>(count_ + 1) * 2 > capacity_ && !grow()) return false;
-        place(block);
-        ++count_;
-        return true;
-    }
-
-    // False when `block` is not in the table.
-    bool erase(void *block) {
-        if (count_ == 0) return false;
-        const size_t mask = capacity_ - 1;
-        size_t at = home(block);
-        while (slots_[at] != block) {
-            if (!slots_[at]) return false;
-            at = (at + 1) & mask;
-        }
-        // Moves back each later entry of the run whose home does not lie
-        // in the gap's wake, so that every entry stays reachable from home.
-        size_t gap = at;
-        for (size_t next = (gap + 1) & mask; slots_[next]; next = (next + 1) & mask) {
-            const size_t wanted = home(slots_[next]);
-            if (((next - wanted) & mask) >= ((next - gap) & mask)) {
-                slots_[gap] = slots_[next];
-                gap = next;
-            }
-        }
-        slots_[gap] = nullptr;
-        --count_;
-        return true;
-    }
-
-private:
-    // Fibonacci hashing of the address above its alignment bits.
-    size_t home(const void *block) const {
-        const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(block)) >> 4;
-        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-    }
-
-    // Puts `block` into the first free slot from its home on.
-    void place(void *block) {
-        size_t at = home(block);
-        while (slots_[at]) at = (at + 1) & (capacity_ - 1);
-        slots_[at] = block;
-    }
-
-    bool grow() {
-        const size_t capacity = capacity_ ? capacity_ * 2 : 256;
-        void **slots = static_cast<void **>(std::calloc(capacity, sizeof(void *)));
-        if (!slots) return false;
-        void **old = slots_;
-        const size_t old_capacity = capacity_;
-        slots_ = slots;
-        capacity_ = capacity;
-        shift_ = 64;
-        for (size_t c = capacity; c > 1; c >>= 1) --shift_;
-        for (size_t s = 0; s < old_capacity; ++s)
-            if (old[s]) place(old[s]);
-        std::free(old);
-        return true;
-    }
-
-    void **slots_ = nullptr;
-    size_t capacity_ = 0; // a power of two, or 0
-    int shift_ = 64;
-    long count_ = 0;
-};
-
 // The host's bookkeeping of one instance, kept apart from the record: the
 // header words as the host last wrote them, to find an object that wrote
 // into its header.
@@ -147,17 +64,31 @@ struct Instance {
     t_object header;
 };
 
+// Where outlet messages and console lines go (standin_set_listener).
+struct Listener {
+    standin_outlet_fn on_outlet = nullptr;
+    standin_console_fn on_console = nullptr;
+    void *context = nullptr;
+};
+
+// Every table below, and the class's method tables, are read and written
+// only under `lock`; the host never calls out (a listener, an object's
+// routine) while it holds it, since those call back into the host.
 struct HostState {
+    native_lock lock;
     std::unordered_map<std::string, std::unique_ptr<t_symbol>> symbols;
     std::vector<std::unique_ptr<t_class>> classes;
     std::unordered_map<t_symbol *, t_class *> registered;
-    block_table sysmem_blocks;
+    // The blocks of sysmem_newptr not yet released, so that a release of
+    // anything else (a double release, a pointer into a block, a block of
+    // another allocator) stops the process before it corrupts the heap, and
+    // so that the tests find leaks (standin_live_blocks). A released
+    // pointer is looked up only, never read through.
+    std::unordered_set<void *> sysmem_blocks;
     std::unordered_map<t_object *, Instance> instances;
     long live_outlets = 0;
     long fail_countdown = 0;
-    standin_outlet_fn on_outlet = nullptr;
-    standin_console_fn on_console = nullptr;
-    void *listener_context = nullptr;
+    Listener listener;
 };
 
 // Created on first use and never destroyed, so that plug-ins and drivers
@@ -167,18 +98,32 @@ HostState &host() {
     return *state;
 }
 
-// Counts one allocation attempt; true when this one is to fail.
-bool allocation_fails() {
+// The listener as set now; the caller calls it after the host's lock is
+// released.
+Listener current_listener() {
     HostState &h = host();
+    const native_held held(h.lock);
+    return h.listener;
+}
+
+// Counts one allocation attempt; true when this one is to fail. The
+// caller holds the host's lock.
+bool allocation_fails(HostState &h) {
     if (h.fail_countdown <= 0) return false;
     return --h.fail_countdown == 0;
 }
 
+} // namespace
+
 // A misuse that would corrupt memory in the real host: stop at once.
-[[noreturn]] void host_fault(const char *what, const void *address) {
+[[noreturn]] void standin_detail::host_fault(const char *what, const void *address) {
     std::fprintf(stderr, "stand-in host: %s (%p)\n", what, address);
     std::abort();
 }
+
+namespace {
+
+using standin_detail::host_fault;
 
 // The shape of a 0-terminated list of type codes (passed as int); a list
 // without its 0 would have the host read past the caller's arguments.
@@ -190,9 +135,9 @@ Shape read_type_list(int first, va_list codes) {
 }
 
 void deliver_console(t_object *sender, int is_error, const char *text) {
-    HostState &h = host();
-    if (h.on_console) {
-        h.on_console(h.listener_context, sender, is_error, text);
+    const Listener listener = current_listener();
+    if (listener.on_console) {
+        listener.on_console(listener.context, sender, is_error, text);
     } else {
         std::fprintf(stderr, "%s: %s\n", is_error ? "error" : "post", text);
     }
@@ -239,9 +184,9 @@ void check_header(const t_object *x, const Instance &instance) {
 }
 
 // The live instance `x` with its header checked; a pointer that is no live
-// instance stops the process (`what` names the call).
-Instance &live_instance(t_object *x, const char *what) {
-    HostState &h = host();
+// instance stops the process (`what` names the call). The caller holds the
+// host's lock.
+Instance &live_instance(HostState &h, t_object *x, const char *what) {
     auto found = h.instances.find(x);
     if (found == h.instances.end()) host_fault(what, x);
     check_header(x, found->second);
@@ -264,7 +209,9 @@ t_class *class_new(const char *name, method mnew, method mfree, long size, metho
     auto c = std::make_unique<t_class>();
     static_cast<host_core::ClassInfo &>(*c) = host_core::class_info(name, mnew, mfree, size, creation);
     t_class *handle = c.get();
-    host().classes.push_back(std::move(c));
+    HostState &h = host();
+    const native_held held(h.lock);
+    h.classes.push_back(std::move(c));
     return handle;
 }
 
@@ -277,14 +224,19 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     int first = va_arg(codes, int);
     const Shape shape = read_type_list(first, codes);
     va_end(codes);
-    c->methods[gensym(name)] = Method{m, shape};
+    t_symbol *const selector = gensym(name);
+    HostState &h = host();
+    const native_held held(h.lock);
+    c->methods[selector] = Method{m, shape};
     return 0;
 }
 
 // Makes the class creatable by name; a later class of the same name wins.
 t_max_err class_register(t_symbol *, t_class *c) {
     if (!c) return 1;
-    host().registered[c->name] = c;
+    HostState &h = host();
+    const native_held held(h.lock);
+    h.registered[c->name] = c;
     return 0;
 }
 
@@ -292,6 +244,7 @@ t_max_err class_register(t_symbol *, t_class *c) {
 t_symbol *gensym(const char *text) {
     HostState &h = host();
     std::string key = text ? text : "";
+    const native_held held(h.lock);
     auto found = h.symbols.find(key);
     if (found != h.symbols.end()) return found->second.get();
     auto symbol = std::make_unique<t_symbol>();
@@ -305,7 +258,10 @@ t_symbol *gensym(const char *text) {
 // host sets it (message list, magic number, no inlets, no outlets yet) and
 // the rest filled with the pattern; null when the allocation fails.
 void *object_alloc(t_class *c) {
-    if (!c || allocation_fails()) return nullptr;
+    if (!c) return nullptr;
+    HostState &h = host();
+    const native_held held(h.lock);
+    if (allocation_fails(h)) return nullptr;
     size_t size = sizeof(t_object);
     if (c->size > 0 && static_cast<size_t>(c->size) > size) size = static_cast<size_t>(c->size);
     auto *record = static_cast<unsigned char *>(std::malloc(size));
@@ -316,7 +272,7 @@ void *object_alloc(t_class *c) {
     x->o_magic = OBJECT_MAGIC;
     x->o_inlet = nullptr;
     x->o_outlet = nullptr;
-    host().instances[x] = Instance{c, *x};
+    h.instances[x] = Instance{c, *x};
     return x;
 }
 
@@ -326,8 +282,10 @@ void *object_alloc(t_class *c) {
 void *outlet_new(void *x, const char *) {
     if (!x) return nullptr;
     auto *owner = static_cast<t_object *>(x);
-    Instance &instance = live_instance(owner, "outlet_new on something that is not a live instance");
-    if (allocation_fails()) return nullptr;
+    HostState &h = host();
+    const native_held held(h.lock);
+    Instance &instance = live_instance(h, owner, "outlet_new on something that is not a live instance");
+    if (allocation_fails(h)) return nullptr;
     auto *o = static_cast<t_outlet *>(std::malloc(sizeof(t_outlet)));
     if (!o) return nullptr;
     o->owner = owner;
@@ -336,17 +294,17 @@ void *outlet_new(void *x, const char *) {
     while (*end) end = &(*end)->next;
     *end = o;
     instance.header = *owner;
-    ++host().live_outlets;
+    ++h.live_outlets;
     return o;
 }
 
 // Reports the message to the listener; nothing is kept after the return.
 void *outlet_anything(void *o, t_symbol *s, short argc, t_atom *argv) {
     if (!o) return nullptr;
-    HostState &h = host();
-    if (h.on_outlet) {
+    const Listener listener = current_listener();
+    if (listener.on_outlet) {
         long count = argc > 0 && argv ? argc : 0;
-        h.on_outlet(h.listener_context, static_cast<t_outlet *>(o)->owner, s, count, argv);
+        listener.on_outlet(listener.context, static_cast<t_outlet *>(o)->owner, s, count, argv);
     }
     return nullptr;
 }
@@ -389,18 +347,20 @@ void object_post(t_object *x, const char *format, ...) {
 // A block of `size` bytes filled with the pattern; null for a negative size
 // or when the allocation fails. The real host's is a plain allocation; the
 // fill (reads of memory never written show the pattern) and the table of
-// live blocks (bad releases, leaks) are the stand-in's checks, kept cheap
-// because "bang" allocates a node per triplet and its message buffer.
+// live blocks (bad releases, leaks) are the stand-in's checks.
 char *sysmem_newptr(long size) {
-    if (size < 0 || allocation_fails()) return nullptr;
+    if (size < 0) return nullptr;
+    HostState &h = host();
+    {
+        const native_held held(h.lock);
+        if (allocation_fails(h)) return nullptr;
+    }
     size_t bytes = size > 0 ? static_cast<size_t>(size) : 1;
     auto *block = static_cast<char *>(std::malloc(bytes));
     if (!block) return nullptr;
     std::memset(block, FILL_BYTE, bytes);
-    if (!host().sysmem_blocks.insert(block)) {
-        std::free(block);
-        return nullptr;
-    }
+    const native_held held(h.lock);
+    h.sysmem_blocks.insert(block);
     return block;
 }
 
@@ -408,7 +368,11 @@ char *sysmem_newptr(long size) {
 // the process, as it would corrupt the real host's heap.
 void sysmem_freeptr(void *block) {
     if (!block) return;
-    if (!host().sysmem_blocks.erase(block)) host_fault("sysmem_freeptr of a block it did not hand out", block);
+    HostState &h = host();
+    {
+        const native_held held(h.lock);
+        if (!h.sysmem_blocks.erase(block)) host_fault("sysmem_freeptr of a block it did not hand out", block);
+    }
     std::free(block);
 }
 
@@ -420,83 +384,23 @@ void sysmem_freeptr(void *block) {
 // to standard error).
 void standin_set_listener(standin_outlet_fn on_outlet, standin_console_fn on_console, void *context) {
     HostState &h = host();
-    h.on_outlet = on_outlet;
-    h.on_console = on_console;
-    h.listener_context = context;
-}
-
-namespace {
-
-using ext_main_fn = void (*)(void *);
-using main_fn = int (*)(void);
-
-void set_reason(char *reason, size_t reason_size, const std::string &text) {
-    if (!reason || reason_size == 0) return;
-    std::snprintf(reason, reason_size, "%s", text.c_str());
-}
-
-#ifdef _WIN32
-// Casts a symbol address to a routine type; going through method keeps the
-// compiler quiet about the unrelated function types.
-template <typename F>
-F entry_cast(FARPROC address) {
-    return reinterpret_cast<F>(reinterpret_cast<method>(address));
-}
-#else
-template <typename F>
-F entry_cast(void *address) {
-    return reinterpret_cast<F>(address);
-}
-#endif
-
-} // namespace
-
-// Opens the plug-in at `path` (kept open for the life of the process) and
-// runs its set-up entry: `ext_main(nullptr)` when exported, else `main()`.
-int standin_load(const char *path, char *reason, size_t reason_size) {
-    if (!path) {
-        set_reason(reason, reason_size, "no plug-in path");
-        return 0;
-    }
-#ifdef _WIN32
-    HMODULE module = LoadLibraryA(path);
-    if (!module) {
-        set_reason(reason, reason_size,
-                   std::string("cannot load ") + path + " (error " + std::to_string(GetLastError()) + ")");
-        return 0;
-    }
-    FARPROC ext_main = GetProcAddress(module, "ext_main");
-    FARPROC plain_main = ext_main ? nullptr : GetProcAddress(module, "main");
-#else
-    void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        const char *why = dlerror();
-        set_reason(reason, reason_size, std::string("cannot load ") + path + ": " + (why ? why : "unknown error"));
-        return 0;
-    }
-    void *ext_main = dlsym(module, "ext_main");
-    void *plain_main = ext_main ? nullptr : dlsym(module, "main");
-#endif
-    if (ext_main) {
-        entry_cast<ext_main_fn>(ext_main)(nullptr);
-    } else if (plain_main) {
-        entry_cast<main_fn>(plain_main)();
-    } else {
-        set_reason(reason, reason_size, std::string(path) + " exports neither ext_main nor main");
-        return 0;
-    }
-    set_reason(reason, reason_size, "");
-    return 1;
+    const native_held held(h.lock);
+    h.listener = Listener{on_outlet, on_console, context};
 }
 
 // Finds the registered class and calls its creation routine with the
 // arguments its type list declares. Null for an unknown class, arguments the
 // routine cannot take, or a failed creation.
 t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
+    t_symbol *const name = gensym(class_name);
     HostState &h = host();
-    auto found = h.registered.find(gensym(class_name));
-    if (found == h.registered.end() || !found->second->create) return nullptr;
-    t_class *c = found->second;
+    t_class *c = nullptr;
+    {
+        const native_held held(h.lock);
+        auto found = h.registered.find(name);
+        if (found != h.registered.end()) c = found->second;
+    }
+    if (!c || !c->create) return nullptr;
     void *x = nullptr;
     if (host_core::create_by_shape(c->create, c->creation, c->name, argc, argv, x) == Answer::BadArguments) {
         console_print(nullptr, 1, "%s: bad arguments for message \"%s\"", c->name->s_name, c->name->s_name);
@@ -509,12 +413,19 @@ t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
 // header the object wrote into (exit status 3).
 void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
     if (!x || !selector) return;
-    t_class *c = live_instance(x, "standin_send to something that is not a live instance").cls;
-    const auto &methods = c->methods;
-    auto found = methods.find(selector);
-    const Answer answer = found == methods.end()
-                              ? Answer::NotUnderstood
-                              : host_core::call_by_shape(found->second.routine, found->second.shape, x, selector, argc, argv);
+    HostState &h = host();
+    t_class *c;
+    bool known;
+    Method m{};
+    {
+        const native_held held(h.lock);
+        c = live_instance(h, x, "standin_send to something that is not a live instance").cls;
+        auto found = c->methods.find(selector);
+        known = found != c->methods.end();
+        if (known) m = found->second;
+    }
+    const Answer answer = known ? host_core::call_by_shape(m.routine, m.shape, x, selector, argc, argv)
+                                : Answer::NotUnderstood;
     if (answer == Answer::NotUnderstood) {
         console_print(x, 1, "%s: doesn't understand \"%s\"", class_name_of(c), selector->s_name);
     } else if (answer == Answer::BadArguments) {
@@ -529,9 +440,14 @@ void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
 void standin_free(t_object *x) {
     if (!x) return;
     HostState &h = host();
-    Instance &instance = live_instance(x, "standin_free of something that is not a live instance");
+    Instance instance;
+    {
+        const native_held held(h.lock);
+        instance = live_instance(h, x, "standin_free of something that is not a live instance");
+    }
     if (instance.cls->destroy) reinterpret_cast<void (*)(t_object *)>(instance.cls->destroy)(x);
-    check_header(x, instance);
+    const native_held held(h.lock);
+    live_instance(h, x, "standin_free of an instance freed meanwhile");
     for (auto *o = static_cast<t_outlet *>(x->o_outlet); o;) {
         t_outlet *next = o->next;
         std::free(o);
@@ -544,12 +460,15 @@ void standin_free(t_object *x) {
 
 // Blocks handed out and not yet released: sysmem blocks, instances, outlets.
 long standin_live_blocks(void) {
-    const HostState &h = host();
-    return h.sysmem_blocks.size() + static_cast<long>(h.instances.size()) + h.live_outlets;
+    HostState &h = host();
+    const native_held held(h.lock);
+    return static_cast<long>(h.sysmem_blocks.size()) + static_cast<long>(h.instances.size()) + h.live_outlets;
 }
 
 // The n-th allocation from now (sysmem_newptr, object_alloc or outlet_new)
 // returns null, once; n <= 0 turns the failure off.
 void standin_fail_allocation(long n) {
-    host().fail_countdown = n > 0 ? n : 0;
+    HostState &h = host();
+    const native_held held(h.lock);
+    h.fail_countdown = n > 0 ? n : 0;
 }

@@ -1,6 +1,8 @@
 // Driver and test interface of the stand-in host. Plug-ins never use this;
 // `hostrun` and the tests do, to load plug-ins, create instances, deliver
 // messages as the host would, and watch what the instances send and write.
+// Every call may come from any thread: the host locks its own tables, and
+// calls the listener on the thread that sends, outside its locks.
 #ifndef RIG_TOOLS_STANDIN_H
 #define RIG_TOOLS_STANDIN_H
 
@@ -46,6 +48,13 @@ MAXAPI_FUNC void standin_free(t_object *x);
 MAXAPI_FUNC long standin_live_blocks(void);
 // Makes the n-th allocation from now fail (1 = the next); 0 turns it off.
 MAXAPI_FUNC void standin_fail_allocation(long n);
+
+// Mutexes of systhread_mutex_new not yet freed (counted apart from the
+// blocks above).
+MAXAPI_FUNC long standin_live_mutexes(void);
+// Makes the n-th systhread_mutex_new from now fail (1 = the next); 0 turns
+// it off.
+MAXAPI_FUNC void standin_fail_mutex(long n);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 //   weakest A B [C] or weakest none
 // "bang" sends the last answer again. A message that is not a well-formed
 // "loudspeaker-matrices" one gets one console line and changes nothing.
+#include "instance_lock.h"
 #include "max_api.h"
 
 #include "host_atoms.h"
@@ -32,11 +33,13 @@ struct t_check_answer {
     int weakest[3];
 };
 
+// `has_answer` and `answer` are read and written under `lock` only.
 struct t_rig_check {
     t_object header;
     void *outlet;
     bool has_answer;
     t_check_answer answer;
+    t_systhread_mutex lock;
 };
 
 namespace {
@@ -62,8 +65,7 @@ double ten_thousandths(long long units) { return static_cast<double>(units) / 10
 // Floats of the rounded figures: their shortest text is the figure's text.
 void set_rounded(t_atom *a, double v) { atom_setfloat(a, static_cast<double>(static_cast<float>(v))); }
 
-void send_answer(t_rig_check *x) {
-    const t_check_answer &a = x->answer;
+void send_answer(t_rig_check *x, const t_check_answer &a) {
     t_atom atoms[ma::LOUDSPEAKER_CAPACITY];
     atom_setlong(&atoms[0], a.regions);
     send(x, "regions", 1, atoms);
@@ -93,8 +95,7 @@ void send_answer(t_rig_check *x) {
     }
 }
 
-void keep_answer(t_rig_check *x, const ma::View &view, const ma::Figures &f) {
-    t_check_answer &a = x->answer;
+void make_answer(t_check_answer &a, const ma::View &view, const ma::Figures &f) {
     a.regions = view.region_count;
     a.unused_count = f.unused_count;
     for (int i = 0; i < f.unused_count; ++i) a.unused[i] = f.unused[i];
@@ -113,27 +114,33 @@ void keep_answer(t_rig_check *x, const ma::View &view, const ma::Figures &f) {
         a.weakest_size = r.size;
         for (int k = 0; k < r.size; ++k) a.weakest[k] = r.numbers[k];
     }
-    x->has_answer = true;
 }
 
 } // namespace
 
-// Creation: no answer yet, one outlet; arguments are ignored.
+// Creation: no answer yet, one outlet, its lock; arguments are ignored.
+// Null when the host has no record or no lock.
 void *rig_check_new(t_symbol *, long, t_atom *) {
+    t_systhread_mutex lock;
+    if (!instance_lock_new(lock)) return nullptr;
     void *const block = object_alloc(rig_check_class);
-    if (!block) return nullptr;
+    if (!block) {
+        instance_lock_free(lock);
+        return nullptr;
+    }
     t_rig_check *const x = static_cast<t_rig_check *>(block);
+    x->lock = lock;
     x->has_answer = false;
     x->answer = t_check_answer{};
     x->outlet = outlet_new(x, nullptr);
     return x;
 }
 
-// Destruction: the record owns nothing between messages.
-void rig_check_free(t_rig_check *) {}
+// Destruction: between messages the record owns its lock only.
+void rig_check_free(t_rig_check *x) { instance_lock_free(x->lock); }
 
-// "loudspeaker-matrices": checks the whole message, then analyses it and
-// sends the answer. The regions live only for this call.
+// "loudspeaker-matrices": checks the whole message, then analyses it, keeps
+// the answer and sends it. The regions live only for this call.
 void rig_check_matrices(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
     const ma::AtomSource source = ma::host_atom_source(argv, argc);
     ma::Header header;
@@ -160,18 +167,31 @@ void rig_check_matrices(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
     const ma::View view{header.dimension, header.loudspeakers, regions, header.regions};
     ma::Figures figures;
     ma::analyse(view, figures);
-    keep_answer(x, view, figures);
+    t_check_answer answer{};
+    make_answer(answer, view, figures);
     sysmem_freeptr(regions);
-    send_answer(x);
+    {
+        const instance_lock_held held(x->lock);
+        x->answer = answer;
+        x->has_answer = true;
+    }
+    send_answer(x, answer);
 }
 
-// "bang": the last answer once more.
+// "bang": the last answer once more, a copy taken under the lock.
 void rig_check_bang(t_rig_check *x) {
-    if (!x->has_answer) {
+    t_check_answer answer;
+    bool has_answer;
+    {
+        const instance_lock_held held(x->lock);
+        has_answer = x->has_answer;
+        answer = x->answer;
+    }
+    if (!has_answer) {
         object_error(&x->header, "rig_check: No loudspeaker-matrices message yet, nothing to repeat");
         return;
     }
-    send_answer(x);
+    send_answer(x, answer);
 }
 
 // Class set-up, called once by the host after loading the module. The test

@@ -86,11 +86,11 @@ int pair_inverse(float azimuth_first, float azimuth_second, float *inverse, floa
     return 1;
 }
 
-// Sends the pairs of a horizontal layout as "loudspeaker-matrices": the
-// accepted neighbour pairs in ascending azimuth, the closing pair last.
+// The pairs of a horizontal layout as "loudspeaker-matrices": the accepted
+// neighbour pairs in ascending azimuth, the closing pair last.
 // Precondition: dimension 2 and 2 <= speaker_count <= SPEAKER_CAPACITY.
 // Rewrites the speakers' vectors and azimuths (see sort_by_azimuth).
-void emit_pair_matrices(t_rig_layout *x) {
+t_matrices_message pair_matrices(t_rig_layout *x) {
     const int n = x->speaker_count;
     int order[SPEAKER_CAPACITY];
     int accepted[SPEAKER_CAPACITY] = {};
@@ -118,11 +118,11 @@ void emit_pair_matrices(t_rig_layout *x) {
 
     const long count = matrices_atom_count(2, pairs);
     t_atom *const buffer = matrices_begin(x, count);
-    if (!buffer) return;
+    if (!buffer) return {nullptr, 0};
     t_atom *out = buffer + MATRICES_HEADER_ATOMS;
     for (int s = 0; s < n - 1; ++s) {
         if (accepted[s] == 1) put_pair(out, order[s], order[s + 1], inverses[s], directions[s]);
     }
     if (accepted[n - 1] == 1) put_pair(out, order[n - 1], order[0], inverses[n - 1], directions[n - 1]);
-    matrices_send(x, buffer, count);
+    return {buffer, count};
 }

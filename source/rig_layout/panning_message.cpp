@@ -19,8 +19,10 @@ t_atom *matrices_begin(t_rig_layout *x, long count) {
 
 // Sends the `count` filled atoms of a buffer from matrices_begin through the
 // outlet and releases it; count is at most MESSAGE_ATOM_CAPACITY, the host's
-// 16-bit limit.
-void matrices_send(t_rig_layout *x, t_atom *buffer, long count) {
-    outlet_anything(x->outlet, gensym(MATRICES_SELECTOR), static_cast<short>(count), buffer);
-    sysmem_freeptr(buffer);
+// 16-bit limit. Called without the instance's lock: what runs downstream may
+// send back.
+void matrices_send(t_rig_layout *x, t_matrices_message message) {
+    if (!message.buffer) return;
+    outlet_anything(x->outlet, gensym(MATRICES_SELECTOR), static_cast<short>(message.count), message.buffer);
+    sysmem_freeptr(message.buffer);
 }

@@ -4,6 +4,8 @@
 #include "rig_layout.h"
 #include "triangulation.h"
 
+#include "instance_lock.h"
+
 #include "../math/rounded_math.h"
 
 #include <math.h>
@@ -78,48 +80,53 @@ void release_list(t_triplet *head) {
     }
 }
 
-} // namespace
+// A direction list as parsed, before it replaces the instance's.
+struct parsed_directions {
+    int directions_ok;  // 1 when the whole list was read
+    int dimension_read; // 1 when `dimension` holds the list's dimension (or 0 for neither 2 nor 3)
+    int dimension;
+    int speaker_count;
+    t_speaker speakers[SPEAKER_CAPACITY];
+};
 
-// Parses a direction list "dimension azimuth1 [elevation1] ..." into
-// `speakers`; `directions_ok` ends at 1 exactly when the whole list was
-// read. On success the triplet list is emptied without releasing nodes
-// (callers release it first); on failure `triplets` and `triplets_ready`
-// keep their values.
-void parse_direction_list(t_rig_layout *x, long argc, t_atom *argv) {
-    x->directions_ok = 0;
+// Parses a direction list "dimension azimuth1 [elevation1] ..." into `p`,
+// each error one console line of the instance; p.directions_ok ends at 1
+// exactly when the whole list was read.
+void parse_direction_list(const t_rig_layout *x, long argc, t_atom *argv, parsed_directions &p) {
+    t_object *const console = const_cast<t_object *>(&x->header);
+    p.directions_ok = 0;
+    p.dimension_read = 0;
     if (argc < 1 || !is_number(argv[0])) {
-        object_error(&x->header, "rig-layout: dimension NaN");
+        object_error(console, "rig-layout: dimension NaN");
         return;
     }
     const int32_t dimension = read_integer(argv[0]);
+    p.dimension_read = 1;
     if (dimension != 2 && dimension != 3) {
-        x->dimension = 0;
-        object_error(&x->header, "rig-layout: Dimension has to be 2 or 3!");
+        p.dimension = 0;
+        object_error(console, "rig-layout: Dimension has to be 2 or 3!");
         return;
     }
-    x->dimension = dimension;
+    p.dimension = dimension;
     // Refused before any angle is read: `speakers` has a fixed capacity.
     const long count = (argc - 1) / (dimension - 1);
     if (count > SPEAKER_CAPACITY) {
-        object_error(&x->header, "rig-layout: Too many loudspeakers! %d given, at most %d",
+        object_error(console, "rig-layout: Too many loudspeakers! %d given, at most %d",
                      saturate_to_int32(count), SPEAKER_CAPACITY);
         return;
     }
-    x->directions_ok = 1;
-    x->speaker_count = static_cast<int>(count);
+    p.speaker_count = static_cast<int>(count);
 
     const t_atom *next = argv + 1;
-    for (int i = 0; i < x->speaker_count; ++i) {
-        t_speaker &speaker = x->speakers[i];
+    for (int i = 0; i < p.speaker_count; ++i) {
+        t_speaker &speaker = p.speakers[i];
         if (!read_angle(*next++, speaker.azimuth)) {
-            object_error(&x->header, "rig-layout: direction angle #%d NaN", i + 1);
-            x->directions_ok = 0;
+            object_error(console, "rig-layout: direction angle #%d NaN", i + 1);
             return;
         }
         if (dimension == 3) {
             if (!read_angle(*next++, speaker.elevation)) {
-                object_error(&x->header, "rig-layout: elevation #%d NaN", i + 1);
-                x->directions_ok = 0;
+                object_error(console, "rig-layout: elevation #%d NaN", i + 1);
                 return;
             }
         } else {
@@ -127,17 +134,39 @@ void parse_direction_list(t_rig_layout *x, long argc, t_atom *argv) {
         }
     }
 
-    for (int i = 0; i < x->speaker_count; ++i) {
-        t_speaker &speaker = x->speakers[i];
+    for (int i = 0; i < p.speaker_count; ++i) {
+        t_speaker &speaker = p.speakers[i];
         const float a = speaker.azimuth * DEG_TO_RAD;
         const float e = speaker.elevation * DEG_TO_RAD;
         speaker.x = rounded_cosf(a) * rounded_cosf(e);
         speaker.y = rounded_sinf(a) * rounded_cosf(e);
         speaker.z = rounded_sinf(e);
     }
-    x->triplets_ready = 0;
-    x->triplets = nullptr;
+    p.directions_ok = 1;
 }
+
+// Parses a direction list and, under the lock, makes it the instance's:
+// the triangulation of the old layout is dropped (also when the new list
+// is refused, which leaves directions_ok at 0) and returned, for the caller
+// to release after the lock.
+t_triplet *replace_directions(t_rig_layout *x, long argc, t_atom *argv) {
+    parsed_directions p;
+    parse_direction_list(x, argc, argv, p);
+    const instance_lock_held held(x->lock);
+    x->directions_ok = p.directions_ok;
+    if (p.dimension_read == 1) x->dimension = p.dimension;
+    if (p.directions_ok == 1) {
+        x->speaker_count = p.speaker_count;
+        for (int i = 0; i < p.speaker_count; ++i) x->speakers[i] = p.speakers[i];
+        x->triplets_ready = 0;
+    }
+    ++x->directions_count;
+    t_triplet *const old_list = x->triplets;
+    x->triplets = nullptr;
+    return old_list;
+}
+
+} // namespace
 
 // Links a node with the 0-based indices at `tail`, the null link that ends
 // the list of `x`: a builder that keeps its tail appends without walking
@@ -207,42 +236,62 @@ void release_triplets(t_rig_layout *x) {
     x->triplets = nullptr;
 }
 
-// Creation: one outlet, then the creation arguments parsed as a direction
-// list. Without arguments the instance waits silently for "ls-directions".
-// Every field a later message or the free routine reads is set here, since
-// the host hands over an uncleared record. Null when the host has no record.
+// Creation: its lock, one outlet, then the creation arguments parsed as a
+// direction list. Without arguments the instance waits silently for
+// "ls-directions". Every field a later message or the free routine reads is
+// set here, since the host hands over an uncleared record. Null when the
+// host has no record or no lock.
 void *rig_layout_new(t_symbol *, long argc, t_atom *argv) {
+    t_systhread_mutex lock;
+    if (!instance_lock_new(lock)) return nullptr;
     void *const block = object_alloc(rig_layout_class);
-    if (!block) return nullptr;
+    if (!block) {
+        instance_lock_free(lock);
+        return nullptr;
+    }
     t_rig_layout *const x = static_cast<t_rig_layout *>(block);
+    x->lock = lock;
     x->directions_ok = 0;
     x->triplets_ready = 0;
     x->triplets = nullptr;
     x->speaker_count = 0;
     x->dimension = 0;
     x->triangulation = TRIANGULATION_GREEDY;
+    x->directions_count = 0;
     x->outlet = outlet_new(x, nullptr);
-    if (argc > 0) parse_direction_list(x, argc, argv);
+    if (argc > 0) replace_directions(x, argc, argv);
     return x;
 }
 
-// "ls-directions": drops the triangulation of the old layout, then parses.
+// "ls-directions": replaces the layout and drops its triangulation.
 void rig_layout_directions(t_rig_layout *x, t_symbol *, long argc, t_atom *argv) {
-    if (x->directions_ok != 0) release_triplets(x);
-    x->triplets = nullptr;
-    parse_direction_list(x, argc, argv);
+    release_list(replace_directions(x, argc, argv));
 }
 
 // "ls-triplets": replaces the triangulation of a 3-D layout by the given
-// 1-based loudspeaker numbers, three per triplet. The whole message is
-// checked first and the new list built before the old one goes, so a
-// refusal or an allocation failure leaves the old list and its state.
+// 1-based loudspeaker numbers, three per triplet. The message is checked
+// against the layout as it is when the message arrives and the new list
+// built aside, then swapped in; a refusal or an allocation failure leaves
+// the old list and its state. A layout that another "ls-directions"
+// replaced meanwhile keeps no triangulation: the given one was for the
+// layout before.
 void rig_layout_triplets(t_rig_layout *x, t_symbol *, long argc, t_atom *argv) {
-    if (x->directions_ok == 0) {
+    int directions_ok;
+    int dimension;
+    int speaker_count;
+    unsigned directions_count;
+    {
+        const instance_lock_held held(x->lock);
+        directions_ok = x->directions_ok;
+        dimension = x->dimension;
+        speaker_count = x->speaker_count;
+        directions_count = x->directions_count;
+    }
+    if (directions_ok == 0) {
         object_error(&x->header, "rig_layout: Define loudspeaker directions first!");
         return;
     }
-    if (x->dimension == 2) {
+    if (dimension == 2) {
         object_error(&x->header, "rig_layout: Can't specify loudspeaker triplets in 2-D setup!");
         return;
     }
@@ -258,25 +307,33 @@ void rig_layout_triplets(t_rig_layout *x, t_symbol *, long argc, t_atom *argv) {
     }
     for (long i = 0; i < argc; ++i) {
         const int32_t number = is_number(argv[i]) ? read_integer(argv[i]) : 0;
-        if (number < 1 || number > x->speaker_count) {
+        if (number < 1 || number > speaker_count) {
             object_error(&x->header, "rig_layout: Loudspeaker number %d out of range (1 to %d)!",
-                         number, x->speaker_count);
+                         number, speaker_count);
             return;
         }
     }
 
-    t_triplet *const old_list = x->triplets;
-    x->triplets = nullptr;
+    t_triplet *given = nullptr;
+    t_triplet **tail = &given;
     for (long i = 0; i < argc; i += 3) {
-        if (append_triplet(read_integer(argv[i]) - 1, read_integer(argv[i + 1]) - 1,
-                           read_integer(argv[i + 2]) - 1, x) != 1) {
-            release_triplets(x);
-            x->triplets = old_list;
+        tail = link_triplet(tail, read_integer(argv[i]) - 1, read_integer(argv[i + 1]) - 1,
+                            read_integer(argv[i + 2]) - 1, x);
+        if (!tail) {
+            release_list(given);
             return;
         }
     }
-    release_list(old_list);
-    x->triplets_ready = 1;
+    t_triplet *dropped = given;
+    {
+        const instance_lock_held held(x->lock);
+        if (x->directions_count == directions_count) {
+            dropped = x->triplets;
+            x->triplets = given;
+            x->triplets_ready = 1;
+        }
+    }
+    release_list(dropped);
 }
 
 // "ls-triangulation": chooses how "bang" triangulates a three-dimensional
@@ -293,41 +350,59 @@ void rig_layout_triangulation(t_rig_layout *x, t_symbol *, long argc, t_atom *ar
         object_error(&x->header, "rig-layout: Triangulation has to be greedy or hull!");
         return;
     }
-    x->triangulation = chosen;
-    // Without a parsed layout the list is empty already.
-    if (x->directions_ok == 1) {
-        release_triplets(x);
-        x->triplets_ready = 0;
+    t_triplet *dropped = nullptr;
+    {
+        const instance_lock_held held(x->lock);
+        x->triangulation = chosen;
+        // Without a parsed layout the list is empty already.
+        if (x->directions_ok == 1) {
+            dropped = x->triplets;
+            x->triplets = nullptr;
+            x->triplets_ready = 0;
+        }
     }
+    release_list(dropped);
 }
 
-// "bang": checks the state and hands a complete layout to the computation
-// of its dimension, which sends the matrices message.
-void rig_layout_bang(t_rig_layout *x) {
+namespace {
+
+// The work of "bang" on the state, under the lock: checks it and has the
+// computation of its dimension fill the matrices message.
+t_matrices_message bang_message(t_rig_layout *x) {
     if (x->directions_ok == 1) {
         if (x->speaker_count < x->dimension) {
             object_error(&x->header, "rig-layout: Too few loudspeakers!");
-            return;
+            return {nullptr, 0};
         }
         if (x->dimension == 3) {
             if (x->triplets_ready == 0) {
                 triangulate_layout(x);
                 // A selection that ran out of memory has reported it and
                 // left no triangulation: there is nothing to send.
-                if (x->triplets_ready == 0) return;
+                if (x->triplets_ready == 0) return {nullptr, 0};
             }
-            emit_triplet_matrices(x);
-            return;
+            return triplet_matrices(x);
         }
-        if (x->dimension == 2) {
-            emit_pair_matrices(x);
-            return;
-        }
+        if (x->dimension == 2) return pair_matrices(x);
     }
     object_error(&x->header, "rig-layout: Error in loudspeaker direction data");
     object_error(&x->header, "dimension azimuth1 [elevation1] azimuth2 [elevation2]...");
     object_error(&x->header, "dimension == 2 for horizontal ls arrays");
     object_error(&x->header, "dimension == 3 for 3-D ls arrays (speakers also upward and/or downward ");
+    return {nullptr, 0};
+}
+
+} // namespace
+
+// "bang": computes the matrices message of the state under the lock, then
+// sends it without.
+void rig_layout_bang(t_rig_layout *x) {
+    t_matrices_message message;
+    {
+        const instance_lock_held held(x->lock);
+        message = bang_message(x);
+    }
+    matrices_send(x, message);
 }
 
 // "enabletrace": accepted, and changes nothing. Patches send it, but the
@@ -335,8 +410,12 @@ void rig_layout_bang(t_rig_layout *x) {
 // is not a number, as for any integer message.
 void rig_layout_enabletrace(t_rig_layout *, t_atom_long) {}
 
-// Destruction: releases the triplet list; the host frees the record.
-void rig_layout_free(t_rig_layout *x) { release_triplets(x); }
+// Destruction: releases the triplet list and the lock; the host frees the
+// record. No message runs any more.
+void rig_layout_free(t_rig_layout *x) {
+    release_triplets(x);
+    instance_lock_free(x->lock);
+}
 
 // Class set-up, called once by the host after loading the module.
 extern "C" PLUGIN_ENTRY int RIG_LAYOUT_ENTRY(void) {

@@ -19,7 +19,9 @@ struct t_triplet {
     t_triplet *next;
 };
 
-// The instance record; the host allocates it and does not clear it.
+// The instance record; the host allocates it and does not clear it. Every
+// field but `header`, `outlet` and `lock` is read and written under `lock`
+// only: the host may deliver two messages at once.
 struct t_rig_layout {
     t_object header;
     int directions_ok;  // 1 when the last direction list parsed completely
@@ -30,10 +32,18 @@ struct t_rig_layout {
     int speaker_count;
     int dimension; // 2, 3, or 0 after a dimension that was neither
     int triangulation; // TRIANGULATION_GREEDY or TRIANGULATION_HULL ("ls-triangulation")
+    unsigned directions_count; // "ls-directions" messages so far: a given triangulation checks it
+    t_systhread_mutex lock;
+};
+
+// A filled "loudspeaker-matrices" message, sent once the lock is released;
+// `buffer` null when there is nothing to send.
+struct t_matrices_message {
+    t_atom *buffer;
+    long count;
 };
 
 // Object and messages (rig_layout.cpp).
-void parse_direction_list(t_rig_layout *x, long argc, t_atom *argv);
 // Appends one node (0-based indices) at the tail of the list. Returns 1, or
 // 0 after reporting an allocation failure (the list is then unchanged).
 int append_triplet(int first, int second, int third, t_rig_layout *x);
@@ -48,11 +58,11 @@ void release_triplets(t_rig_layout *x);
 // Takes a buffer of `count` atoms from the host and writes the two header
 // atoms; null after reporting an allocation failure.
 t_atom *matrices_begin(t_rig_layout *x, long count);
-// Sends `count` atoms of `buffer` as "loudspeaker-matrices" and releases it.
-void matrices_send(t_rig_layout *x, t_atom *buffer, long count);
+// Sends a filled message through the outlet and releases its buffer.
+void matrices_send(t_rig_layout *x, t_matrices_message message);
 
 // Horizontal pairs (horizontal_pairs.cpp).
-void emit_pair_matrices(t_rig_layout *x);
+t_matrices_message pair_matrices(t_rig_layout *x);
 // Rewrites the first `count` speakers to signed azimuths and fills `order`
 // with their indices in ascending signed azimuth.
 void sort_by_azimuth(t_speaker *speakers, int *order, int count);
@@ -68,6 +78,6 @@ int pair_inverse(float azimuth_first, float azimuth_second, float *inverse, floa
 void triangulate_layout(t_rig_layout *x);
 
 // Triplet matrices (triplet_matrices.cpp).
-void emit_triplet_matrices(t_rig_layout *x);
+t_matrices_message triplet_matrices(t_rig_layout *x);
 
 #endif

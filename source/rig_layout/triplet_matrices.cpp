@@ -103,12 +103,12 @@ void write_record(t_atom *out, const t_triplet &node, const t_speaker *speakers)
 
 } // namespace
 
-// Computes and stores the inverse of every triplet of the list, then sends
-// the header and one record per triplet in list order. A triplet whose
-// inverse is not finite is reported and left out of the message; with no
-// triplet left (or none at all) nothing is sent. Precondition: the list's
+// Computes and stores the inverse of every triplet of the list, then fills
+// the message: the header and one record per triplet in list order. A
+// triplet whose inverse is not finite is reported and left out of the
+// message; with no triplet left (or none at all) there is nothing to send. Precondition: the list's
 // indices name loudspeakers of the layout (the list's builders check them).
-void emit_triplet_matrices(t_rig_layout *x) {
+t_matrices_message triplet_matrices(t_rig_layout *x) {
     long kept = 0;
     long nodes = 0;
     for (t_triplet *node = x->triplets; node; node = node->next) {
@@ -123,17 +123,17 @@ void emit_triplet_matrices(t_rig_layout *x) {
     }
     if (kept == 0) {
         object_error(&x->header, "rig-layout: Not valid 3-D configuration\n");
-        return;
+        return {nullptr, 0};
     }
     // More records would overflow the host's 16-bit atom count.
     if (kept > TRIPLET_CAPACITY) {
         object_error(&x->header, "rig-layout: Too many loudspeaker triplets! %d found, at most %d",
                      static_cast<int>(kept), TRIPLET_CAPACITY);
-        return;
+        return {nullptr, 0};
     }
     const long count = matrices_atom_count(3, kept);
     t_atom *const buffer = matrices_begin(x, count);
-    if (!buffer) return;
+    if (!buffer) return {nullptr, 0};
     t_atom *out = buffer + MATRICES_HEADER_ATOMS;
     // Where every inverse is finite (the rule), none needs testing again.
     const bool all_finite = kept == nodes;
@@ -142,5 +142,5 @@ void emit_triplet_matrices(t_rig_layout *x) {
         write_record(out, *node, x->speakers);
         out += TRIPLET_ATOMS;
     }
-    matrices_send(x, buffer, count);
+    return {buffer, count};
 }

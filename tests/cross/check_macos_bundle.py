@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks one macOS plug-in bundle with the LLVM tools, without a Mac:
 
-  check_macos_bundle.py --nm NM --objdump OBJDUMP [--host-names FILE] BUNDLE ENTRY
+  check_macos_bundle.py --nm NM --objdump OBJDUMP [--host-names FILE]
+                        [--requires NAME,...] BUNDLE ENTRY
 
 BUNDLE is NAME.mxo, or a universal file (a Pd external, NAME.d_fat); ENTRY
 the one C symbol its executable must export. Checked: the bundle folder
@@ -12,7 +13,8 @@ load; --host-names: the names of FILE, one per line, a first word, #
 lines skipped) or C library functions (bound from libSystem), which loads
 no library but libSystem, and whose minimum macOS is 10.13 (x86_64) or
 11.0 (arm64); the arm64 slice carries an ad-hoc code signature whose page
-hashes match the slice.
+hashes match the slice; --requires: each NAME is among the symbols looked
+up in the host, in both slices.
 """
 import argparse
 import hashlib
@@ -27,7 +29,8 @@ HOST_OPERATIONS = {
     "class_new", "class_addmethod", "class_register", "gensym", "object_alloc",
     "outlet_new", "outlet_anything", "outlet_list", "atom_setlong",
     "atom_setfloat", "object_error", "object_post", "sysmem_newptr",
-    "sysmem_freeptr"}
+    "sysmem_freeptr", "systhread_mutex_new", "systhread_mutex_lock",
+    "systhread_mutex_unlock", "systhread_mutex_trylock", "systhread_mutex_free"}
 # C library functions (and the runtime helpers the compiler may call) that
 # a bundle may bind from libSystem. Not the platform's sine, cosine, arc
 # cosine or power: the plug-ins bring their own (platform_math.py).
@@ -126,6 +129,8 @@ def main():
     parser.add_argument("--nm", required=True)
     parser.add_argument("--objdump", required=True)
     parser.add_argument("--host-names")
+    parser.add_argument("--requires", type=lambda text: text.split(","), default=[],
+                        help="NAME,NAME,...")
     parser.add_argument("bundle")
     parser.add_argument("entry")
     args = parser.parse_args()
@@ -151,6 +156,7 @@ def main():
         exported = run(args.nm, "--arch", arch, "-g", "-U", "-j", executable).split()
         if exported != ["_" + args.entry]:
             fail(f"{arch}: exports {exported}, not _{args.entry}")
+        looked_up = set()
         for line in run(args.nm, "--arch", arch, "-m", "-u", executable).splitlines():
             m = re.search(r"external (\S+) \((.*)\)", line)
             if not m:
@@ -161,11 +167,16 @@ def main():
             if plain in host_names:
                 if origin != "dynamically looked up":
                     fail(f"{arch}: host operation {symbol} bound {origin}, not looked up in the host")
+                else:
+                    looked_up.add(plain)
             elif plain in C_LIBRARY or symbol in LINKER_HELPERS:
                 if origin != "from libSystem":
                     fail(f"{arch}: {symbol} bound {origin}, not from libSystem")
             else:
                 fail(f"{arch}: unexpected undefined symbol {symbol}")
+        missing = sorted(set(args.requires) - looked_up)
+        if missing:
+            fail(f"{arch}: does not look up {missing} in the host")
         commands = run(args.objdump, "--macho", "--private-headers", f"--arch={arch}", executable)
         libraries = re.findall(r"cmd LC_LOAD_DYLIB\n.*\n\s*name (\S+)", commands)
         if libraries != ["/usr/lib/libSystem.B.dylib"]:

@@ -4,7 +4,7 @@
   check_windows_pe.py --objdump OBJDUMP FILE [--exports NAME...]
                       [--host-dll DLL [--host-names FILE]] [--host-imports]
                       [--host-exports] [--needs DLL] [--no-platform-math]
-                      [--no-test-code]
+                      [--no-test-code] [--requires NAME,...]
 
 Every file must be a 64-bit x86 PE file (pei-x86-64, PE32+); with
 --exports, a DLL that exports exactly these names. Imports: only the host's
@@ -15,7 +15,8 @@ DLL (libstdc++, libgcc, winpthread) has to be installed beside the file;
 from the host's DLL is a host operation, or a name of --host-names (one
 per line, a first word; # lines skipped); --host-exports: the file exports
 every host operation; --no-test-code: the file's symbol table holds none of
-the functions only the tests use (test_only_code.py).
+the functions only the tests use (test_only_code.py); --requires: the file
+imports each NAME by name from the host's DLL.
 """
 import argparse
 import re
@@ -29,7 +30,8 @@ HOST_OPERATIONS = {
     "class_new", "class_addmethod", "class_register", "gensym", "object_alloc",
     "outlet_new", "outlet_anything", "outlet_list", "atom_setlong",
     "atom_setfloat", "object_error", "object_post", "sysmem_newptr",
-    "sysmem_freeptr"}
+    "sysmem_freeptr", "systhread_mutex_new", "systhread_mutex_lock",
+    "systhread_mutex_unlock", "systhread_mutex_trylock", "systhread_mutex_free"}
 SYSTEM_DLL = re.compile(r"(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$", re.I)
 
 
@@ -76,6 +78,8 @@ def main():
     parser.add_argument("--host-names")
     parser.add_argument("--host-imports", action="store_true")
     parser.add_argument("--host-exports", action="store_true")
+    parser.add_argument("--requires", type=lambda text: text.split(","), default=[],
+                        help="NAME,NAME,...")
     parser.add_argument("--no-platform-math", action="store_true",
                         help="neither import nor contain the C library's sine, cosine, arc cosine, pow")
     parser.add_argument("--no-test-code", action="store_true",
@@ -110,6 +114,10 @@ def main():
                 extra = set(names) - host_names
                 if extra or not names:
                     failures.append(f"takes {sorted(extra) or 'nothing'} from {dll}")
+    from_host = {name for dll, names in imports.items() if dll.lower() == args.host_dll.lower() for name in names}
+    missing = sorted(set(args.requires) - from_host)
+    if missing:
+        failures.append(f"does not import {missing} from {args.host_dll}")
     if args.no_platform_math:
         # Imported from the C runtime DLL, or linked in from MinGW's static
         # math library (its sinf and cosf are x87 code): both are named in

@@ -1,16 +1,24 @@
 // pathpointQX: the four control points of a cubic Bezier curve in three
 // dimensions; every "int" or "float" sends the point of the curve at that
 // parameter as a list x y z.
+#include "instance_lock.h"
 #include "max_api.h"
 
-// The instance record; coordinates grouped by axis, control points 0 to 3.
-struct t_pathpoint {
-    t_object header;
+// The curve: coordinates grouped by axis, control points 0 to 3, and the
+// parameter last received.
+struct t_curve {
     float x[4];
     float y[4];
     float z[4];
-    float t; // the curve parameter last received
+    float t;
+};
+
+// The instance record; `curve` is read and written under `lock` only.
+struct t_pathpoint {
+    t_object header;
+    t_curve curve;
     void *outlet;
+    t_systhread_mutex lock;
 };
 
 namespace {
@@ -44,57 +52,65 @@ float bezier_axis(const float *p, double t, double u) {
 
 } // namespace
 
-// Creation: all coordinates and t at 0, one outlet; arguments are ignored.
-// Null, with nothing set, when the host has no record.
+// Creation: all coordinates and t at 0, one outlet, its lock; arguments are
+// ignored. Null, with nothing set, when the host has no record or no lock.
 void *pathpoint_new(t_symbol *, long, t_atom *) {
+    t_systhread_mutex lock;
+    if (!instance_lock_new(lock)) return nullptr;
     void *const block = object_alloc(pathpointQX_class);
-    if (!block) return nullptr;
+    if (!block) {
+        instance_lock_free(lock);
+        return nullptr;
+    }
     t_pathpoint *const x = static_cast<t_pathpoint *>(block);
-    x->t = 0.0f;
+    x->lock = lock;
+    x->curve.t = 0.0f;
     for (int k = 0; k < 4; ++k) {
-        x->x[k] = 0.0f;
-        x->y[k] = 0.0f;
-        x->z[k] = 0.0f;
+        x->curve.x[k] = 0.0f;
+        x->curve.y[k] = 0.0f;
+        x->curve.z[k] = 0.0f;
     }
     x->outlet = outlet_new(x, nullptr);
     return x;
 }
 
-// Destruction: the record owns nothing.
-void pathpoint_free(t_pathpoint *) {}
+// Destruction: the record owns its lock only.
+void pathpoint_free(t_pathpoint *x) { instance_lock_free(x->lock); }
 
 // "bang": nothing to do.
 void pathpoint_bang(t_pathpoint *) {}
 
-// Evaluates the curve at `t` and sends the point as a list of three floats.
-void pathpoint_calculate(t_pathpoint *x) {
-    const float u = 1.0f - x->t;
-    const double t = x->t;
+// Sets the parameter `t` and sends the point of the curve there as a list
+// of three floats, computed from a copy of the curve taken under the lock.
+void pathpoint_calculate(t_pathpoint *x, float t_value) {
+    t_curve c;
+    {
+        const instance_lock_held held(x->lock);
+        x->curve.t = t_value;
+        c = x->curve;
+    }
+    const float u = 1.0f - c.t;
+    const double t = c.t;
     const double ud = u;
     t_atom point[3];
-    atom_setfloat(&point[0], bezier_axis(x->x, t, ud));
-    atom_setfloat(&point[1], bezier_axis(x->y, t, ud));
-    atom_setfloat(&point[2], bezier_axis(x->z, t, ud));
+    atom_setfloat(&point[0], bezier_axis(c.x, t, ud));
+    atom_setfloat(&point[1], bezier_axis(c.y, t, ud));
+    atom_setfloat(&point[2], bezier_axis(c.z, t, ud));
     outlet_list(x->outlet, nullptr, 3, point);
 }
 
 // "int": the parameter, rounded to single precision; sends the point.
-void pathpoint_int(t_pathpoint *x, t_atom_long value) {
-    x->t = static_cast<float>(value);
-    pathpoint_calculate(x);
-}
+void pathpoint_int(t_pathpoint *x, t_atom_long value) { pathpoint_calculate(x, static_cast<float>(value)); }
 
 // "float": the parameter, rounded to single precision; sends the point.
-void pathpoint_float(t_pathpoint *x, double value) {
-    x->t = static_cast<float>(value);
-    pathpoint_calculate(x);
-}
+void pathpoint_float(t_pathpoint *x, double value) { pathpoint_calculate(x, static_cast<float>(value)); }
 
 // "list": element k sets axis k mod 3 of control point k div 3, for the
 // first twelve elements; an element that is not a number keeps its field.
 // Sends nothing.
 void pathpoint_list(t_pathpoint *x, t_symbol *, long argc, t_atom *argv) {
-    float *const axes[3] = {x->x, x->y, x->z};
+    const instance_lock_held held(x->lock);
+    float *const axes[3] = {x->curve.x, x->curve.y, x->curve.z};
     for (long k = 0; k < argc && k < COORDINATE_COUNT; ++k) {
         float &field = axes[k % 3][k / 3];
         if (argv[k].a_type == A_FLOAT) {

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "bridge.h"
+#include "console_format.h"
 #include "host_core.h"
 #include "scratch.h"
 
@@ -319,6 +320,19 @@ char *sysmem_newptr(long size) {
 void sysmem_freeptr(void *block) {
     if (block) block_free(block);
 }
+
+// The host's mutex calls do nothing: Pd delivers every message, and runs
+// every object, on its one thread, so no two methods of an instance meet.
+// The handle is null and every call succeeds.
+long systhread_mutex_new(t_systhread_mutex *pmutex, long) {
+    if (pmutex) *pmutex = nullptr;
+    return 0;
+}
+
+long systhread_mutex_lock(t_systhread_mutex) { return 0; }
+long systhread_mutex_unlock(t_systhread_mutex) { return 0; }
+long systhread_mutex_trylock(t_systhread_mutex) { return 0; }
+long systhread_mutex_free(t_systhread_mutex) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Calls from the Pd side.
