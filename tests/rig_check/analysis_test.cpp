@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "layouts.h"
+#include "analysis/energy_vector.h"
+#include "analysis/figure_text.h"
+#include "analysis/figures_on_heap.h"
+#include "analysis/matrices_reader.h"
+#include "analysis/region_finder.h"
+#include "analysis/test_cells.h"
 #include "host_atoms.h"
-#include "matrices_analysis.h"
 #include "standin_recorder.h"
 
 extern "C" int rig_layout_main(void);
@@ -182,12 +187,11 @@ TEST(Analysis, FiguresOfRegionsThatAreNoInverseOfTheirDirections) {
     expect_figures_of_every_region(decode(twice), "a region twice");
 }
 
-TEST(Analysis, FiguresOfManyRegionsAtTheTablesBounds) {
-    // Regions given again and again. The octahedron's 8 faces 16 times are
-    // RULING_TABLE_REGIONS regions, which the groups test two at a time,
-    // and one more region is tested one at a time. An 11-loudspeaker layout
-    // 16 and 17 times gives cells COUNTING_TABLE_REGIONS regions of a kind
-    // to count, and one more, which they meet as any other cell.
+TEST(Analysis, FiguresOfManyRepeatedRegions) {
+    // Regions given again and again: every direction meets many regions
+    // that tie for it, the first of which a panner picks. The octahedron's
+    // 8 faces 16 times (128 regions) and one more, the 11-loudspeaker room
+    // 16 and 17 times.
     auto repeated = [](const Decoded &d, long times, long extra) {
         Decoded out = d;
         out.regions.clear();
@@ -197,15 +201,13 @@ TEST(Analysis, FiguresOfManyRegionsAtTheTablesBounds) {
     };
     const Decoded octahedron = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
     ASSERT_EQ(octahedron.why, "");
-    ASSERT_EQ(static_cast<long>(octahedron.regions.size()) * ma::COUNTING_TABLE_REGIONS, ma::RULING_TABLE_REGIONS);
     for (long extra : {0L, 1L}) {
-        const Decoded d = repeated(octahedron, ma::COUNTING_TABLE_REGIONS, extra);
+        const Decoded d = repeated(octahedron, 16, extra);
         expect_figures_of_every_region(d, std::to_string(d.regions.size()) + " regions");
     }
     const Decoded room = decode(matrices_of("3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30"));
     ASSERT_EQ(room.why, "");
-    for (long times : {static_cast<long>(ma::COUNTING_TABLE_REGIONS), ma::COUNTING_TABLE_REGIONS + 1L})
-        expect_figures_of_every_region(repeated(room, times, 0), std::to_string(times) + " times the room");
+    for (long times : {16L, 17L}) expect_figures_of_every_region(repeated(room, times, 0), std::to_string(times) + " times the room");
 }
 
 TEST(Analysis, EnergyIsOneAtEachLoudspeakerAndAsWorkedByHand) {
