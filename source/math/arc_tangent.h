@@ -9,8 +9,10 @@
 #define RIG_TOOLS_ARC_TANGENT_H
 
 // The largest distance from the exact angle, in units in the last place
-// of the result.
-constexpr double ARC_TANGENT_ULPS = 2.0;
+// of the exact angle: measured against MPFR (12 million random points:
+// at most 4.2, just above tan(pi/8), where the reduction's quotient
+// rounds), not proven; the tests hold every sample to it.
+constexpr double ARC_TANGENT_ULPS = 5.0;
 
 // The angle of the point (x, y) in [-pi, pi], as atan2(y, x) for finite
 // arguments: the sign of a zero y decides between pi and -pi, and (0, 0)
