@@ -14,8 +14,11 @@
 #include <random>
 
 #include "arc_tangent.h"
+#include "math_cases.h"
 
 namespace {
+
+using math_cases::sample_seed;
 
 // The distance of `ours` from the exact atan2(y, x), in units in the last
 // place of the exact value, by MPFR with 200 bits.
@@ -50,11 +53,6 @@ class exact_angle {
     mpfr_t y_, x_, angle_, diff_;
 };
 
-uint64_t sample_seed() {
-    if (const char *fixed = std::getenv("RIG_MATH_SEED")) return std::strtoull(fixed, nullptr, 10);
-    return std::random_device{}();
-}
-
 bool same_bits(double a, double b) {
     uint64_t p, q;
     std::memcpy(&p, &a, sizeof p);
@@ -66,8 +64,6 @@ constexpr int SAMPLE_POINTS = 400000;
 
 TEST(ArcTangent, RandomPointsAreWithinTheBoundOfMpfr) {
     const uint64_t seed = sample_seed();
-    std::printf("sample seed %llu (RIG_MATH_SEED=%llu repeats it)\n", static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(seed));
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
     std::uniform_int_distribution<int> exponent(-60, 60);
