@@ -48,10 +48,11 @@ bool prepared = false;
 
 // sin a for a in [0, pi], as cos(a - pi/2) by its series to the 20th power
 // (for the cell layout, where only the speed depends on it).
+constexpr int SINE_SERIES_LAST = 10; // the term of x^20
 double sine_of(double a) {
     const double x = a - PI / 2.0, x2 = x * x;
     double sum = 0.0, term = 1.0;
-    for (int k = 0; k <= 10; ++k) {
+    for (int k = 0; k <= SINE_SERIES_LAST; ++k) {
         sum += term;
         term *= -x2 / ((2.0 * k + 1.0) * (2.0 * k + 2.0));
     }
