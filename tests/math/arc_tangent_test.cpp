@@ -23,7 +23,7 @@ using math_cases::sample_seed;
 // The distance of `ours` from the exact atan2(y, x), in units in the last
 // place of the exact value, by MPFR with 200 bits.
 class exact_angle {
-  public:
+public:
     exact_angle() {
         // Doubles, subnormals included: the full exponent range.
         mpfr_set_emin(mpfr_get_emin_min());
@@ -49,7 +49,7 @@ class exact_angle {
         return std::fabs(mpfr_get_d(diff_, MPFR_RNDN));
     }
 
-  private:
+private:
     mpfr_t y_, x_, angle_, diff_;
 };
 
@@ -112,9 +112,8 @@ TEST(ArcTangent, SpecialValues) {
     const struct {
         double y, x, angle;
     } cases[] = {
-        {0.0, 1.0, 0.0},   {-0.0, 1.0, -0.0},  {0.0, -1.0, pi},     {-0.0, -1.0, -pi},
-        {0.0, 0.0, 0.0},   {-0.0, 0.0, -0.0},  {0.0, -0.0, 0.0},    {1.0, 0.0, pi / 2.0},
-        {-1.0, 0.0, -pi / 2.0}, {1.0, -0.0, pi / 2.0},
+        {0.0, 1.0, 0.0},   {-0.0, 1.0, -0.0}, {0.0, -1.0, pi},      {-0.0, -1.0, -pi},      {0.0, 0.0, 0.0},
+        {-0.0, 0.0, -0.0}, {0.0, -0.0, 0.0},  {1.0, 0.0, pi / 2.0}, {-1.0, 0.0, -pi / 2.0}, {1.0, -0.0, pi / 2.0},
     };
     for (const auto &c : cases)
         EXPECT_TRUE(same_bits(portable_atan2(c.y, c.x), c.angle)) << "atan2(" << c.y << ", " << c.x << ")";

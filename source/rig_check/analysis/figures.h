@@ -27,7 +27,7 @@ struct Figures {
 // (a plug-in from the host's allocator), so that they never sit on a host
 // thread's stack, whose size the plug-in does not know.
 struct Workspace {
-    bool uncovered[SPHERE_TESTS];       // per test direction, in cell order
+    bool uncovered[SPHERE_TESTS]; // per test direction, in cell order
     int uncovered_in[SPHERE_CELL_CAPACITY];
     double lower_bound[SPHERE_CELL_CAPACITY]; // of the hole search
     int group_candidates[REGION_CAPACITY];    // regions a group's cap leaves open

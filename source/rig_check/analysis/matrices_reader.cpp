@@ -195,58 +195,58 @@ const char *describe(const Refusal &why, char *text, long capacity) {
         put(t, ": ");
     }
     switch (why.reason) {
-    case REFUSED_NO_HEADER:
-        put(t, "no header: the message starts with the dimension and the loudspeaker count");
-        break;
-    case REFUSED_HEADER_NOT_INTEGER:
-        put(t, why.atom == 1 ? "the dimension is not an integer" : "the loudspeaker count is not an integer");
-        break;
-    case REFUSED_DIMENSION:
-        put(t, "dimension ");
-        put(t, why.value);
-        put(t, ", not 2 or 3");
-        break;
-    case REFUSED_LOUDSPEAKER_COUNT:
-        put(t, "loudspeaker count ");
-        put(t, why.value);
-        put(t, ", not 1 to ");
-        put(t, static_cast<long long>(LOUDSPEAKER_CAPACITY));
-        break;
-    case REFUSED_TOO_MANY_ATOMS:
-        put(t, why.value);
-        put(t, " atoms, at most ");
-        put(t, static_cast<long long>(MESSAGE_ATOM_CAPACITY));
-        put(t, " in one message");
-        break;
-    case REFUSED_ATOM_COUNT:
-        put(t, why.value);
-        put(t, " atoms, not ");
-        put(t, static_cast<long long>(MATRICES_HEADER_ATOMS));
-        put(t, " plus ");
-        put(t, static_cast<long long>(record_atoms(why.dimension)));
-        put(t, why.dimension == 2 ? " per pair" : " per triplet");
-        break;
-    case REFUSED_NUMBER_NOT_INTEGER:
-        put(t, "a loudspeaker number is not an integer");
-        break;
-    case REFUSED_NUMBER_RANGE:
-        put(t, "loudspeaker number ");
-        put(t, why.value);
-        put(t, " out of range (1 to ");
-        put(t, static_cast<long long>(why.loudspeakers));
-        put(t, ")");
-        break;
-    case REFUSED_ENTRY_NOT_NUMBER:
-        put(t, "a matrix entry is not a number");
-        break;
-    case REFUSED_ENTRY_NOT_FINITE:
-        put(t, "a matrix entry is not finite");
-        break;
-    case REFUSED_NOT_UNIT:
-        put(t, "the direction of loudspeaker ");
-        put(t, why.value);
-        put(t, " is not a unit vector");
-        break;
+        case REFUSED_NO_HEADER:
+            put(t, "no header: the message starts with the dimension and the loudspeaker count");
+            break;
+        case REFUSED_HEADER_NOT_INTEGER:
+            put(t, why.atom == 1 ? "the dimension is not an integer" : "the loudspeaker count is not an integer");
+            break;
+        case REFUSED_DIMENSION:
+            put(t, "dimension ");
+            put(t, why.value);
+            put(t, ", not 2 or 3");
+            break;
+        case REFUSED_LOUDSPEAKER_COUNT:
+            put(t, "loudspeaker count ");
+            put(t, why.value);
+            put(t, ", not 1 to ");
+            put(t, static_cast<long long>(LOUDSPEAKER_CAPACITY));
+            break;
+        case REFUSED_TOO_MANY_ATOMS:
+            put(t, why.value);
+            put(t, " atoms, at most ");
+            put(t, static_cast<long long>(MESSAGE_ATOM_CAPACITY));
+            put(t, " in one message");
+            break;
+        case REFUSED_ATOM_COUNT:
+            put(t, why.value);
+            put(t, " atoms, not ");
+            put(t, static_cast<long long>(MATRICES_HEADER_ATOMS));
+            put(t, " plus ");
+            put(t, static_cast<long long>(record_atoms(why.dimension)));
+            put(t, why.dimension == 2 ? " per pair" : " per triplet");
+            break;
+        case REFUSED_NUMBER_NOT_INTEGER:
+            put(t, "a loudspeaker number is not an integer");
+            break;
+        case REFUSED_NUMBER_RANGE:
+            put(t, "loudspeaker number ");
+            put(t, why.value);
+            put(t, " out of range (1 to ");
+            put(t, static_cast<long long>(why.loudspeakers));
+            put(t, ")");
+            break;
+        case REFUSED_ENTRY_NOT_NUMBER:
+            put(t, "a matrix entry is not a number");
+            break;
+        case REFUSED_ENTRY_NOT_FINITE:
+            put(t, "a matrix entry is not finite");
+            break;
+        case REFUSED_NOT_UNIT:
+            put(t, "the direction of loudspeaker ");
+            put(t, why.value);
+            put(t, " is not a unit vector");
+            break;
     }
     return text;
 }

@@ -28,8 +28,7 @@ double region_gains(const Region &r, const Direction &d, double gains[3]);
 // INSIDE_TOLERANCE); region -1 when none covers d. Where some region
 // covers d, find_region's choice covers it, so the two agree. The
 // analysis passes the regions that its bounds leave open for d.
-RegionChoice find_covering_region(const View &view, const int *candidates, long count, const Direction &d,
-                                  int &inside);
+RegionChoice find_covering_region(const View &view, const int *candidates, long count, const Direction &d, int &inside);
 
 // How the regions meet one direction: whether some region covers it, how
 // many hold it inside, the region a panner picks there when one covers it
