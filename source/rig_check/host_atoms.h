@@ -1,10 +1,10 @@
 // The analysis reads a message through an AtomSource; this is the one for
 // the host's atoms, shared by rig_check, hostrun and the tests. It lives
-// beside the module, not in it, which includes no host header.
+// beside the analysis, not in it, which includes no host header.
 #ifndef RIG_CHECK_HOST_ATOMS_H
 #define RIG_CHECK_HOST_ATOMS_H
 
-#include "matrices_analysis.h"
+#include "analysis/matrices_reader.h"
 #include "max_api.h"
 
 namespace matrices_analysis {

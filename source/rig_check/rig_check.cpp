@@ -8,8 +8,10 @@
 #include "instance_lock.h"
 #include "max_api.h"
 
+#include "analysis/figure_text.h"
+#include "analysis/figures.h"
+#include "analysis/matrices_reader.h"
 #include "host_atoms.h"
-#include "matrices_analysis.h"
 
 namespace ma = matrices_analysis;
 
@@ -140,7 +142,8 @@ void *rig_check_new(t_symbol *, long, t_atom *) {
 void rig_check_free(t_rig_check *x) { instance_lock_free(x->lock); }
 
 // "loudspeaker-matrices": checks the whole message, then analyses it, keeps
-// the answer and sends it. The regions live only for this call.
+// the answer and sends it. The regions and the analysis' tables live only
+// for this call.
 void rig_check_matrices(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
     const ma::AtomSource source = ma::host_atom_source(argv, argc);
     ma::Header header;
@@ -164,11 +167,23 @@ void rig_check_matrices(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
         sysmem_freeptr(regions);
         return;
     }
+    // The analysis' working tables, too large for a host thread's stack;
+    // a message without regions needs none.
+    ma::Workspace *work = nullptr;
+    if (header.regions > 0) {
+        work = reinterpret_cast<ma::Workspace *>(sysmem_newptr(static_cast<long>(sizeof(ma::Workspace))));
+        if (!work) {
+            object_error(&x->header, "rig_check: Out of memory!");
+            sysmem_freeptr(regions);
+            return;
+        }
+    }
     const ma::View view{header.dimension, header.loudspeakers, regions, header.regions};
     ma::Figures figures;
-    ma::analyse(view, figures);
+    ma::analyse(view, figures, work);
     t_check_answer answer{};
     make_answer(answer, view, figures);
+    sysmem_freeptr(work);
     sysmem_freeptr(regions);
     {
         const instance_lock_held held(x->lock);

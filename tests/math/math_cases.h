@@ -4,7 +4,10 @@
 #define RIG_TOOLS_MATH_CASES_H
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "mpfr_reference.h"
 #include "rounded_math.h"
@@ -21,6 +24,16 @@ inline float from_bits(uint32_t b) {
     float f;
     std::memcpy(&f, &b, sizeof f);
     return f;
+}
+
+// The seed of a test's random sample, printed: a fresh one on every run,
+// or RIG_MATH_SEED=N to repeat one.
+inline uint64_t sample_seed() {
+    uint64_t seed = std::random_device{}();
+    if (const char *fixed = std::getenv("RIG_MATH_SEED")) seed = std::strtoull(fixed, nullptr, 10);
+    std::printf("sample seed %llu (RIG_MATH_SEED=%llu repeats it)\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(seed));
+    return seed;
 }
 
 inline float ours(math_function f, float x, rounded_math_path &path) {

@@ -31,11 +31,6 @@ std::string hex(float x) {
     return text;
 }
 
-uint64_t sample_seed() {
-    if (const char *fixed = std::getenv("RIG_MATH_SEED")) return std::strtoull(fixed, nullptr, 10);
-    return std::random_device{}();
-}
-
 // Some 400000 random bit patterns per function: sine and cosine over every
 // float (each exponent equally often, so huge arguments as often as small
 // ones), the arc cosine over its domain [-1, 1].
@@ -43,8 +38,6 @@ constexpr int SAMPLE_PER_FUNCTION = 400000;
 
 TEST(RoundedMath, RandomSampleOfTheWholeRangeMatchesMpfr) {
     const uint64_t seed = sample_seed();
-    std::printf("sample seed %llu (RIG_MATH_SEED=%llu repeats it)\n", static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(seed));
     std::mt19937_64 random(seed);
     mpfr_reference ref;
     for (const math_function f : {math_function::sine, math_function::cosine, math_function::arc_cosine}) {

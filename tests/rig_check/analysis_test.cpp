@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "layouts.h"
+#include "analysis/energy_vector.h"
+#include "analysis/figure_text.h"
+#include "analysis/figures_on_heap.h"
+#include "analysis/matrices_reader.h"
+#include "analysis/region_finder.h"
+#include "analysis/test_cells.h"
 #include "host_atoms.h"
-#include "matrices_analysis.h"
 #include "standin_recorder.h"
 
 extern "C" int rig_layout_main(void);
@@ -182,12 +187,11 @@ TEST(Analysis, FiguresOfRegionsThatAreNoInverseOfTheirDirections) {
     expect_figures_of_every_region(decode(twice), "a region twice");
 }
 
-TEST(Analysis, FiguresOfManyRegionsAtTheTablesBounds) {
-    // Regions given again and again. The octahedron's 8 faces 16 times are
-    // RULING_TABLE_REGIONS regions, which the groups test two at a time,
-    // and one more region is tested one at a time. An 11-loudspeaker layout
-    // 16 and 17 times gives cells COUNTING_TABLE_REGIONS regions of a kind
-    // to count, and one more, which they meet as any other cell.
+TEST(Analysis, FiguresOfManyRepeatedRegions) {
+    // Regions given again and again: every direction meets many regions
+    // that tie for it, the first of which a panner picks. The octahedron's
+    // 8 faces 16 times (128 regions) and one more, the 11-loudspeaker room
+    // 16 and 17 times.
     auto repeated = [](const Decoded &d, long times, long extra) {
         Decoded out = d;
         out.regions.clear();
@@ -197,15 +201,13 @@ TEST(Analysis, FiguresOfManyRegionsAtTheTablesBounds) {
     };
     const Decoded octahedron = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
     ASSERT_EQ(octahedron.why, "");
-    ASSERT_EQ(static_cast<long>(octahedron.regions.size()) * ma::COUNTING_TABLE_REGIONS, ma::RULING_TABLE_REGIONS);
     for (long extra : {0L, 1L}) {
-        const Decoded d = repeated(octahedron, ma::COUNTING_TABLE_REGIONS, extra);
+        const Decoded d = repeated(octahedron, 16, extra);
         expect_figures_of_every_region(d, std::to_string(d.regions.size()) + " regions");
     }
     const Decoded room = decode(matrices_of("3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30"));
     ASSERT_EQ(room.why, "");
-    for (long times : {static_cast<long>(ma::COUNTING_TABLE_REGIONS), ma::COUNTING_TABLE_REGIONS + 1L})
-        expect_figures_of_every_region(repeated(room, times, 0), std::to_string(times) + " times the room");
+    for (long times : {16L, 17L}) expect_figures_of_every_region(repeated(room, times, 0), std::to_string(times) + " times the room");
 }
 
 TEST(Analysis, EnergyIsOneAtEachLoudspeakerAndAsWorkedByHand) {
@@ -355,4 +357,46 @@ TEST(Decoding, IntegralFloatsCountAsIntegers) {
     ASSERT_EQ(floats.regions.size(), ints.regions.size());
     for (size_t i = 0; i < ints.regions.size(); ++i)
         for (int k = 0; k < 3; ++k) EXPECT_EQ(floats.regions[i].numbers[k], ints.regions[i].numbers[k]);
+}
+
+TEST(RegionFinder, ChoosesTheRegionWhoseSmallestGainIsLargest) {
+    // A dome (a hole below) and an octahedron with its faces twice (every
+    // direction ties): the choice by every region's gains, the first of
+    // equals, also where no region covers the direction.
+    Decoded doubled = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
+    const std::vector<ma::Region> faces = doubled.regions;
+    doubled.regions.insert(doubled.regions.end(), faces.begin(), faces.end());
+    for (const Decoded &d : {decode(matrices_of("3 0 0 72 0 144 0 -144 0 -72 0 0 60 120 45 -120 45")), doubled}) {
+        ASSERT_EQ(d.why, "");
+        const ma::View view = d.view();
+        for (long i = 0; i < ma::test_count(3); i += 7) {
+            const ma::Direction t = ma::test_direction(3, i);
+            long want = -1;
+            double best = 0.0;
+            for (size_t j = 0; j < d.regions.size(); ++j) {
+                double least = HUGE_VAL;
+                for (int k = 0; k < 3; ++k) least = std::min(least, ma::arithmetic::gain(d.regions[j], k, t));
+                if (want < 0 || least > best) {
+                    want = static_cast<long>(j);
+                    best = least;
+                }
+            }
+            const ma::RegionChoice c = ma::find_region(view, t);
+            ASSERT_EQ(c.region, want) << i;
+            EXPECT_EQ(c.smallest_gain, best) << i;
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(c.gains[k], ma::arithmetic::gain(d.regions[static_cast<size_t>(want)], k, t));
+            // rig_check's figures take the same region wherever one covers.
+            const ma::Probe p = ma::probe(view, t);
+            EXPECT_EQ(p.picked, best >= ma::COVER_TOLERANCE ? want : -1) << i;
+        }
+    }
+    // A pair's two gains and a third of 0; no region at all.
+    const Decoded ring = decode(matrices_of("2 30 -30 110 -110"));
+    double gains[3] = {7.0, 7.0, 7.0};
+    const double least = ma::region_gains(ring.regions[0], {1.0, 0.0, 0.0}, gains);
+    EXPECT_EQ(gains[2], 0.0);
+    EXPECT_EQ(least, std::min(gains[0], gains[1]));
+    const ma::RegionChoice none = ma::find_region(ma::View{2, 4, nullptr, 0}, {1.0, 0.0, 0.0});
+    EXPECT_EQ(none.region, -1);
+    EXPECT_TRUE(none.gains[0] == 0.0 && none.gains[1] == 0.0 && none.gains[2] == 0.0);
 }

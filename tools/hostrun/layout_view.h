@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "matrices_analysis.h"
+#include "analysis/region.h"
 #include "max_api.h"
 
 namespace layout_view {

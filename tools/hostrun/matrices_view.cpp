@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/figure_text.h"
+#include "analysis/figures_on_heap.h"
+#include "analysis/matrices_reader.h"
+#include "analysis/region_finder.h"
+#include "analysis/test_cells.h"
 #include "host_atoms.h"
 #include "layout_view.h"
 

@@ -1,0 +1,165 @@
+// The figures need, for each test direction, the regions that cover it.
+// The directions sit in cells, the cells in groups (test_cells.h); a region
+// that a bound rules out for a group or a cell (region_bounds.h) is not
+// tested for any direction there, so a direction meets the few regions
+// around it instead of all of them, through the panner's own choice
+// (region_finder.h). Every figure equals the one that testing every region
+// at every direction would give. The smallest r_E is sought only where a
+// region's floor under r_E leaves it open; the hole last, from the
+// uncovered directions (hole_search.h).
+#include "figures.h"
+
+#include "energy_vector.h"
+#include "hole_search.h"
+#include "region_bounds.h"
+#include "region_finder.h"
+
+namespace matrices_analysis {
+
+namespace {
+
+// The smallest r_E so far: its parts (energy_parts), its value, where and
+// in which region; `index` the test direction's (-1: none yet).
+struct EnergySearch {
+    long index;
+    double square, power, value;
+    Direction at;
+    long region;
+
+    // Whether region `r` can still give a smaller r_E than the one so far.
+    bool open_for(const Region &r) const { return index < 0 || !(r.energy_floor > value); }
+
+    // r_E of region `r` (number `region`) at test direction `d` (index
+    // `test_index`) against the smallest so far; the first in the test set
+    // among equals.
+    void consider(const Region &r, long region_number, const Direction &d, long test_index) {
+        if (!open_for(r)) return;
+        double s, p;
+        energy_parts(r, d, s, p);
+        const double left = s * (power * power);
+        const double right = square * (p * p);
+        if (index >= 0 && !(left < right) && !(left == right && test_index < index)) return;
+        square = s;
+        power = p;
+        value = energy_from(s, p);
+        at = d;
+        region = region_number;
+        index = test_index;
+    }
+};
+
+// What the cells add up to, and where.
+struct Tally {
+    const View &view;
+    const TestSet &set;
+    Workspace *work; // null for a view without regions
+    long covered, overlapped;
+    EnergySearch energy;
+};
+
+// The directions of `cell` when one region, `region`, holds them all
+// inside: it covers every one, and a panner picks it there.
+void meet_held_cell(Tally &t, const Cell &cell, long region) {
+    const Region &r = t.view.regions[region];
+    t.covered += cell.end - cell.begin;
+    for (long p = cell.begin; p < cell.end; ++p) {
+        t.work->uncovered[p] = false;
+        t.energy.consider(r, region, t.set.point[p], t.set.index[p]);
+    }
+}
+
+// The directions of cell `c` against its candidate regions (in message
+// order): coverage, overlap and r_E of each.
+void meet_cell(Tally &t, int c, const int *candidates, long count) {
+    const Cell &cell = t.set.cells[c];
+    if (count == 0) {
+        // No region can cover any direction of the cell.
+        for (long p = cell.begin; p < cell.end; ++p) t.work->uncovered[p] = true;
+        t.work->uncovered_in[c] += static_cast<int>(cell.end - cell.begin);
+        return;
+    }
+    if (count == 1 && holds_inside(t.view.regions[candidates[0]], cell)) {
+        meet_held_cell(t, cell, candidates[0]);
+        return;
+    }
+    for (long p = cell.begin; p < cell.end; ++p) {
+        const Direction &d = t.set.point[p];
+        int inside = 0;
+        const RegionChoice choice = find_covering_region(t.view, candidates, count, d, inside);
+        if (inside >= 2) ++t.overlapped;
+        t.work->uncovered[p] = choice.region < 0;
+        if (choice.region < 0) {
+            ++t.work->uncovered_in[c];
+            continue;
+        }
+        ++t.covered;
+        t.energy.consider(t.view.regions[choice.region], choice.region, d, t.set.index[p]);
+    }
+}
+
+// The regions among from[0..count-1] that `cap` does not rule out, in
+// order, into `open`; returns how many.
+long open_regions(const View &view, const Cell &cap, const int *from, long count, int *open) {
+    long n = 0;
+    for (long j = 0; j < count; ++j)
+        if (!rules_out(view.regions[from[j]], cap)) open[n++] = from[j];
+    return n;
+}
+
+// The same for every region of the view (up to REGION_CAPACITY).
+long open_regions(const View &view, const Cell &cap, int *open) {
+    const long regions = view.region_count < REGION_CAPACITY ? view.region_count : REGION_CAPACITY;
+    long n = 0;
+    for (long i = 0; i < regions; ++i)
+        if (!rules_out(view.regions[i], cap)) open[n++] = static_cast<int>(i);
+    return n;
+}
+
+// The cells of `group`: a region is a candidate of a cell when neither the
+// group's cap nor the cell rules it out.
+void meet_group(Tally &t, const Group &group) {
+    int *const in_group = t.work->group_candidates;
+    const long count = open_regions(t.view, group.cap, in_group);
+    for (int c = group.first; c < group.end; ++c) {
+        const long n = open_regions(t.view, t.set.cells[c], in_group, count, t.work->candidates);
+        meet_cell(t, c, t.work->candidates, n);
+    }
+}
+
+// The loudspeakers 1..view.loudspeakers that belong to no region.
+void list_unused(const View &view, const Loudspeakers &speakers, Figures &f) {
+    f.unused_count = 0;
+    for (int n = 1; n <= view.loudspeakers && n <= LOUDSPEAKER_CAPACITY; ++n)
+        if (!speakers.used[n]) f.unused[f.unused_count++] = n;
+}
+
+} // namespace
+
+void analyse(const View &view, Figures &f, Workspace *work) {
+    const TestSet &set = test_set(view.dimension);
+    Loudspeakers speakers;
+    collect_loudspeakers(view, speakers);
+    list_unused(view, speakers, f);
+    f.tests = set.count;
+    f.hole = Direction{0.0, 0.0, 0.0};
+    Tally t{view, set, work, 0, 0, EnergySearch{-1, 0.0, 0.0, 0.0, Direction{0.0, 0.0, 0.0}, -1}};
+    if (view.region_count == 0) {
+        // Every direction is uncovered and equally far from the no
+        // loudspeakers: the hole is the first of the test set.
+        f.has_hole = true;
+        f.hole = test_direction(view.dimension, 0);
+    } else {
+        for (int c = 0; c < set.cell_count; ++c) work->uncovered_in[c] = 0;
+        for (int g = 0; g < set.group_count; ++g) meet_group(t, set.groups[g]);
+        const HoleTables tables{work->uncovered, work->uncovered_in, work->lower_bound};
+        f.has_hole = find_hole(set, speakers, tables, f.hole);
+    }
+    f.covered = t.covered;
+    f.overlapped = t.overlapped;
+    f.has_energy = t.energy.index >= 0;
+    f.energy = energy_from(t.energy.square, t.energy.power);
+    f.energy_at = t.energy.at;
+    f.weakest = t.energy.region;
+}
+
+} // namespace matrices_analysis

@@ -1,0 +1,98 @@
+// The hole search. Within a cell of chord radius h around c, a loudspeaker
+// s has s . p within s . c -+ h |s|: a cell whose nearest loudspeaker is
+// nearer, by these bounds, than that of every direction of some other cell
+// cannot hold the hole and is passed over.
+#include "hole_search.h"
+
+#include <math.h>
+
+namespace matrices_analysis {
+
+namespace {
+
+using arithmetic::dot;
+using arithmetic::larger;
+
+// Room for the rounding of the bounds of the search.
+constexpr double NEAREST_ROUNDING = 1e-12;
+
+// The largest dot product of `d` with a loudspeaker, at least `floor`.
+double nearest_of(const Loudspeakers &speakers, const Direction &d, double floor) {
+    double most = floor;
+    for (int k = 0; k < speakers.count; ++k) most = larger(most, dot(speakers.direction[k], d));
+    return most;
+}
+
+// The search so far: the hole's nearest loudspeaker, its index in the test
+// set (-1: none yet) and its direction.
+struct HoleSoFar {
+    double nearest;
+    long index;
+    Direction direction;
+};
+
+// The uncovered directions of cell `c` against the hole so far.
+void search_cell(const TestSet &set, const Loudspeakers &speakers, const bool *uncovered, int c, HoleSoFar &hole) {
+    const Cell &cell = set.cells[c];
+    for (long p = cell.begin; p < cell.end; ++p) {
+        if (!uncovered[p]) continue;
+        const Direction &d = set.point[p];
+        const double nearest = nearest_of(speakers, d, -1.0);
+        const long index = set.index[p];
+        if (hole.index < 0 || nearest < hole.nearest || (nearest == hole.nearest && index < hole.index))
+            hole = HoleSoFar{nearest, index, d};
+    }
+}
+
+} // namespace
+
+void collect_loudspeakers(const View &view, Loudspeakers &out) {
+    out.count = 0;
+    for (int n = 0; n <= LOUDSPEAKER_CAPACITY; ++n) out.used[n] = false;
+    Direction by_number[LOUDSPEAKER_CAPACITY + 1];
+    for (long i = 0; i < view.region_count; ++i) {
+        const Region &r = view.regions[i];
+        for (int k = 0; k < r.size; ++k) {
+            const int n = r.numbers[k];
+            if (n < 1 || n > LOUDSPEAKER_CAPACITY || out.used[n]) continue;
+            out.used[n] = true;
+            by_number[n] = r.direction[k];
+        }
+    }
+    for (int n = 1; n <= LOUDSPEAKER_CAPACITY; ++n)
+        if (out.used[n]) out.direction[out.count++] = by_number[n];
+}
+
+bool find_hole(const TestSet &set, const Loudspeakers &speakers, const HoleTables &tables, Direction &found) {
+    double upper_least = HUGE_VAL;
+    int upper_cell = -1;
+    const double reach = 1.0 + UNIT_LENGTH_TOLERANCE;
+    for (int c = 0; c < set.cell_count; ++c) {
+        if (tables.uncovered_in[c] == 0) continue;
+        const Cell &cell = set.cells[c];
+        // The chord of the cell's angular radius: |p - c| = 2 sin(rho / 2).
+        const double chord = sqrt(2.0 - 2.0 * cell.cos_radius) * reach;
+        // No loudspeaker: every nearest is -1.
+        const double most = speakers.count == 0 ? -1.0 : nearest_of(speakers, cell.centre, -HUGE_VAL);
+        tables.lower_bound[c] = most - chord - NEAREST_ROUNDING;
+        const double upper = most + chord + NEAREST_ROUNDING;
+        if (upper_cell < 0 || upper < upper_least) {
+            upper_least = upper;
+            upper_cell = c;
+        }
+    }
+    // The cell of the least upper bound first: once a direction is found,
+    // a cell whose lower bound is above its nearest holds none as far
+    // (and none equal, which the order of the test set would decide).
+    HoleSoFar hole{2.0, -1, Direction{0.0, 0.0, 0.0}};
+    if (upper_cell >= 0) search_cell(set, speakers, tables.uncovered, upper_cell, hole);
+    for (int c = 0; c < set.cell_count; ++c) {
+        if (c == upper_cell || tables.uncovered_in[c] == 0 || tables.lower_bound[c] > upper_least) continue;
+        if (hole.index >= 0 && tables.lower_bound[c] > hole.nearest) continue;
+        search_cell(set, speakers, tables.uncovered, c, hole);
+    }
+    if (hole.index >= 0) found = hole.direction;
+    return hole.index >= 0;
+}
+
+} // namespace matrices_analysis

@@ -1,0 +1,36 @@
+// The largest hole: the uncovered test direction farthest from every
+// loudspeaker.
+#ifndef RIG_TOOLS_ANALYSIS_HOLE_SEARCH_H
+#define RIG_TOOLS_ANALYSIS_HOLE_SEARCH_H
+
+#include "region.h"
+#include "test_cells.h"
+
+namespace matrices_analysis {
+
+// The loudspeakers the regions carry: the first record's direction of
+// each, by ascending number; `used[n]` for the numbers 1..capacity.
+struct Loudspeakers {
+    int count;
+    Direction direction[LOUDSPEAKER_CAPACITY];
+    bool used[LOUDSPEAKER_CAPACITY + 1];
+};
+void collect_loudspeakers(const View &view, Loudspeakers &out);
+
+// What the search needs to know of the coverage: per direction (in cell
+// order) whether it is uncovered, per cell how many are; and room for a
+// bound per cell.
+struct HoleTables {
+    const bool *uncovered;
+    const int *uncovered_in;
+    double *lower_bound;
+};
+
+// The uncovered direction whose largest dot product with a loudspeaker is
+// smallest (the first in the test set among equals) into `hole`; false
+// when every direction is covered.
+bool find_hole(const TestSet &set, const Loudspeakers &speakers, const HoleTables &tables, Direction &hole);
+
+} // namespace matrices_analysis
+
+#endif

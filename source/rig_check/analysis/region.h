@@ -1,0 +1,87 @@
+// The regions of a "loudspeaker-matrices" message as the analysis holds
+// them, and the tolerances that say when a region covers a direction.
+//
+// The analysis knows no host: atoms reach it through an AtomSource
+// (matrices_reader.h), memory comes from the caller, and it uses nothing but
+// the C math functions (no containers, no exceptions), so that it can run
+// inside a plug-in.
+#ifndef RIG_TOOLS_ANALYSIS_REGION_H
+#define RIG_TOOLS_ANALYSIS_REGION_H
+
+#include "loudspeaker_matrices.h"
+
+namespace matrices_analysis {
+
+// What one message can carry (its layout has its own header).
+constexpr int LOUDSPEAKER_CAPACITY = SPEAKER_CAPACITY;
+constexpr long REGION_CAPACITY = PAIR_RECORD_CAPACITY;
+
+// A region covers a direction when every gain is at least COVER_TOLERANCE,
+// and holds it inside when every gain is above INSIDE_TOLERANCE (so that a
+// shared side counts for neither region twice).
+constexpr double COVER_TOLERANCE = -0.0001;
+constexpr double INSIDE_TOLERANCE = 0.0001;
+
+// A direction in the message is a unit vector rounded to single precision;
+// one farther from unit length than this is not a loudspeaker direction.
+constexpr double UNIT_LENGTH_TOLERANCE = 1e-3;
+
+struct Direction {
+    double x, y, z;
+};
+
+// One pair (size 2) or triplet (size 3). Row k of `inverse` and
+// `direction[k]` belong to loudspeaker `numbers[k]`; pairs keep z = 0 and
+// leave the third row and column at 0.
+// `row_size`, `row_side` and `energy_floor` serve the analysis: |m| of each
+// row m of the inverse, sqrt(|m|^2 - COVER_TOLERANCE^2) (NaN when |m| is
+// too small to rule out any direction), and a value that r_E never falls
+// below in the region; filled by read_regions or set_bounds
+// (region_bounds.h).
+struct Region {
+    int size;
+    int numbers[3];
+    double inverse[3][3];
+    Direction direction[3];
+    double row_size[3];
+    double row_side[3];
+    double energy_floor;
+};
+
+// The regions of one message, in its order.
+struct View {
+    int dimension;
+    int loudspeakers;
+    const Region *regions;
+    long region_count;
+};
+
+// Small arithmetic of the analysis' own files. In a namespace of its own,
+// so that a caller's `dot` of two Directions is never ambiguous with it.
+namespace arithmetic {
+
+// fmax and fmin of numbers that are not NaN, inline.
+inline double larger(double a, double b) { return a > b ? a : b; }
+inline double smaller(double a, double b) { return a < b ? a : b; }
+
+inline double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Row `row` of the inverse of `r` times `d`: the gain of its loudspeaker.
+inline double gain(const Region &r, int row, const Direction &d) {
+    return r.inverse[row][0] * d.x + r.inverse[row][1] * d.y + r.inverse[row][2] * d.z;
+}
+
+// `v` as a 64-bit integer, saturated (NaN reads as 0), for the texts.
+inline long long saturated(double v) {
+    constexpr double TWO_TO_63 = 9223372036854775808.0;
+    if (!(v == v)) return 0;
+    if (v >= TWO_TO_63) return 9223372036854775807LL;
+    if (v <= -TWO_TO_63) return -9223372036854775807LL - 1;
+    return static_cast<long long>(v);
+}
+
+} // namespace arithmetic
+
+} // namespace matrices_analysis
+
+#endif
