@@ -24,8 +24,6 @@ inline vec3 cross(vec3 u, vec3 w) {
     return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
 }
 
-inline vec3 negated(vec3 u) { return {-u.x, -u.y, -u.z}; }
-
 inline vec3 scaled(vec3 u, float factor) { return {u.x * factor, u.y * factor, u.z * factor}; }
 
 inline float length(vec3 u) { return sqrtf(dot(u, u)); }

@@ -1,7 +1,7 @@
 // The selection's tables of the loudspeakers and their pairs, measured once
 // (measures.cpp) and then only read by every phase: directions and lengths,
-// unit normals of the pairs, arc lengths, and which pairs are steady and
-// sturdy for the crossing shortcuts. Each value is the same bits as when
+// unit normals of the pairs, arc lengths, and which pairs have reliable or
+// accurate normals for the crossing shortcuts. Each value is the same bits as when
 // each call of the geometry tests computes it itself.
 #ifndef RIG_TOOLS_SELECTION_TABLES_H
 #define RIG_TOOLS_SELECTION_TABLES_H
@@ -32,16 +32,12 @@ constexpr int SPEAKER_BLOCKS = (SPEAKER_CAPACITY + 3) / 4;
 struct speaker_tables {
     int n;
     speaker_set everyone; // loudspeakers 0 to n - 1
-    vec3 dir[SPEAKER_CAPACITY];
-    float len[SPEAKER_CAPACITY];
-    // The directions again, one array per component, and the lengths,
-    // padded with zeros to whole blocks for the scans.
+    // The directions, one array per component, and their lengths, padded
+    // with zeros to whole blocks for the scans that read four at a time.
     alignas(16) float xs[SPEAKER_BLOCKS * 4];
     alignas(16) float ys[SPEAKER_BLOCKS * 4];
     alignas(16) float zs[SPEAKER_BLOCKS * 4];
     alignas(16) float lens[SPEAKER_BLOCKS * 4];
-    // The directions as four floats each, the last 0.
-    alignas(16) float dir4[SPEAKER_CAPACITY][4];
     // Pair (i, j) with i < j is entry pair_base[i] + j of the pair tables.
     int pair_base[SPEAKER_CAPACITY];
     // unit(v_i × v_j), one array per component.
@@ -51,9 +47,14 @@ struct speaker_tables {
     // arcs[s][u]: arc_angle(v_s, v_u) for s != u, either way round (the
     // pair's arc), 0 for s = u and beyond the last loudspeaker.
     alignas(16) float arcs[SPEAKER_CAPACITY][SPEAKER_BLOCKS * 4];
-    // steady[a] bit b: |v_a × v_b| >= STEADY_CROSS; sturdy: >= STURDY_CROSS.
-    speaker_set steady[SPEAKER_CAPACITY];
-    speaker_set sturdy[SPEAKER_CAPACITY];
+    // reliable_normal[a] bit b: |v_a × v_b| >= RELIABLE_NORMAL_CROSS, so
+    // that the pair's computed normal lies within 4e-5 of the true one (§1);
+    // accurate_normal: >= ACCURATE_NORMAL_CROSS, within 8e-6.
+    speaker_set reliable_normal[SPEAKER_CAPACITY];
+    speaker_set accurate_normal[SPEAKER_CAPACITY];
+
+    vec3 dir(int s) const { return {xs[s], ys[s], zs[s]}; }
+    float len(int s) const { return lens[s]; }
 
     int pair(int i, int j) const { return pair_base[i] + j; }
 
@@ -62,12 +63,12 @@ struct speaker_tables {
     // arc_angle of two different loudspeakers, in either order.
     float arc_of(int i, int j) const { return arcs[i][j]; }
 
-    bool is_steady(int a, int b) const { return (steady[a] & bit(b)) != 0; }
-    bool is_sturdy(int a, int b) const { return (sturdy[a] & bit(b)) != 0; }
+    bool has_reliable_normal(int a, int b) const { return (reliable_normal[a] & bit(b)) != 0; }
+    bool has_accurate_normal(int a, int b) const { return (accurate_normal[a] & bit(b)) != 0; }
 
     // triplet_spread(i, j, k) > SPREAD_THRESHOLD, for i < j < k.
     bool candidate(int i, int j, int k) const {
-        const float spread = spread_of(normal(pair(i, j)), dir[k], arc_of(i, k), arc_of(i, j), arc_of(j, k));
+        const float spread = spread_of(normal(pair(i, j)), dir(k), arc_of(i, k), arc_of(i, j), arc_of(j, k));
         return static_cast<double>(spread) > SPREAD_THRESHOLD;
     }
 };

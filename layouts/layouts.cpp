@@ -86,6 +86,7 @@ const char *family_name(family f) {
     case family::repeats: return "repeats";
     case family::hand_placed_rings: return "hand-placed rings";
     case family::ear_level_dome: return "ear-level dome";
+    case family::ear_ring_upper_half: return "ear ring and upper half";
     }
     return "?";
 }
@@ -147,6 +148,7 @@ layout random_layout(family f, int n, layout_random &random) {
         break;
     case family::hand_placed_rings: out = hand_placed_rings(n, random.next()); break;
     case family::ear_level_dome: out = ear_level_dome(n, random.next()); break;
+    case family::ear_ring_upper_half: out = ear_ring_upper_half(n, random); break;
     }
     return out;
 }
@@ -219,16 +221,6 @@ layout turned(const layout &directions, float degrees) {
     layout out = directions;
     for (direction &d : out) d.azimuth += degrees;
     return out;
-}
-
-std::vector<t_atom> directions_arguments(const layout &directions) {
-    std::vector<t_atom> args(1 + 2 * directions.size());
-    atom_setlong(&args[0], 3);
-    for (size_t s = 0; s < directions.size(); ++s) {
-        atom_setfloat(&args[1 + 2 * s], directions[s].azimuth);
-        atom_setfloat(&args[2 + 2 * s], directions[s].elevation);
-    }
-    return args;
 }
 
 namespace {
@@ -388,6 +380,19 @@ layout ear_level_dome(int n, uint64_t seed) {
     return place.directions();
 }
 
+layout ear_ring_upper_half(int n, layout_random &random) {
+    layout out;
+    const int ear = std::min(n, 8 + random.below(9));
+    const double offset = random.uniform(-180.0, 180.0);
+    for (int s = 0; s < ear; ++s) {
+        double az = offset + 360.0 * s / ear + random.uniform(-5.0, 5.0);
+        if (az > 180.0) az -= 360.0;
+        out.push_back({static_cast<float>(az), 0.0f});
+    }
+    while (static_cast<int>(out.size()) < n) out.push_back(on_sphere(random, 0.0, 1.0));
+    return out;
+}
+
 namespace {
 
 // The unit vector c of a direction off the poles, and two unit vectors
@@ -511,6 +516,16 @@ std::vector<named_layout> benchmark_layouts() {
     out.push_back({"two_clusters_3deg_55", two});
     out.push_back({"two_rings_0.5deg_55", twin_rings(55, 10.0, 0.5)});
     out.push_back({"great_circle_55", great_circle(55, 30.0)});
+    return out;
+}
+
+std::vector<named_layout> ear_ring_benchmark_layouts(uint64_t seed, int count) {
+    layout_random random(seed);
+    std::vector<named_layout> out;
+    for (int l = 0; l < count; ++l) {
+        const int n = 40 + random.below(16);
+        out.push_back({"ear_ring_" + std::to_string(l + 1) + "_" + std::to_string(n), ear_ring_upper_half(n, random)});
+    }
     return out;
 }
 
