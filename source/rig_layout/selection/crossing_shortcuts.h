@@ -11,8 +11,8 @@
 // unit(v_i × v_j) and n_kl as the selection's tables hold them; h_s = n_ij ·
 // v_s (the heights of arc 2's ends above arc 1's plane) and h'_s = n_kl · v_s;
 // alpha and beta are the two arc lengths as arc_angle takes them. An arc is
-// reliable when |v × v| of its ends is at least RELIABLE_NORMAL_CROSS, accurate at
-// ACCURATE_NORMAL_CROSS.
+// reliable (its computed normal is) when |v × v| of its ends is at least
+// RELIABLE_NORMAL_CROSS, accurate at ACCURATE_NORMAL_CROSS.
 //
 // A new shortcut: a function here returning a verdict, its margins as
 // constants beside it, its proof as a new section of the document, a row
@@ -63,8 +63,8 @@ inline verdict side_verdict(float h_first, float h_second, bool reliable) {
 // more than CLEAR_SIDE off the other's plane on opposite sides. Decides
 // either way: crossing exactly when w_ij · w_kl > 0, w_ij = |h'_j| v_i +
 // |h'_i| v_j and w_kl = |h_l| v_k + |h_k| v_l. (The crossing removal's
-// four-lane sweeps, doom_from and doom_rows_through, take the same steps
-// lane by lane.)
+// four-lane sweep of a fan gap, fan_sweeps.cpp, takes the same steps lane by
+// lane.)
 constexpr float CLEAR_SIDE = 0.0125f;
 
 inline bool clearly_apart(float first, float second) {
@@ -95,9 +95,10 @@ inline bool is_short(float arc, bool reliable) { return arc <= SHORT_ARC && reli
 inline bool off_plane(float h) { return fabsf(h) >= FLAT_HEIGHT; }
 
 // `short_pair`: one of the arcs is short (is_short).
-inline verdict flat_verdict(bool short_pair, bool ij_reliable, bool kl_reliable, float hi, float hj, float hk, float hl) {
-    return short_pair &&
-                   ((kl_reliable && (off_plane(hk) || off_plane(hl))) || (ij_reliable && (off_plane(hi) || off_plane(hj))))
+inline verdict flat_verdict(bool short_pair, bool ij_reliable, bool kl_reliable, float hi, float hj, float hk,
+                            float hl) {
+    return short_pair && ((kl_reliable && (off_plane(hk) || off_plane(hl))) ||
+                          (ij_reliable && (off_plane(hi) || off_plane(hj))))
                ? verdict::apart
                : verdict::undecided;
 }
@@ -167,7 +168,7 @@ inline verdict far_verdict(float alpha, float beta, float ik, float il, float jk
 // ARC_TOLERANCE and the answer is that of the clear crossing (§3): crossing
 // exactly when w_ij · w_kl > 0. This is the clear crossing for arcs that
 // cross at a slant near an end, where the fixed CLEAR_SIDE does not hold.
-// (The crossing removal's sweep of a fan gap, doom_rows_through, takes its
+// (The crossing removal's sweep of a fan gap, fan_sweeps.cpp, takes its
 // crossing half lane by lane.)
 constexpr float TILT_LEAST = 0.03f;
 constexpr float END_ON_LINE = 0.0094f;
@@ -177,8 +178,8 @@ inline bool opposite_sides(float first, float second) {
     return (first > 0.0f && second < 0.0f) || (first < 0.0f && second > 0.0f);
 }
 
-inline verdict tilt_verdict(bool ij_accurate, bool kl_accurate, vec3 n_ij, vec3 n_kl, vec3 vi, vec3 vj, vec3 vk, vec3 vl,
-                            float hi, float hj, float hk, float hl) {
+inline verdict tilt_verdict(bool ij_accurate, bool kl_accurate, vec3 n_ij, vec3 n_kl, vec3 vi, vec3 vj, vec3 vk,
+                            vec3 vl, float hi, float hj, float hk, float hl) {
     if (!(ij_accurate && kl_accurate)) return verdict::undecided;
     const vec3 meet = cross(n_ij, n_kl);
     const float sine_squared = dot(meet, meet);

@@ -5,6 +5,11 @@
 // from both ends, and is reached so. Each open row is so tried about once for
 // each gap it leaves through, when that gap closes, instead of once at its
 // own turn; most crossed rows are settled so.
+//
+// The sweeps exist for speed alone (the answer is the same without them):
+// measured in turns with qhull's hull, "bang" takes 26% to 31% longer
+// without them on the 55-point spheres and the hand-placed rings of 48 and
+// 52, slower than the hull there.
 #include "fans.h"
 
 namespace greedy {
@@ -144,8 +149,7 @@ __attribute__((noinline)) void sweep_gap(const speaker_tables &t, crossing_state
 // sweep_gap for gap e of the fan of s where its row is kept with an accurate
 // normal and s has open rows with accurate normals not yet known crossed
 // (the call is left out for most gaps).
-__attribute__((always_inline)) inline void sweep_gap_if_kept(const speaker_tables &t, crossing_state &w, int s,
-                                                             int e) {
+__attribute__((always_inline)) inline void sweep_gap_if_kept(const speaker_tables &t, crossing_state &w, int s, int e) {
     const int u = gap_first(w, s, e);
     const int v = gap_second(w, s, e);
     if (!(w.kept_long[u] & bit(v))) return;

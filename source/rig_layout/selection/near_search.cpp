@@ -1,6 +1,6 @@
 // The near search of the crossing removal (see near_search.h). Two searches
-// give the same answer: crossed_near, from the side test alone, and
-// crossed_by_kept, which also rules rows out by sets (the short arcs and the
+// give the same answer: crossed_in_ellipse, from the side test alone, and
+// crossed_in_zone, which also rules rows out by sets (the short arcs and the
 // meeting point) where short kept rows are about and those sets pay.
 #include "near_search.h"
 
@@ -20,7 +20,7 @@ constexpr float ELLIPSE_MARGIN = 0.02f;
 constexpr int MEET_FIRST_ENDS_ABOUT = 3;
 
 // Where the ends of every kept row that crosses a–b lie (see
-// crossed_by_kept), four loudspeakers at a time: `reach`, the loudspeakers
+// crossed_in_zone), four loudspeakers at a time: `reach`, the loudspeakers
 // other than a and b within 2 alpha + REACH_MARGIN of both, and `ellipse`,
 // those of them in the ellipse around a and b, the closer bound. A NaN arc
 // is in neither.
@@ -70,7 +70,7 @@ struct plane_sides {
 
 // The heights above the plane of n_ab of the loudspeakers of `set` into
 // `height`, and `sides` with their sides added (their flat bits when
-// `flats`). Always inlined: as a call it keeps crossed_near out of the row
+// `flats`). Always inlined: as a call it keeps crossed_in_ellipse out of the row
 // loop (its stack frame then counts against the inliner's limit), some
 // 0.5% more instructions there.
 __attribute__((always_inline)) inline plane_sides measure_heights(const speaker_tables &t, vec3 n_ab, speaker_set set,
@@ -115,8 +115,8 @@ inline plane_sides block_heights(const speaker_tables &t, vec3 n_ab, speaker_set
 // so far are exactly those that removed anything before it. Each kept row
 // k–l is tested as phase 3 tests it, arcs_cross(k, l, a, b).
 //
-// Only kept rows that can cross are tried: those longer than CROSSES_NOTHING_ARC
-// (§9), with both ends in the zone of a–b (§10: within 2 alpha +
+// Only kept rows that can cross are tried: those longer than
+// CROSSES_NOTHING_ARC (§9), with both ends in the zone of a–b (§10: within 2 alpha +
 // REACH_MARGIN of a and b, the rows found only in the last scan within the
 // ellipse 3 alpha + ELLIPSE_MARGIN), and not ruled out by the side test, the
 // meeting point or the short arcs (§2, §6, §4, §5), which are taken as sets
@@ -125,10 +125,10 @@ inline plane_sides block_heights(const speaker_tables &t, vec3 n_ab, speaker_set
 // kept neighbours of a, then of b (the arc leaves a and b through them when
 // it is crossed at all, so a long arc that is crossed is usually found
 // there), then the others, each row tried once.
-// It serves rows where short rows (SHORT_ARC, MEET_FIRST) are about, for which
-// the short-arc and meeting-point sets are worth their work; elsewhere
-// crossed_by_fan and crossed_near give the same answer with less.
-bool crossed_by_kept(const speaker_tables &t, const crossing_state &w, int a, int b, const crossing_zone &zones) {
+// It serves rows where short rows (SHORT_ARC, MEET_FIRST) are about, for
+// which the short-arc and meeting-point sets are worth their work; elsewhere
+// crossed_in_ellipse gives the same answer with less.
+bool crossed_in_zone(const speaker_tables &t, const crossing_state &w, int a, int b, const crossing_zone &zones) {
     const speaker_set zone = zones.reach;
     const speaker_set fan_a = w.kept_long[a] & zone;
     const speaker_set fan_b = w.kept_long[b] & zone;
@@ -179,15 +179,16 @@ bool crossed_by_kept(const speaker_tables &t, const crossing_state &w, int a, in
                 // A short reliable arc (a–b or k–l) crosses nothing when the
                 // planes meet at a sine of MEET_SINE or more (see
                 // arcs_cross_at), tried here before the rest.
-                if (decided(meet_sine_verdict(short_rows && (ab_short || (w.kept_short[k] & bit(l))), t.normal(t.pair(k, l)),
-                                              n_ab))) {
+                if (decided(meet_sine_verdict(short_rows && (ab_short || (w.kept_short[k] & bit(l))),
+                                              t.normal(t.pair(k, l)), n_ab))) {
                     continue;
                 }
                 bool meet_done = false;
                 if (meets) {
                     const float beta = t.arc_of(k, l);
                     meet_done = beta < MEET_FIRST;
-                    if (meet_done && decided(meet_end_verdict(height[k], height[l], beta, t.has_reliable_normal(k, l)))) continue;
+                    if (meet_done && decided(meet_end_verdict(height[k], height[l], beta, t.has_reliable_normal(k, l))))
+                        continue;
                 }
                 if (arcs_cross_at(t, k, l, a, b, height[k], height[l], meet_done)) return true;
             }
@@ -203,18 +204,20 @@ bool crossed_by_kept(const speaker_tables &t, const crossing_state &w, int a, in
     return crossed_within(rest, fan_a, fan_b);
 }
 
-// crossed_by_kept in one sweep, for a row that its fans did not find
+// crossed_in_zone in one pass, for a row that its fans did not find
 // crossed (most such rows are kept): every kept_long row with both ends in
-// the ellipse around a and b that crossed_by_kept works out, where both
+// the ellipse around a and b that crossed_in_zone works out, where both
 // ends of any row crossing a–b lie, and not ruled out by the side test of
 // its ends against the plane of a–b is tested, each once. The order of the
 // tries differs, the answer does not.
 //
 // A row that the side test leaves has an end not over the plane and one not
-// under it, unless it is unreliable (then both ends may lie on one side): so
+// under it, unless its normal is not reliable (then both ends may lie on one
+// side): so
 // the rows are found from the fewer of those ends, each row once (from its
-// lower end where both are among them), and the unreliable ones apart.
-bool crossed_near(const speaker_tables &t, const crossing_state &w, int a, int b, speaker_set zone) {
+// lower end where both are among them), and those without a reliable
+// normal apart.
+bool crossed_in_ellipse(const speaker_tables &t, const crossing_state &w, int a, int b, speaker_set zone) {
     alignas(16) float height[SPEAKER_BLOCKS * 4];
     const plane_sides sides = block_heights(t, t.normal(t.pair(a, b)), zone, height);
     const speaker_set not_over = zone & ~sides.over;
@@ -258,15 +261,15 @@ bool crossed_near(const speaker_tables &t, const crossing_state &w, int a, int b
 } // namespace
 
 // Where no kept row is shorter than MEET_FIRST and a–b is not short,
-// crossed_near takes the row: it needs only the ellipse, which alone bounds
-// the ends of a crossing row (§10). Else crossed_by_kept and its sets where
+// crossed_in_ellipse takes the row: it needs only the ellipse, which alone bounds
+// the ends of a crossing row (§10). Else crossed_in_zone and its sets where
 // such short kept rows have MEET_FIRST_ENDS_ABOUT ends or more in the row's
-// zone (or the row is short itself), crossed_near elsewhere.
+// zone (or the row is short itself), crossed_in_ellipse elsewhere.
 bool crossed_by_near_row(const speaker_tables &t, const crossing_state &w, int a, int b, bool is_short_row) {
-    if (!is_short_row && !w.meet_first_ends) return crossed_near(t, w, a, b, ellipse_of(t, a, b));
+    if (!is_short_row && !w.meet_first_ends) return crossed_in_ellipse(t, w, a, b, ellipse_of(t, a, b));
     const crossing_zone zone = zone_of(t, a, b);
     const bool short_rows_about = is_short_row || bit_count(zone.ellipse & w.meet_first_ends) >= MEET_FIRST_ENDS_ABOUT;
-    return short_rows_about ? crossed_by_kept(t, w, a, b, zone) : crossed_near(t, w, a, b, zone.ellipse);
+    return short_rows_about ? crossed_in_zone(t, w, a, b, zone) : crossed_in_ellipse(t, w, a, b, zone.ellipse);
 }
 
 } // namespace greedy
