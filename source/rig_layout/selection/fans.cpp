@@ -60,7 +60,7 @@ void start_fans(const speaker_tables &t, const connections &c, crossing_state &w
         const vec3 ax = unit(cross(v, helper));
         const vec3 ay = cross(v, ax);
         for (int base = 0; base < t.n; base += 4) {
-            const lanes3 u = {load4(t.xs + base), load4(t.ys + base), load4(t.zs + base)};
+            const lanes3 u = t.block(base);
             store4(w.around[s] + base, angle_lanes(lane_dot(u, ax), lane_dot(u, ay)));
         }
     }

@@ -49,7 +49,7 @@ void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
         // Whole aligned blocks (the arrays are padded to them); lanes at or
         // below i or at n and above are computed but not kept.
         for (int jb = (i + 1) & ~3; jb < w.n; jb += 4) {
-            const lanes3 v = {load4(w.xs + jb), load4(w.ys + jb), load4(w.zs + jb)};
+            const lanes3 v = w.block(jb);
             const lanes3 c = lane_cross(u, v);
             const float4 cross_length = lane_length(c);
             const auto [nx, ny, nz] = lane_divided(c, cross_length);

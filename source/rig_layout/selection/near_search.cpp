@@ -93,13 +93,10 @@ __attribute__((always_inline)) inline plane_sides measure_heights(const speaker_
 // The zones of rows mostly hold neighbours in the loudspeakers' order, a
 // few to a block.
 inline plane_sides block_heights(const speaker_tables &t, vec3 n_ab, speaker_set set, float *height) {
-    const float4 nx = splat(n_ab.x);
-    const float4 ny = splat(n_ab.y);
-    const float4 nz = splat(n_ab.z);
     plane_sides sides = {0, 0, 0};
     for (speaker_set left = set; left;) {
         const int base = lowest(left) & ~3;
-        const float4 h = nx * load4(t.xs + base) + ny * load4(t.ys + base) + nz * load4(t.zs + base);
+        const float4 h = lane_dot(t.block(base), n_ab);
         store4(height + base, h);
         sides.over |= speaker_set{lane_bits(h > splat(SIDE_MARGIN))} << base;
         sides.under |= speaker_set{lane_bits(h < splat(-SIDE_MARGIN))} << base;

@@ -54,6 +54,8 @@ struct speaker_tables {
     speaker_set accurate_normal[SPEAKER_CAPACITY];
 
     vec3 dir(int s) const { return {xs[s], ys[s], zs[s]}; }
+    // The directions of loudspeakers base to base + 3, one for each lane.
+    lanes3 block(int base) const { return {load4(xs + base), load4(ys + base), load4(zs + base)}; }
     float len(int s) const { return lens[s]; }
 
     int pair(int i, int j) const { return pair_base[i] + j; }
@@ -98,14 +100,12 @@ inline speaker_set candidates_among(const speaker_tables &w, int i, int j, speak
         return found;
     }
     const int p = w.pair(i, j);
-    const float4 nx = splat(w.normal_x[p]);
-    const float4 ny = splat(w.normal_y[p]);
-    const float4 nz = splat(w.normal_z[p]);
+    const vec3 normal = w.normal(p);
     const float4 arc_ij = splat(w.arc_of(i, j));
     while (set) {
         int k0 = lowest(set);
         if (k0 > w.n - 4) k0 = w.n - 4;
-        const float4 height = lane_fabs(nx * load4(w.xs + k0) + ny * load4(w.ys + k0) + nz * load4(w.zs + k0));
+        const float4 height = lane_fabs(lane_dot(w.block(k0), normal));
         const float4 sum = load4(w.arcs[i] + k0) + arc_ij + load4(w.arcs[j] + k0);
         const int4 taken = (sum > splat(SUM_FLOOR)) & (height / sum > splat(SPREAD_FLOOR));
         const speaker_set block = speaker_set{15} << k0;

@@ -62,7 +62,7 @@ void take_sides(const speaker_tables &t, filter &w, int p, int q) {
     speaker_set over = 0;
     speaker_set under = 0;
     for (int base = 0; base < t.n; base += 4) {
-        const float4 height = load4(t.xs + base) * c.x + load4(t.ys + base) * c.y + load4(t.zs + base) * c.z;
+        const float4 height = lane_dot(t.block(base), c);
         // Both comparisons' lane bits at once: over in bits 0-3, under in
         // bits 4-7.
         const int4 both =
@@ -183,20 +183,18 @@ bool holds_speaker(const speaker_tables &t, filter &w, int i, int j, int k, floa
         }
     }
     const float4 floor = splat(GAIN_FLOOR);
-    const auto gain = [](float4 x, float4 y, float4 z, vec3 c) { return x * c.x + y * c.y + z * c.z; };
+
     // The blocks of four that hold any of `others`, in ascending order.
     for (speaker_set rest = others; rest;) {
         const int base = lowest(rest) & ~3;
         const unsigned lanes = static_cast<unsigned>(rest >> base) & 15u;
         rest &= ~(speaker_set{15} << base);
-        const float4 x = load4(t.xs + base);
-        const float4 y = load4(t.ys + base);
-        const float4 z = load4(t.zs + base);
+        const lanes3 u = t.block(base);
         // The first gain alone often puts all the block's loudspeakers
         // outside (a side's far half), and the others need not be taken.
-        const unsigned past_first = lane_bits(~(gain(x, y, z, ci) < floor)) & lanes;
+        const unsigned past_first = lane_bits(~(lane_dot(u, ci) < floor)) & lanes;
         if (!past_first) continue;
-        const int4 outside = (gain(x, y, z, cj) < floor) | (gain(x, y, z, ck) < floor);
+        const int4 outside = (lane_dot(u, cj) < floor) | (lane_dot(u, ck) < floor);
         const unsigned inside = lane_bits(~outside) & past_first;
         if (inside) {
             w.inside_hint[1] = w.inside_hint[0];
