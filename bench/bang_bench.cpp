@@ -14,11 +14,13 @@ extern "C" {
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "layouts.h"
+#include "layout_atoms.h"
 #include "reference_selection.h"
 #include "standin.h"
 
@@ -38,9 +40,12 @@ void ignore_console(void *, t_object *, int, const char *) {}
 t_object *load_and_create() {
     static bool loaded = false;
     if (!loaded) {
+        // RIG_BENCH_PLUGIN=FILE times another build of the plug-in.
+        const char *const given = std::getenv("RIG_BENCH_PLUGIN");
+        const char *const plugin = given ? given : RIG_LAYOUT_PLUGIN;
         char reason[256];
-        if (standin_load(RIG_LAYOUT_PLUGIN, reason, sizeof reason) != 1) {
-            std::fprintf(stderr, "cannot load %s: %s\n", RIG_LAYOUT_PLUGIN, reason);
+        if (standin_load(plugin, reason, sizeof reason) != 1) {
+            std::fprintf(stderr, "cannot load %s: %s\n", plugin, reason);
             std::exit(1);
         }
         standin_set_listener(&count_message, &ignore_console, nullptr);
@@ -204,10 +209,25 @@ void side_by_side(benchmark::State &state, const layout &directions) {
     standin_free(x);
 }
 
+// The benchmark's layouts and, drawn fresh at every run, four of the ear-ring
+// family (an ear-level ring exactly at elevation 0 and the rest over the upper
+// half). RIG_BENCH_SEED=N draws the same four again.
+const std::vector<named_layout> &timed_layouts() {
+    static const std::vector<named_layout> layouts = [] {
+        const char *const given = std::getenv("RIG_BENCH_SEED");
+        const uint64_t seed = given ? std::strtoull(given, nullptr, 10) : std::random_device{}();
+        std::printf("ear-ring layouts drawn with RIG_BENCH_SEED=%llu\n", static_cast<unsigned long long>(seed));
+        std::vector<named_layout> all = benchmark_layouts();
+        for (named_layout &l : ear_ring_benchmark_layouts(seed, 4)) all.push_back(std::move(l));
+        return all;
+    }();
+    return layouts;
+}
+
 // For every benchmark layout, "bang" with both methods and qhull's hull,
 // side by side.
 void register_against_hull() {
-    for (const named_layout &l : benchmark_layouts()) {
+    for (const named_layout &l : timed_layouts()) {
         benchmark::RegisterBenchmark(("bang/" + l.name).c_str(), [l](benchmark::State &state) {
             bang_3d(state, l.directions, "greedy");
         })->Unit(benchmark::kMicrosecond);
@@ -261,7 +281,7 @@ int main(int argc, char **argv) {
         return 0.0;
     };
     bool header = false;
-    for (const named_layout &l : benchmark_layouts()) {
+    for (const named_layout &l : timed_layouts()) {
         const double bang_time = seconds_of("bang/" + l.name);
         const double bang_hull_time = seconds_of("bang_hull/" + l.name);
         const double hull_time = seconds_of("qhull/" + l.name);

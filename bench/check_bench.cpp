@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "layouts.h"
+#include "layout_atoms.h"
 #include "standin.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The two triangulations of a three-dimensional layout, as pure geometry:
 // each takes the loudspeaker directions and hands its triangles, index
 // triples in their order, to a sink. Neither knows the host: the object
-// (rig_layout.cpp, store_triangulation) turns the triples into its list.
+// (rig_layout.cpp, triangulate_layout) turns the triples into its list.
 #ifndef RIG_TOOLS_TRIANGULATION_H
 #define RIG_TOOLS_TRIANGULATION_H
 

@@ -18,6 +18,9 @@ namespace {
 
 using namespace greedy;
 
+// §9 as a verdict, for the table: an arc that cannot cross decides "apart".
+verdict short_row_verdict(float arc) { return can_cross(arc) ? verdict::undecided : verdict::apart; }
+
 // Two arcs in a frame where arc 1 lies on the equator and the circle of arc
 // 2 passes through `meet` (azimuth `shift`, elevation `lift`, radians) at
 // the angle `tilt` to the equator. Ends are signed distances along each
@@ -95,7 +98,7 @@ struct inputs {
     vec3 n_ij, n_kl;
     float hi, hj, hk, hl;
     float alpha, beta;
-    bool ij_steady, kl_steady, ij_sturdy, kl_sturdy;
+    bool ij_reliable, kl_reliable, ij_accurate, kl_accurate;
     float ik, il, jk, jl;
 };
 
@@ -112,10 +115,10 @@ inputs measure(const quad &q) {
     in.hl = dot(in.n_ij, in.v[3]);
     in.alpha = arc_angle(in.v[0], in.v[1]);
     in.beta = arc_angle(in.v[2], in.v[3]);
-    in.ij_steady = length(c_ij) >= STEADY_CROSS;
-    in.kl_steady = length(c_kl) >= STEADY_CROSS;
-    in.ij_sturdy = length(c_ij) >= STURDY_CROSS;
-    in.kl_sturdy = length(c_kl) >= STURDY_CROSS;
+    in.ij_reliable = length(c_ij) >= RELIABLE_NORMAL_CROSS;
+    in.kl_reliable = length(c_kl) >= RELIABLE_NORMAL_CROSS;
+    in.ij_accurate = length(c_ij) >= ACCURATE_NORMAL_CROSS;
+    in.kl_accurate = length(c_kl) >= ACCURATE_NORMAL_CROSS;
     in.ik = arc_angle(in.v[0], in.v[2]);
     in.il = arc_angle(in.v[0], in.v[3]);
     in.jk = arc_angle(in.v[1], in.v[2]);
@@ -123,7 +126,7 @@ inputs measure(const quad &q) {
     return in;
 }
 
-bool short_pair(const inputs &in) { return is_short(in.alpha, in.ij_steady) || is_short(in.beta, in.kl_steady); }
+bool short_pair(const inputs &in) { return is_short(in.alpha, in.ij_reliable) || is_short(in.beta, in.kl_reliable); }
 
 // The first decided verdict of a list, as the crossing removal takes them.
 verdict first_of(std::initializer_list<verdict> verdicts) {
@@ -218,9 +221,9 @@ struct shortcut {
 
 const std::vector<shortcut> &shortcuts() {
     static const std::vector<shortcut> table = {
-        {"side test (SIDE_MARGIN, STEADY_CROSS)",
+        {"side test (SIDE_MARGIN, RELIABLE_NORMAL_CROSS)",
          [](const inputs &in) {
-             return first_of({side_verdict(in.hk, in.hl, in.kl_steady), side_verdict(in.hi, in.hj, in.ij_steady)});
+             return first_of({side_verdict(in.hk, in.hl, in.kl_reliable), side_verdict(in.hi, in.hj, in.ij_reliable)});
          },
          [] {
              // Arc 2 starts a height h past arc 1's plane, its circle meeting
@@ -238,9 +241,9 @@ const std::vector<shortcut> &shortcuts() {
              }
              return placed(p);
          }},
-        {"clear crossing or miss (CLEAR_SIDE, STURDY_CROSS)",
+        {"clear crossing or miss (CLEAR_SIDE, ACCURATE_NORMAL_CROSS)",
          [](const inputs &in) {
-             return clear_verdict(in.ij_sturdy, in.kl_sturdy, in.v[0], in.v[1], in.v[2], in.v[3], in.hi, in.hj, in.hk,
+             return clear_verdict(in.ij_accurate, in.kl_accurate, in.v[0], in.v[1], in.v[2], in.v[3], in.hi, in.hj, in.hk,
                                   in.hl);
          },
          [] {
@@ -260,9 +263,9 @@ const std::vector<shortcut> &shortcuts() {
              }
              return placed(p);
          }},
-        {"short arcs, an end off the plane (MID_ARC, FLAT_HEIGHT)",
+        {"short arcs, an end off the plane (SHORT_ARC, FLAT_HEIGHT)",
          [](const inputs &in) {
-             return flat_verdict(short_pair(in), in.ij_steady, in.kl_steady, in.hi, in.hj, in.hk, in.hl);
+             return flat_verdict(short_pair(in), in.ij_reliable, in.kl_reliable, in.hi, in.hj, in.hk, in.hl);
          },
          [] {
              // A short arc crossed by a long one, centred or not.
@@ -276,7 +279,7 @@ const std::vector<shortcut> &shortcuts() {
              }
              return placed(p);
          }},
-        {"short arcs, the planes' meeting sine (MID_ARC, MEET_SINE)",
+        {"short arcs, the planes' meeting sine (SHORT_ARC, MEET_SINE)",
          [](const inputs &in) { return meet_sine_verdict(short_pair(in), in.n_ij, in.n_kl); },
          [] {
              // A short arc crossed by a long one at angles from a rounding to
@@ -293,8 +296,8 @@ const std::vector<shortcut> &shortcuts() {
          }},
         {"an end at the meeting point (MEET_HEIGHT, MEET_END)",
          [](const inputs &in) {
-             return first_of({meet_end_verdict(in.hk, in.hl, in.beta, in.kl_steady),
-                              meet_end_verdict(in.hi, in.hj, in.alpha, in.ij_steady)});
+             return first_of({meet_end_verdict(in.hk, in.hl, in.beta, in.kl_reliable),
+                              meet_end_verdict(in.hi, in.hj, in.alpha, in.ij_reliable)});
          },
          [] {
              // Arc 2 crosses arc 1's plane e from its end k.
@@ -309,7 +312,7 @@ const std::vector<shortcut> &shortcuts() {
         {"an end on the other's plane (PLANE_HIGH, PLANE_RATIO)",
          [](const inputs &in) {
              return first_of(
-                 {end_plane_verdict(in.hk, in.hl, in.kl_steady), end_plane_verdict(in.hi, in.hj, in.ij_steady)});
+                 {end_plane_verdict(in.hk, in.hl, in.kl_reliable), end_plane_verdict(in.hi, in.hj, in.ij_reliable)});
          },
          [] {
              // Arc 2's end k a share of its other end's height off the plane.
@@ -324,31 +327,31 @@ const std::vector<shortcut> &shortcuts() {
              }
              return placed(p);
          }},
-        {"side test of arcs near a half circle (STEADY_CROSS)",
+        {"side test of arcs near a half circle (RELIABLE_NORMAL_CROSS)",
          [](const inputs &in) {
-             return first_of({side_verdict(in.hk, in.hl, in.kl_steady), side_verdict(in.hi, in.hj, in.ij_steady)});
+             return first_of({side_verdict(in.hk, in.hl, in.kl_reliable), side_verdict(in.hi, in.hj, in.ij_reliable)});
          },
          [] {
              // Arc 2's ends just over the plane, or either side of it, its
-             // |v_k x v_l| from 0 past STEADY_CROSS: the shorter arc then
+             // |v_k x v_l| from 0 past RELIABLE_NORMAL_CROSS: the shorter arc then
              // runs either way round.
              return near_half_circles({{0.0025, 0.0025}, {0.0021, 0.008}, {0.004, 0.0021}, {-0.003, 0.003}}, 0.03);
          }},
-        {"clear crossing of arcs near a half circle (STURDY_CROSS)",
+        {"clear crossing of arcs near a half circle (ACCURATE_NORMAL_CROSS)",
          [](const inputs &in) {
-             return clear_verdict(in.ij_sturdy, in.kl_sturdy, in.v[0], in.v[1], in.v[2], in.v[3], in.hi, in.hj, in.hk,
+             return clear_verdict(in.ij_accurate, in.kl_accurate, in.v[0], in.v[1], in.v[2], in.v[3], in.hi, in.hj, in.hk,
                                   in.hl);
          },
          [] {
              // Arc 2's ends clearly either side of the plane, its |v_k x v_l|
-             // from 0 past STURDY_CROSS: near 0 its sums accept both
+             // from 0 past ACCURATE_NORMAL_CROSS: near 0 its sums accept both
              // meeting points.
              return near_half_circles({{-0.1, 0.1}, {-0.4, 0.4}, {-0.1, 0.3}, {-0.8, 0.75}}, 0.1);
          }},
         {"an end at the meeting point, planes almost one (MEET_HEIGHT, HEIGHT_ERROR, ARC_SLACK)",
          [](const inputs &in) {
-             return first_of({meet_end_verdict(in.hk, in.hl, in.beta, in.kl_steady),
-                              meet_end_verdict(in.hi, in.hj, in.alpha, in.ij_steady)});
+             return first_of({meet_end_verdict(in.hk, in.hl, in.beta, in.kl_reliable),
+                              meet_end_verdict(in.hi, in.hj, in.alpha, in.ij_reliable)});
          },
          [] {
              // Arc 2 crosses arc 1's plane e from its end k at angles that
@@ -364,10 +367,10 @@ const std::vector<shortcut> &shortcuts() {
              append(q, near_half_circles({{-0.001, 0.05}, {-0.0005, 0.003}, {-0.0001, 0.0021}}, 0.03));
              return q;
          }},
-        {"an end on the other's plane, planes almost one (PLANE_HIGH, STEADY_CROSS)",
+        {"an end on the other's plane, planes almost one (PLANE_HIGH, RELIABLE_NORMAL_CROSS)",
          [](const inputs &in) {
              return first_of(
-                 {end_plane_verdict(in.hk, in.hl, in.kl_steady), end_plane_verdict(in.hi, in.hj, in.ij_steady)});
+                 {end_plane_verdict(in.hk, in.hl, in.kl_reliable), end_plane_verdict(in.hi, in.hj, in.ij_reliable)});
          },
          [] {
              // Arc 2's end k a share of its other end's height off the plane,
@@ -415,7 +418,7 @@ const std::vector<shortcut> &shortcuts() {
          true},
         {"the ends against the meeting line (TILT_LEAST, END_ON_LINE, END_OFF_LINE)",
          [](const inputs &in) {
-             return tilt_verdict(in.ij_sturdy, in.kl_sturdy, in.n_ij, in.n_kl, in.v[0], in.v[1], in.v[2], in.v[3], in.hi,
+             return tilt_verdict(in.ij_accurate, in.kl_accurate, in.n_ij, in.n_kl, in.v[0], in.v[1], in.v[2], in.v[3], in.hi,
                                  in.hj, in.hk, in.hl);
          },
          [] {
@@ -450,7 +453,7 @@ const std::vector<shortcut> &shortcuts() {
              }
              return placed(p);
          }},
-        {"short rows (SHORT_ARC)",
+        {"short rows (CROSSES_NOTHING_ARC)",
          [](const inputs &in) {
              return first_of({short_row_verdict(in.alpha), short_row_verdict(in.beta)});
          },

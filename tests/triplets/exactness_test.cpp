@@ -11,16 +11,10 @@
 #endif
 
 #include "layout_fixture.h"
-#include "layouts.h"
+#include "layout_atoms.h"
 #include "reference_selection.h"
-#include "selection/phases.h"
 
 namespace {
-
-int take_triplet(void *context, int first, int second, int third) {
-    static_cast<std::vector<reference::triplet> *>(context)->push_back({first, second, third});
-    return 1;
-}
 
 // The full-size layouts below cost the transcription up to a second each,
 // many times that under the sanitizers or valgrind: there only every
@@ -45,10 +39,8 @@ protected:
     }
 
     // Sends the layout and "bang", then compares the list and the message
-    // with the transcription's, and the selection with each sweep of the
-    // crossing removal forced (the object picks one by cost, so each would
-    // else be checked only where it is picked). Returns false (with a
-    // failure) on the first difference.
+    // with the transcription's. Returns false (with a failure) on the first
+    // difference.
     bool agrees(const layout &directions, const std::string &what) {
         clear();
         send_with(x, "ls-directions", directions_arguments(directions));
@@ -64,16 +56,6 @@ protected:
             ADD_FAILURE() << what << ": " << chosen.size() << " triplets chosen, the transcription has "
                           << expected.size();
             return false;
-        }
-        for (const greedy::sweep_mode mode : {greedy::sweep_mode::whole_fans, greedy::sweep_mode::gap_by_gap}) {
-            std::vector<reference::triplet> swept;
-            greedy::select_triplets_swept(x->speakers, n, mode, take_triplet, &swept);
-            if (swept != expected) {
-                ADD_FAILURE() << what << ": " << swept.size() << " triplets chosen with the "
-                              << (mode == greedy::sweep_mode::gap_by_gap ? "gap-by-gap" : "whole-fan")
-                              << " sweep, the transcription has " << expected.size();
-                return false;
-            }
         }
         const std::vector<reference::atom> message = reference::triplet_message(x->speakers, n, expected);
         if (message.empty()) {

@@ -14,7 +14,7 @@
 
 #include "layout_fixture.h"
 #include "layout_view.h"
-#include "layouts.h"
+#include "layout_atoms.h"
 
 namespace {
 

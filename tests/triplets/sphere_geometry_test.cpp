@@ -18,7 +18,7 @@ TEST(ArcAngle, EqualOppositeAndScaledDirections) {
     EXPECT_FLOAT_EQ(arc_angle({2, 0, 0}, {0, 3, 0}), 1.5707964f);
     // Cosines that round beyond ±1 are clamped, never NaN.
     const vec3 tilted = {0.6f, 0.8f, 0.0f};
-    const vec3 opposite = negated(tilted);
+    const vec3 opposite = {-tilted.x, -tilted.y, -tilted.z};
     for (float scale : {0.1f, 0.3f, 3.0f, 7.0f}) {
         const vec3 s = scaled(tilted, scale);
         EXPECT_EQ(arc_angle(s, tilted), 0.0f) << scale;

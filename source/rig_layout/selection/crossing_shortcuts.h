@@ -11,8 +11,8 @@
 // unit(v_i × v_j) and n_kl as the selection's tables hold them; h_s = n_ij ·
 // v_s (the heights of arc 2's ends above arc 1's plane) and h'_s = n_kl · v_s;
 // alpha and beta are the two arc lengths as arc_angle takes them. An arc is
-// steady when |v × v| of its ends is at least STEADY_CROSS, sturdy at
-// STURDY_CROSS.
+// reliable (its computed normal is) when |v × v| of its ends is at least
+// RELIABLE_NORMAL_CROSS, accurate at ACCURATE_NORMAL_CROSS.
 //
 // A new shortcut: a function here returning a verdict, its margins as
 // constants beside it, its proof as a new section of the document, a row
@@ -36,10 +36,10 @@ inline bool decided(verdict v) { return v != verdict::undecided; }
 // The least |v × v| of an arc for the shortcuts that read its ends' heights
 // (its normal is then within 4e-5 of the true one: §1), and the least for
 // the clear crossing (within 8e-6).
-constexpr float STEADY_CROSS = 0.01f;
-constexpr float STURDY_CROSS = 0.05f;
+constexpr float RELIABLE_NORMAL_CROSS = 0.01f;
+constexpr float ACCURATE_NORMAL_CROSS = 0.05f;
 
-// §2, the side test: both ends of a steady arc more than SIDE_MARGIN on one
+// §2, the side test: both ends of a reliable arc more than SIDE_MARGIN on one
 // side of the other arc's plane. Decides "apart".
 constexpr float SIDE_MARGIN = 0.002f;
 
@@ -54,26 +54,26 @@ inline bool one_side(float first, float second) {
 }
 
 // The heights are those of the ends of one arc above the other's plane;
-// `steady`: the arc of those ends is steady. Symmetric in the two arcs.
-inline verdict side_verdict(float h_first, float h_second, bool steady) {
-    return steady && one_side(h_first, h_second) ? verdict::apart : verdict::undecided;
+// `reliable`: the arc of those ends is reliable. Symmetric in the two arcs.
+inline verdict side_verdict(float h_first, float h_second, bool reliable) {
+    return reliable && one_side(h_first, h_second) ? verdict::apart : verdict::undecided;
 }
 
-// §3, the clear crossing or clear miss: both arcs sturdy, the ends of each
+// §3, the clear crossing or clear miss: both arcs accurate, the ends of each
 // more than CLEAR_SIDE off the other's plane on opposite sides. Decides
 // either way: crossing exactly when w_ij · w_kl > 0, w_ij = |h'_j| v_i +
 // |h'_i| v_j and w_kl = |h_l| v_k + |h_k| v_l. (The crossing removal's
-// four-lane sweeps, doom_from and doom_rows_through, take the same steps
-// lane by lane.)
+// four-lane sweep of a fan gap, fan_sweeps.cpp, takes the same steps lane by
+// lane.)
 constexpr float CLEAR_SIDE = 0.0125f;
 
 inline bool clearly_apart(float first, float second) {
     return (first > CLEAR_SIDE && second < -CLEAR_SIDE) || (first < -CLEAR_SIDE && second > CLEAR_SIDE);
 }
 
-inline verdict clear_verdict(bool ij_sturdy, bool kl_sturdy, vec3 vi, vec3 vj, vec3 vk, vec3 vl, float hi, float hj,
+inline verdict clear_verdict(bool ij_accurate, bool kl_accurate, vec3 vi, vec3 vj, vec3 vk, vec3 vl, float hi, float hj,
                              float hk, float hl) {
-    if (!(ij_sturdy && kl_sturdy && clearly_apart(hk, hl) && clearly_apart(hi, hj))) return verdict::undecided;
+    if (!(ij_accurate && kl_accurate && clearly_apart(hk, hl) && clearly_apart(hi, hj))) return verdict::undecided;
     const vec3 w_ij = {fabsf(hj) * vi.x + fabsf(hi) * vj.x, fabsf(hj) * vi.y + fabsf(hi) * vj.y,
                        fabsf(hj) * vi.z + fabsf(hi) * vj.z};
     const vec3 w_kl = {fabsf(hl) * vk.x + fabsf(hk) * vl.x, fabsf(hl) * vk.y + fabsf(hk) * vl.y,
@@ -81,23 +81,24 @@ inline verdict clear_verdict(bool ij_sturdy, bool kl_sturdy, vec3 vi, vec3 vj, v
     return dot(w_ij, w_kl) > 0.0f ? verdict::crossing : verdict::apart;
 }
 
-// §4 and §5, short arcs: an arc of MID_ARC or less that is steady is short.
+// §4 and §5, short arcs: an arc of SHORT_ARC or less that is reliable is short.
 // When one of the two arcs is short, they are apart if an end of either arc
 // lies FLAT_HEIGHT or more off the other's plane, that end's own arc being
-// steady (§4), or if the computed planes meet at a sine of MEET_SINE or more
+// reliable (§4), or if the computed planes meet at a sine of MEET_SINE or more
 // (§5).
-constexpr float MID_ARC = 0.019f;
+constexpr float SHORT_ARC = 0.019f;
 constexpr float FLAT_HEIGHT = 0.0035f;
 constexpr float MEET_SINE = 0.002f;
 
-inline bool is_short(float arc, bool steady) { return arc <= MID_ARC && steady; }
+inline bool is_short(float arc, bool reliable) { return arc <= SHORT_ARC && reliable; }
 
 inline bool off_plane(float h) { return fabsf(h) >= FLAT_HEIGHT; }
 
 // `short_pair`: one of the arcs is short (is_short).
-inline verdict flat_verdict(bool short_pair, bool ij_steady, bool kl_steady, float hi, float hj, float hk, float hl) {
-    return short_pair &&
-                   ((kl_steady && (off_plane(hk) || off_plane(hl))) || (ij_steady && (off_plane(hi) || off_plane(hj))))
+inline verdict flat_verdict(bool short_pair, bool ij_reliable, bool kl_reliable, float hi, float hj, float hk,
+                            float hl) {
+    return short_pair && ((kl_reliable && (off_plane(hk) || off_plane(hl))) ||
+                          (ij_reliable && (off_plane(hi) || off_plane(hj))))
                ? verdict::apart
                : verdict::undecided;
 }
@@ -109,7 +110,7 @@ inline verdict meet_sine_verdict(bool short_pair, vec3 n_ij, vec3 n_kl) {
     return dot(meet, meet) >= MEET_SINE * MEET_SINE ? verdict::apart : verdict::undecided;
 }
 
-// §6, an end at the meeting point: the ends of a steady arc on opposite
+// §6, an end at the meeting point: the ends of a reliable arc on opposite
 // sides of the other's plane, the higher at least MEET_HEIGHT off it, and the
 // point where the arc passes the plane within MEET_END of one end (a bound
 // on it from the heights, each within HEIGHT_ERROR of the true one, and the
@@ -120,30 +121,30 @@ constexpr float MEET_END = 0.0095f;
 constexpr float HEIGHT_ERROR = 5e-5f;
 constexpr float ARC_SLACK = 2e-4f;
 
-inline verdict meet_end_verdict(float h_first, float h_second, float arc, bool steady) {
+inline verdict meet_end_verdict(float h_first, float h_second, float arc, bool reliable) {
     const bool apart = ((h_first > 0.0f) & (h_second < 0.0f)) | ((h_first < 0.0f) & (h_second > 0.0f));
     const float first = fabsf(h_first);
     const float second = fabsf(h_second);
     const float high = first > second ? first : second;
     const float low = first > second ? second : first;
-    const bool at_end = steady & apart & (high >= MEET_HEIGHT) &
+    const bool at_end = reliable & apart & (high >= MEET_HEIGHT) &
                         ((low + HEIGHT_ERROR) * (arc + ARC_SLACK) <= MEET_END * (low + high - 2.0f * HEIGHT_ERROR));
     return at_end ? verdict::apart : verdict::undecided;
 }
 
-// §7, an end on the other's plane: of the ends of a steady arc, the higher
+// §7, an end on the other's plane: of the ends of a reliable arc, the higher
 // at least PLANE_HIGH off the other's plane and the lower at most
 // 1 / PLANE_RATIO of that. Decides "apart": the lower end lies within
 // ARC_TOLERANCE of X or Y.
 constexpr float PLANE_HIGH = 0.05f;
 constexpr float PLANE_RATIO = 256.0f;
 
-inline verdict end_plane_verdict(float h_first, float h_second, bool steady) {
+inline verdict end_plane_verdict(float h_first, float h_second, bool reliable) {
     const float first = fabsf(h_first);
     const float second = fabsf(h_second);
     const float high = first > second ? first : second;
     const float low = first > second ? second : first;
-    const bool on_plane = steady & (high >= PLANE_HIGH) & (low * PLANE_RATIO <= high);
+    const bool on_plane = reliable & (high >= PLANE_HIGH) & (low * PLANE_RATIO <= high);
     return on_plane ? verdict::apart : verdict::undecided;
 }
 
@@ -158,7 +159,7 @@ inline verdict far_verdict(float alpha, float beta, float ik, float il, float jk
     return ik > reach && il > reach && jk > reach && jl > reach ? verdict::apart : verdict::undecided;
 }
 
-// §14, the ends against the meeting line: both arcs sturdy and their
+// §14, the ends against the meeting line: both arcs accurate and their
 // computed planes meeting at a sine s = |n_ij × n_kl| of at least
 // TILT_LEAST. An end whose height above the other's plane is at most
 // END_ON_LINE · s lies within ARC_TOLERANCE of X or Y: decides "apart".
@@ -167,7 +168,7 @@ inline verdict far_verdict(float alpha, float beta, float ik, float il, float jk
 // ARC_TOLERANCE and the answer is that of the clear crossing (§3): crossing
 // exactly when w_ij · w_kl > 0. This is the clear crossing for arcs that
 // cross at a slant near an end, where the fixed CLEAR_SIDE does not hold.
-// (The crossing removal's sweep of a fan gap, doom_rows_through, takes its
+// (The crossing removal's sweep of a fan gap, fan_sweeps.cpp, takes its
 // crossing half lane by lane.)
 constexpr float TILT_LEAST = 0.03f;
 constexpr float END_ON_LINE = 0.0094f;
@@ -177,9 +178,9 @@ inline bool opposite_sides(float first, float second) {
     return (first > 0.0f && second < 0.0f) || (first < 0.0f && second > 0.0f);
 }
 
-inline verdict tilt_verdict(bool ij_sturdy, bool kl_sturdy, vec3 n_ij, vec3 n_kl, vec3 vi, vec3 vj, vec3 vk, vec3 vl,
-                            float hi, float hj, float hk, float hl) {
-    if (!(ij_sturdy && kl_sturdy)) return verdict::undecided;
+inline verdict tilt_verdict(bool ij_accurate, bool kl_accurate, vec3 n_ij, vec3 n_kl, vec3 vi, vec3 vj, vec3 vk,
+                            vec3 vl, float hi, float hj, float hk, float hl) {
+    if (!(ij_accurate && kl_accurate)) return verdict::undecided;
     const vec3 meet = cross(n_ij, n_kl);
     const float sine_squared = dot(meet, meet);
     if (!(sine_squared >= TILT_LEAST * TILT_LEAST)) return verdict::undecided;
@@ -197,13 +198,11 @@ inline verdict tilt_verdict(bool ij_sturdy, bool kl_sturdy, vec3 n_ij, vec3 n_kl
     return dot(w_ij, w_kl) > 0.0f ? verdict::crossing : verdict::apart;
 }
 
-// §9, short rows: an arc of SHORT_ARC or less crosses nothing. Decides
+// §9, short rows: an arc of CROSSES_NOTHING_ARC or less crosses nothing. Decides
 // "apart" whatever the other arc.
-constexpr float SHORT_ARC = 0.0099f;
+constexpr float CROSSES_NOTHING_ARC = 0.0099f;
 
-inline bool can_cross(float arc) { return arc > SHORT_ARC; }
-
-inline verdict short_row_verdict(float arc) { return can_cross(arc) ? verdict::undecided : verdict::apart; }
+inline bool can_cross(float arc) { return arc > CROSSES_NOTHING_ARC; }
 
 } // namespace greedy
 

@@ -7,6 +7,8 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "../sphere_geometry.h"
+
 namespace greedy {
 
 typedef float float4 __attribute__((vector_size(16)));
@@ -86,6 +88,28 @@ inline void transpose(float4 &r0, float4 &r1, float4 &r2, float4 &r3) {
     r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
     r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
 }
+
+// Three coordinates, four lanes each: four directions.
+struct lanes3 {
+    float4 x;
+    float4 y;
+    float4 z;
+};
+
+inline lanes3 splat3(vec3 v) { return {splat(v.x), splat(v.y), splat(v.z)}; }
+
+// dot, cross and length of sphere_geometry.h, lane by lane, in their order.
+inline float4 lane_dot(lanes3 u, lanes3 w) { return u.x * w.x + u.y * w.y + u.z * w.z; }
+inline float4 lane_dot(lanes3 u, vec3 w) { return u.x * w.x + u.y * w.y + u.z * w.z; }
+
+inline lanes3 lane_cross(lanes3 u, lanes3 w) {
+    return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+}
+
+inline float4 lane_length(lanes3 u) { return lane_sqrt(lane_dot(u, u)); }
+
+// u divided by `length` (its own, from lane_length), as unit divides.
+inline lanes3 lane_divided(lanes3 u, float4 length) { return {u.x / length, u.y / length, u.z / length}; }
 
 } // namespace greedy
 

@@ -21,11 +21,10 @@ void add_transpose(speaker_set *rows, int n) {
     for (int r = 0; r < n; ++r) rows[r] |= m[r];
 }
 
-
-// The pairs of a
-// loudspeaker i are measured four partners at a time, each lane with the
-// scalar steps in their order (cross, unit, arc_cosine); the arc cosines
-// of a row are taken after its other work.
+// The pairs of a loudspeaker i are measured four partners at a time, each
+// lane with the scalar steps in their order (the cross product, its unit
+// vector, the cosine of arc_cosine and its clamp); the arc cosines of a row
+// are taken two at a time once its normals are stored.
 void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
     w.n = count;
     w.everyone = bit(w.n) - 1;
@@ -36,40 +35,26 @@ void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
         w.lens[s] = 0.0f;
     }
     for (int s = 0; s < w.n; ++s) {
-        w.dir[s] = direction_of(speakers[s]);
-        w.len[s] = length(w.dir[s]);
-        w.lens[s] = w.len[s];
-        w.dir4[s][0] = w.dir[s].x;
-        w.dir4[s][1] = w.dir[s].y;
-        w.dir4[s][2] = w.dir[s].z;
-        w.dir4[s][3] = 0.0f;
+        w.lens[s] = length(direction_of(speakers[s]));
         w.pair_base[s] = s * w.n - s * (s + 1) / 2 - s - 1;
     }
     // Row i's cosines, then its arcs, by partner (and one more, see below).
     alignas(16) float cosines[SPEAKER_BLOCKS * 4 + 1];
     for (int i = 0; i < w.n; ++i) {
-        const float4 ux = splat(w.dir[i].x);
-        const float4 uy = splat(w.dir[i].y);
-        const float4 uz = splat(w.dir[i].z);
-        const float4 lu = splat(w.len[i]);
+        const lanes3 u = splat3(w.dir(i));
+        const float4 lu = splat(w.lens[i]);
         const int row = w.pair_base[i];
-        speaker_set steady_row = 0;
-        speaker_set sturdy_row = 0;
+        speaker_set reliable_row = 0;
+        speaker_set accurate_row = 0;
         // Whole aligned blocks (the arrays are padded to them); lanes at or
         // below i or at n and above are computed but not kept.
         for (int jb = (i + 1) & ~3; jb < w.n; jb += 4) {
-            const float4 x = load4(w.xs + jb);
-            const float4 y = load4(w.ys + jb);
-            const float4 z = load4(w.zs + jb);
-            const float4 cx = uy * z - uz * y;
-            const float4 cy = uz * x - ux * z;
-            const float4 cz = ux * y - uy * x;
-            const float4 cross_length = lane_sqrt(cx * cx + cy * cy + cz * cz);
-            const float4 nx = cx / cross_length;
-            const float4 ny = cy / cross_length;
-            const float4 nz = cz / cross_length;
+            const lanes3 v = w.block(jb);
+            const lanes3 c = lane_cross(u, v);
+            const float4 cross_length = lane_length(c);
+            const auto [nx, ny, nz] = lane_divided(c, cross_length);
             // arc_from_cosine's clamp (a NaN passes), lane by lane.
-            float4 cosine = (ux * x + uy * y + uz * z) / (load4(w.lens + jb) * lu);
+            float4 cosine = lane_dot(u, v) / (load4(w.lens + jb) * lu);
             cosine = select(cosine > splat(1.0f), splat(1.0f), cosine);
             cosine = select(cosine < splat(-1.0f), splat(-1.0f), cosine);
             store4(cosines + jb, cosine);
@@ -89,13 +74,13 @@ void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
                     w.normal_z[row + jb + l] = nz[l];
                 }
             }
-            const unsigned steady = lane_bits(cross_length >= splat(STEADY_CROSS)) & valid;
-            const unsigned sturdy = lane_bits(cross_length >= splat(STURDY_CROSS)) & valid;
-            steady_row |= speaker_set{steady} << jb;
-            sturdy_row |= speaker_set{sturdy} << jb;
+            const unsigned reliable = lane_bits(cross_length >= splat(RELIABLE_NORMAL_CROSS)) & valid;
+            const unsigned accurate = lane_bits(cross_length >= splat(ACCURATE_NORMAL_CROSS)) & valid;
+            reliable_row |= speaker_set{reliable} << jb;
+            accurate_row |= speaker_set{accurate} << jb;
         }
-        w.steady[i] = steady_row;
-        w.sturdy[i] = sturdy_row;
+        w.reliable_normal[i] = reliable_row;
+        w.accurate_normal[i] = accurate_row;
         // The arc cosines of the row two at a time, an odd row with one of
         // 1 beside it (the padded lanes' cosines are NaN, which would take
         // the slow way).
@@ -131,8 +116,8 @@ void measure_pairs(speaker_tables &w, const t_speaker *speakers, int count) {
         w.arcs[s][s] = 0.0f;
         for (int u = w.n; u < SPEAKER_BLOCKS * 4; ++u) w.arcs[s][u] = 0.0f;
     }
-    add_transpose(w.steady, w.n);
-    add_transpose(w.sturdy, w.n);
+    add_transpose(w.reliable_normal, w.n);
+    add_transpose(w.accurate_normal, w.n);
 }
 
 } // namespace greedy

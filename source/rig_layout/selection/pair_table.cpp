@@ -66,9 +66,8 @@ static_assert(static_cast<int>(0x1.921fb6p1f * BUCKETS_PER_RADIAN) < SORT_BUCKET
 // crowded into a narrow range), the stable radix sort does it instead. A
 // pair is connected only by a candidate, whose side angles are not NaN
 // (their sum exceeded 1e-5); every angle is +0 to pi (an absolute value),
-// far below the table's fill value 100000, so the insertion's scan always
-// ends within the filled rows and the bits order the distances as the
-// comparisons do. The radix sort needs the keys' range; the buckets do not.
+// so the bits order the distances as the comparisons do. The radix sort
+// needs the keys' range; the buckets do not.
 void sort_pairs(const speaker_tables &w, const connections &c, pair_table &table) {
     // Each row's bucket: its distance times BUCKETS_PER_RADIAN, truncated
     // (see there), counted as the rows are taken.

@@ -78,21 +78,9 @@ void connect_candidates(const speaker_tables &t, connections &c);
 // Phase 2 (pair_table.cpp): the connected pairs by ascending distance.
 void sort_pairs(const speaker_tables &t, const connections &c, pair_table &table);
 
-// How phase 3 reaches its rows (see remove_crossings): each fan swept when
-// it has closed, or each gap of a fan as it closes. `automatic` picks the
-// cheaper for the layout, as the object does; the other two force one, for
-// the tests that check each sweep on every layout. No choice changes the
-// answer.
-enum class sweep_mode { automatic, whole_fans, gap_by_gap };
-
 // Phase 3 (crossing_removal.cpp): the connections that no shorter one
 // crosses.
-void remove_crossings(const speaker_tables &t, const connections &c, const pair_table &table, kept_links &result,
-                      sweep_mode mode);
-
-// The four phases, as select_triplets (triangulation.h), with phase 3 in
-// the given mode (select_triplets is this with sweep_mode::automatic).
-int select_triplets_swept(const t_speaker *speakers, int count, sweep_mode mode, triple_sink sink, void *context);
+void remove_crossings(const speaker_tables &t, const connections &c, const pair_table &table, kept_links &result);
 
 // Phase 4 (triplet_filter.cpp): hands each candidate whose sides all
 // survived and that holds no other loudspeaker to `sink`, in ascending

@@ -38,16 +38,12 @@ struct selection {
 
 } // namespace
 
-int greedy::select_triplets_swept(const t_speaker *speakers, int count, sweep_mode mode, triple_sink sink,
-                                  void *context) {
+int select_triplets(const t_speaker *speakers, int count, triple_sink sink, void *context) {
+    using namespace greedy;
     selection w;
     measure_pairs(w.tables, speakers, count);
     connect_candidates(w.tables, w.links);
     sort_pairs(w.tables, w.links, w.table);
-    remove_crossings(w.tables, w.links, w.table, w.kept, mode);
+    remove_crossings(w.tables, w.links, w.table, w.kept);
     return filter_triplets(w.tables, w.kept, w.far, sink, context);
-}
-
-int select_triplets(const t_speaker *speakers, int count, triple_sink sink, void *context) {
-    return greedy::select_triplets_swept(speakers, count, greedy::sweep_mode::automatic, sink, context);
 }

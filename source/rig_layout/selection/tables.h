@@ -1,7 +1,7 @@
 // The selection's tables of the loudspeakers and their pairs, measured once
 // (measures.cpp) and then only read by every phase: directions and lengths,
-// unit normals of the pairs, arc lengths, and which pairs are steady and
-// sturdy for the crossing shortcuts. Each value is the same bits as when
+// unit normals of the pairs, arc lengths, and which pairs have reliable or
+// accurate normals for the crossing shortcuts. Each value is the same bits as when
 // each call of the geometry tests computes it itself.
 #ifndef RIG_TOOLS_SELECTION_TABLES_H
 #define RIG_TOOLS_SELECTION_TABLES_H
@@ -32,16 +32,12 @@ constexpr int SPEAKER_BLOCKS = (SPEAKER_CAPACITY + 3) / 4;
 struct speaker_tables {
     int n;
     speaker_set everyone; // loudspeakers 0 to n - 1
-    vec3 dir[SPEAKER_CAPACITY];
-    float len[SPEAKER_CAPACITY];
-    // The directions again, one array per component, and the lengths,
-    // padded with zeros to whole blocks for the scans.
+    // The directions, one array per component, and their lengths, padded
+    // with zeros to whole blocks for the scans that read four at a time.
     alignas(16) float xs[SPEAKER_BLOCKS * 4];
     alignas(16) float ys[SPEAKER_BLOCKS * 4];
     alignas(16) float zs[SPEAKER_BLOCKS * 4];
     alignas(16) float lens[SPEAKER_BLOCKS * 4];
-    // The directions as four floats each, the last 0.
-    alignas(16) float dir4[SPEAKER_CAPACITY][4];
     // Pair (i, j) with i < j is entry pair_base[i] + j of the pair tables.
     int pair_base[SPEAKER_CAPACITY];
     // unit(v_i × v_j), one array per component.
@@ -51,9 +47,16 @@ struct speaker_tables {
     // arcs[s][u]: arc_angle(v_s, v_u) for s != u, either way round (the
     // pair's arc), 0 for s = u and beyond the last loudspeaker.
     alignas(16) float arcs[SPEAKER_CAPACITY][SPEAKER_BLOCKS * 4];
-    // steady[a] bit b: |v_a × v_b| >= STEADY_CROSS; sturdy: >= STURDY_CROSS.
-    speaker_set steady[SPEAKER_CAPACITY];
-    speaker_set sturdy[SPEAKER_CAPACITY];
+    // reliable_normal[a] bit b: |v_a × v_b| >= RELIABLE_NORMAL_CROSS, so
+    // that the pair's computed normal lies within 4e-5 of the true one (§1);
+    // accurate_normal: >= ACCURATE_NORMAL_CROSS, within 8e-6.
+    speaker_set reliable_normal[SPEAKER_CAPACITY];
+    speaker_set accurate_normal[SPEAKER_CAPACITY];
+
+    vec3 dir(int s) const { return {xs[s], ys[s], zs[s]}; }
+    // The directions of loudspeakers base to base + 3, one for each lane.
+    lanes3 block(int base) const { return {load4(xs + base), load4(ys + base), load4(zs + base)}; }
+    float len(int s) const { return lens[s]; }
 
     int pair(int i, int j) const { return pair_base[i] + j; }
 
@@ -62,12 +65,12 @@ struct speaker_tables {
     // arc_angle of two different loudspeakers, in either order.
     float arc_of(int i, int j) const { return arcs[i][j]; }
 
-    bool is_steady(int a, int b) const { return (steady[a] & bit(b)) != 0; }
-    bool is_sturdy(int a, int b) const { return (sturdy[a] & bit(b)) != 0; }
+    bool has_reliable_normal(int a, int b) const { return (reliable_normal[a] & bit(b)) != 0; }
+    bool has_accurate_normal(int a, int b) const { return (accurate_normal[a] & bit(b)) != 0; }
 
     // triplet_spread(i, j, k) > SPREAD_THRESHOLD, for i < j < k.
     bool candidate(int i, int j, int k) const {
-        const float spread = spread_of(normal(pair(i, j)), dir[k], arc_of(i, k), arc_of(i, j), arc_of(j, k));
+        const float spread = spread_of(normal(pair(i, j)), dir(k), arc_of(i, k), arc_of(i, j), arc_of(j, k));
         return static_cast<double>(spread) > SPREAD_THRESHOLD;
     }
 };
@@ -97,14 +100,12 @@ inline speaker_set candidates_among(const speaker_tables &w, int i, int j, speak
         return found;
     }
     const int p = w.pair(i, j);
-    const float4 nx = splat(w.normal_x[p]);
-    const float4 ny = splat(w.normal_y[p]);
-    const float4 nz = splat(w.normal_z[p]);
+    const vec3 normal = w.normal(p);
     const float4 arc_ij = splat(w.arc_of(i, j));
     while (set) {
         int k0 = lowest(set);
         if (k0 > w.n - 4) k0 = w.n - 4;
-        const float4 height = lane_fabs(nx * load4(w.xs + k0) + ny * load4(w.ys + k0) + nz * load4(w.zs + k0));
+        const float4 height = lane_fabs(lane_dot(w.block(k0), normal));
         const float4 sum = load4(w.arcs[i] + k0) + arc_ij + load4(w.arcs[j] + k0);
         const int4 taken = (sum > splat(SUM_FLOOR)) & (height / sum > splat(SPREAD_FLOOR));
         const speaker_set block = speaker_set{15} << k0;

@@ -47,7 +47,7 @@ static_assert(-static_cast<double>(GAIN_FLOOR) + 0x1p-40 < SIDE_ALLOW * (1.0 - 0
 
 // Fills far.above, far.below and far.allow of pair p < q (see above).
 void take_sides(const speaker_tables &t, filter &w, int p, int q) {
-    const vec3 c = cross(t.dir[p], t.dir[q]);
+    const vec3 c = cross(t.dir(p), t.dir(q));
     const double spread =
         static_cast<double>(w.component_bound) *
         (static_cast<double>(fabsf(c.x)) + static_cast<double>(fabsf(c.y)) + static_cast<double>(fabsf(c.z)));
@@ -62,7 +62,7 @@ void take_sides(const speaker_tables &t, filter &w, int p, int q) {
     speaker_set over = 0;
     speaker_set under = 0;
     for (int base = 0; base < t.n; base += 4) {
-        const float4 height = load4(t.xs + base) * c.x + load4(t.ys + base) * c.y + load4(t.zs + base) * c.z;
+        const float4 height = lane_dot(t.block(base), c);
         // Both comparisons' lane bits at once: over in bits 0-3, under in
         // bits 4-7.
         const int4 both =
@@ -96,7 +96,7 @@ void take_bounds(const speaker_tables &t, filter &w) {
     if (!w.reach_taken) take_reach(t, w);
     w.component_bound = 0.0f;
     for (int s = 0; s < t.n; ++s) {
-        const float components[3] = {t.dir[s].x, t.dir[s].y, t.dir[s].z};
+        const float components[3] = {t.dir(s).x, t.dir(s).y, t.dir(s).z};
         for (const float component : components) {
             const float magnitude = fabsf(component);
             if (!(magnitude <= 1e30f)) {
@@ -113,7 +113,7 @@ void take_near(const speaker_tables &t, filter &w) {
     if (!w.reach_taken) take_reach(t, w);
     w.lengths_near_one = true;
     for (int s = 0; s < t.n; ++s) {
-        if (!(fabsf(t.len[s] - 1.0f) <= LENGTH_SLACK)) w.lengths_near_one = false;
+        if (!(fabsf(t.len(s) - 1.0f) <= LENGTH_SLACK)) w.lengths_near_one = false;
     }
     for (int v = 0; v < t.n; ++v) {
         if (!w.lengths_near_one || !(w.reach[v] <= NEAR_REACH_MOST)) {
@@ -163,9 +163,9 @@ inline speaker_set outside_by_sides(const speaker_tables &t, const filter &w, in
 // tried first (the triplets come in order, neighbours share corners) and
 // the rest four at a time.
 bool holds_speaker(const speaker_tables &t, filter &w, int i, int j, int k, float d, speaker_set others) {
-    const vec3 vi = t.dir[i];
-    const vec3 vj = t.dir[j];
-    const vec3 vk = t.dir[k];
+    const vec3 vi = t.dir(i);
+    const vec3 vj = t.dir(j);
+    const vec3 vk = t.dir(k);
     const float r = static_cast<float>(1.0 / static_cast<double>(d));
     const vec3 ci = scaled(cross(vj, vk), r);
     const vec3 cj = scaled(cross(vk, vi), r);
@@ -173,7 +173,7 @@ bool holds_speaker(const speaker_tables &t, filter &w, int i, int j, int k, floa
     for (int h = 0; h < 2; ++h) {
         const int hint = w.inside_hint[h];
         if (!(others & bit(hint))) continue;
-        const vec3 vs = t.dir[hint];
+        const vec3 vs = t.dir(hint);
         if (!(dot(vs, ci) < GAIN_FLOOR) && !(dot(vs, cj) < GAIN_FLOOR) && !(dot(vs, ck) < GAIN_FLOOR)) {
             if (h == 1) {
                 w.inside_hint[1] = w.inside_hint[0];
@@ -183,20 +183,18 @@ bool holds_speaker(const speaker_tables &t, filter &w, int i, int j, int k, floa
         }
     }
     const float4 floor = splat(GAIN_FLOOR);
-    const auto gain = [](float4 x, float4 y, float4 z, vec3 c) { return x * c.x + y * c.y + z * c.z; };
+
     // The blocks of four that hold any of `others`, in ascending order.
     for (speaker_set rest = others; rest;) {
         const int base = lowest(rest) & ~3;
         const unsigned lanes = static_cast<unsigned>(rest >> base) & 15u;
         rest &= ~(speaker_set{15} << base);
-        const float4 x = load4(t.xs + base);
-        const float4 y = load4(t.ys + base);
-        const float4 z = load4(t.zs + base);
+        const lanes3 u = t.block(base);
         // The first gain alone often puts all the block's loudspeakers
         // outside (a side's far half), and the others need not be taken.
-        const unsigned past_first = lane_bits(~(gain(x, y, z, ci) < floor)) & lanes;
+        const unsigned past_first = lane_bits(~(lane_dot(u, ci) < floor)) & lanes;
         if (!past_first) continue;
-        const int4 outside = (gain(x, y, z, cj) < floor) | (gain(x, y, z, ck) < floor);
+        const int4 outside = (lane_dot(u, cj) < floor) | (lane_dot(u, ck) < floor);
         const unsigned inside = lane_bits(~outside) & past_first;
         if (inside) {
             w.inside_hint[1] = w.inside_hint[0];
@@ -237,8 +235,8 @@ int build_triplets(const speaker_tables &t, filter &w, triple_sink sink, void *c
                 if (t.candidate(i, j, lowest(thirds))) found |= thirds & ~second_on;
                 if (second_on && t.candidate(i, j, lowest(second_on))) found |= second_on;
             }
-            const vec3 vi = t.dir[i];
-            const vec3 vj = t.dir[j];
+            const vec3 vi = t.dir(i);
+            const vec3 vj = t.dir(j);
             // The sides pay for themselves where a pair has many candidates
             // (dense layouts), not on a sphere's one or two.
             speaker_set beyond = found;
@@ -258,14 +256,14 @@ int build_triplets(const speaker_tables &t, filter &w, triple_sink sink, void *c
                 // any is tried: the thirds' steps then overlap.
                 for (speaker_set ks = found; ks; ks &= ks - 1) {
                     const int k = lowest(ks);
-                    const float d = dot(vi, cross(vj, t.dir[k]));
+                    const float d = dot(vi, cross(vj, t.dir(k)));
                     determinant[k] = d;
                     maybe_inside[k] = t.everyone & ~(bit(i) | bit(j) | bit(k)) & ~outside_by_sides(t, w, i, j, k, d);
                 }
             }
             for (speaker_set ks = found; ks; ks &= ks - 1) {
                 const int k = lowest(ks);
-                const float d = sided ? determinant[k] : dot(vi, cross(vj, t.dir[k]));
+                const float d = sided ? determinant[k] : dot(vi, cross(vj, t.dir(k)));
                 speaker_set others = sided ? maybe_inside[k] : t.everyone & ~(bit(i) | bit(j) | bit(k));
                 if (others && fabsf(d) >= NEAR_DETERMINANT) {
                     if (!w.near_taken) take_near(t, w);

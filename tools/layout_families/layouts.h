@@ -1,13 +1,13 @@
 // Loudspeaker layouts for the triangulation's tests and benchmark: seeded
 // random families and regular solids, as (azimuth, elevation) in degrees.
-#ifndef RIG_TOOLS_TESTS_LAYOUTS_H
-#define RIG_TOOLS_TESTS_LAYOUTS_H
+#ifndef RIG_TOOLS_LAYOUTS_H
+#define RIG_TOOLS_LAYOUTS_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "rig_layout.h"
+#include "layout_types.h"
 
 struct direction {
     float azimuth;
@@ -44,11 +44,13 @@ enum class family {
     near_arcs,
     repeats,
     hand_placed_rings,
-    ear_level_dome
+    ear_level_dome,
+    ear_ring_upper_half
 };
-constexpr family all_families[] = {family::sphere,         family::dome,      family::clusters,
+constexpr family all_families[] = {family::sphere,         family::dome,           family::clusters,
                                    family::rings,          family::jittered_rings, family::near_arcs,
-                                   family::repeats,        family::hand_placed_rings, family::ear_level_dome};
+                                   family::repeats,        family::hand_placed_rings, family::ear_level_dome,
+                                   family::ear_ring_upper_half};
 const char *family_name(family f);
 layout random_layout(family f, int n, layout_random &random);
 
@@ -69,9 +71,6 @@ std::vector<named_layout> regular_solids();
 // The layout turned about the vertical axis: every azimuth plus `degrees`.
 layout turned(const layout &directions, float degrees);
 
-// The arguments of the layout's 3-D "ls-directions" message, as atoms.
-std::vector<t_atom> directions_arguments(const layout &directions);
-
 // Layouts a user could build: n loudspeakers drawn uniformly over the
 // sphere (min_sine -1) or a dome (min_sine 0 or a little below), none closer
 // than `separation` degrees to another; and rings at several heights, as
@@ -86,6 +85,10 @@ layout spaced_rings(int n, uint64_t seed);
 // such rings above it, and perhaps one loudspeaker near the top.
 layout hand_placed_rings(int n, uint64_t seed);
 layout ear_level_dome(int n, uint64_t seed);
+// An ear-level ring exactly at elevation 0 of 8 to 16 loudspeakers (fewer
+// when n is smaller), equally spaced and each jittered by up to 5 degrees in
+// azimuth, and the rest drawn uniformly over the upper half of the sphere.
+layout ear_ring_upper_half(int n, layout_random &random);
 
 // Dense layouts: n loudspeakers drawn uniformly within `radius` degrees of
 // a direction; two rings of n together, `gap` degrees apart in elevation,
@@ -102,6 +105,10 @@ layout great_circle(int n, double tilt);
 // The layouts of the benchmark: those a user could build (40 to 55
 // loudspeakers), then dense ones.
 std::vector<named_layout> benchmark_layouts();
+// Layouts of the ear-ring family for the benchmark, `count` of them with 40
+// to 55 loudspeakers, drawn from `seed` (the benchmark takes a fresh one at
+// every run).
+std::vector<named_layout> ear_ring_benchmark_layouts(uint64_t seed, int count);
 
 // The "ls-directions" text of a layout, floats written exactly.
 std::string directions_message(const layout &directions);

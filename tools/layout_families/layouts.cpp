@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "layout_helpers.h"
 #include "rounded_math.h"
+
+using namespace layout_helpers;
 
 t_speaker speaker_from(direction d) {
     t_speaker s;
@@ -39,14 +42,6 @@ double layout_random::uniform(double low, double high) {
 int layout_random::below(int bound) { return static_cast<int>(next() % static_cast<uint64_t>(bound)); }
 
 namespace {
-
-constexpr double DEGREES = 180.0 / 3.14159265358979323846;
-
-direction on_sphere(layout_random &random, double min_sine, double max_sine) {
-    const double az = random.uniform(-180.0, 180.0);
-    const double el = std::asin(random.uniform(min_sine, max_sine)) * DEGREES;
-    return {static_cast<float>(az), static_cast<float>(el)};
-}
 
 // Whole degrees or halves, so that rings repeat exact distances.
 float coarse(double degrees) { return static_cast<float>(std::round(degrees * 2.0) / 2.0); }
@@ -86,6 +81,7 @@ const char *family_name(family f) {
     case family::repeats: return "repeats";
     case family::hand_placed_rings: return "hand-placed rings";
     case family::ear_level_dome: return "ear-level dome";
+    case family::ear_ring_upper_half: return "ear ring and upper half";
     }
     return "?";
 }
@@ -147,6 +143,7 @@ layout random_layout(family f, int n, layout_random &random) {
         break;
     case family::hand_placed_rings: out = hand_placed_rings(n, random.next()); break;
     case family::ear_level_dome: out = ear_level_dome(n, random.next()); break;
+    case family::ear_ring_upper_half: out = ear_ring_upper_half(n, random); break;
     }
     return out;
 }
@@ -220,34 +217,6 @@ layout turned(const layout &directions, float degrees) {
     for (direction &d : out) d.azimuth += degrees;
     return out;
 }
-
-std::vector<t_atom> directions_arguments(const layout &directions) {
-    std::vector<t_atom> args(1 + 2 * directions.size());
-    atom_setlong(&args[0], 3);
-    for (size_t s = 0; s < directions.size(); ++s) {
-        atom_setfloat(&args[1 + 2 * s], directions[s].azimuth);
-        atom_setfloat(&args[2 + 2 * s], directions[s].elevation);
-    }
-    return args;
-}
-
-namespace {
-
-// Unit vector of a direction, in double precision.
-void unit_of(direction d, double out[3]) {
-    const double a = d.azimuth / DEGREES;
-    const double e = d.elevation / DEGREES;
-    out[0] = std::cos(a) * std::cos(e);
-    out[1] = std::sin(a) * std::cos(e);
-    out[2] = std::sin(e);
-}
-
-direction direction_of(double x, double y, double z) {
-    const double r = std::sqrt(x * x + y * y + z * z);
-    return {static_cast<float>(std::atan2(y, x) * DEGREES), static_cast<float>(std::asin(z / r) * DEGREES)};
-}
-
-} // namespace
 
 layout spaced_layout(int n, double min_sine, double separation, uint64_t seed) {
     layout_random random(seed);
@@ -388,106 +357,16 @@ layout ear_level_dome(int n, uint64_t seed) {
     return place.directions();
 }
 
-namespace {
-
-// The unit vector c of a direction off the poles, and two unit vectors
-// across it.
-struct frame {
-    double c[3];
-    double east[3];
-    double north[3];
-};
-
-frame frame_at(direction centre) {
-    frame f;
-    unit_of(centre, f.c);
-    const double *const c = f.c;
-    const double across = std::hypot(c[0], c[1]);
-    f.east[0] = -c[1] / across;
-    f.east[1] = c[0] / across;
-    f.east[2] = 0.0;
-    f.north[0] = c[1] * f.east[2] - c[2] * f.east[1];
-    f.north[1] = c[2] * f.east[0] - c[0] * f.east[2];
-    f.north[2] = c[0] * f.east[1] - c[1] * f.east[0];
-    return f;
-}
-
-} // namespace
-
-layout cluster(int n, direction centre, double radius, uint64_t seed) {
-    layout_random random(seed);
-    const frame f = frame_at(centre);
-    const double *const c = f.c;
-    const double *const east = f.east;
-    const double *const north = f.north;
-    const double reach = std::tan(radius / DEGREES);
+layout ear_ring_upper_half(int n, layout_random &random) {
     layout out;
-    while (static_cast<int>(out.size()) < n) {
-        const double u = random.uniform(-1.0, 1.0);
-        const double v = random.uniform(-1.0, 1.0);
-        if (u * u + v * v > 1.0) continue;
-        out.push_back(direction_of(c[0] + reach * (u * east[0] + v * north[0]),
-                                   c[1] + reach * (u * east[1] + v * north[1]),
-                                   c[2] + reach * (u * east[2] + v * north[2])));
+    const int ear = std::min(n, 8 + random.below(9));
+    const double offset = random.uniform(-180.0, 180.0);
+    for (int s = 0; s < ear; ++s) {
+        double az = offset + 360.0 * s / ear + random.uniform(-5.0, 5.0);
+        if (az > 180.0) az -= 360.0;
+        out.push_back({static_cast<float>(az), 0.0f});
     }
-    return out;
-}
-
-layout off_sides(direction centre, double size) {
-    const frame f = frame_at(centre);
-    const double *const c = f.c;
-    const double *const east = f.east;
-    const double *const north = f.north;
-    const double reach = std::tan(size / DEGREES);
-    // The corners, then for each side points at gains from -0.0008 to
-    // -0.0013 for the opposite corner, the others sharing the rest.
-    const double plane[3][2] = {{0.0, 0.6}, {-0.5, -0.3}, {0.55, -0.35}};
-    double corner[3][3];
-    layout out;
-    for (int k = 0; k < 3; ++k) {
-        for (int a = 0; a < 3; ++a) corner[k][a] = c[a] + reach * (plane[k][0] * east[a] + plane[k][1] * north[a]);
-        out.push_back(direction_of(corner[k][0], corner[k][1], corner[k][2]));
-    }
-    for (int k = 0; k < 3; ++k) {
-        const int p = (k + 1) % 3;
-        const int q = (k + 2) % 3;
-        for (int step = 0; step <= 10; ++step) {
-            const double g = -0.0008 - 0.00005 * step;
-            const double along = 0.2 + 0.06 * step;
-            double point[3];
-            for (int a = 0; a < 3; ++a) {
-                point[a] = g * corner[k][a] + (1.0 - g) * (along * corner[p][a] + (1.0 - along) * corner[q][a]);
-            }
-            out.push_back(direction_of(point[0], point[1], point[2]));
-        }
-    }
-    return out;
-}
-
-layout twin_rings(int n, double elevation, double gap) {
-    layout out;
-    const int lower = n / 2;
-    for (int s = 0; s < lower; ++s) {
-        out.push_back({static_cast<float>(-180.0 + 360.0 * s / lower), static_cast<float>(elevation)});
-    }
-    const int upper = n - lower;
-    for (int s = 0; s < upper; ++s) {
-        out.push_back({static_cast<float>(-180.0 + 360.0 * (s + 0.5) / upper), static_cast<float>(elevation + gap)});
-    }
-    return out;
-}
-
-layout great_circle(int n, double tilt) {
-    layout out;
-    const double t = tilt / DEGREES;
-    for (int s = 0; s < n; ++s) {
-        const double a = 2.0 * 3.14159265358979323846 * s / n;
-        if (tilt == 0.0) {
-            out.push_back({static_cast<float>(a * DEGREES - (a * DEGREES > 180.0 ? 360.0 : 0.0)), 0.0f});
-        } else {
-            out.push_back(direction_of(std::cos(a), std::sin(a) * std::cos(t), std::sin(a) * std::sin(t)));
-        }
-    }
+    while (static_cast<int>(out.size()) < n) out.push_back(on_sphere(random, 0.0, 1.0));
     return out;
 }
 
@@ -511,6 +390,16 @@ std::vector<named_layout> benchmark_layouts() {
     out.push_back({"two_clusters_3deg_55", two});
     out.push_back({"two_rings_0.5deg_55", twin_rings(55, 10.0, 0.5)});
     out.push_back({"great_circle_55", great_circle(55, 30.0)});
+    return out;
+}
+
+std::vector<named_layout> ear_ring_benchmark_layouts(uint64_t seed, int count) {
+    layout_random random(seed);
+    std::vector<named_layout> out;
+    for (int l = 0; l < count; ++l) {
+        const int n = 40 + random.below(16);
+        out.push_back({"ear_ring_" + std::to_string(l + 1) + "_" + std::to_string(n), ear_ring_upper_half(n, random)});
+    }
     return out;
 }
 
