@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "layout_view.h"
+#include "picture_checks.h"
+#include "svg_paint.h"
 
 using namespace layout_view;
 
@@ -256,24 +258,25 @@ TEST(Coverage, FractionsAndDirectionsPrintAsTheReportNeeds) {
 
 namespace {
 
+using picture_checks::count_of;
+
 std::string svg_of(const MatricesView &v) {
     std::ostringstream out;
     write_svg(v, out);
     return out.str();
 }
 
-size_t count_of(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-// Whether xmllint reads `svg` as well-formed XML.
-bool xmllint_accepts(const std::string &svg, const std::string &name) {
+// Writes `svg` to a file and checks it as every picture is checked.
+void expect_good_picture(const std::string &svg, const std::string &name) {
     const std::string path = testing::TempDir() + name + ".svg";
     std::ofstream(path) << svg;
-    return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
+    picture_checks::expect_good_picture(path, svg);
 }
+
+const std::string DOT = std::string("<circle ") + paint::DOT;
+const std::string HOLE = std::string("fill=\"") + paint::HOLE + "\"";
+const std::string EDGE = std::string("<path ") + paint::EDGE;
+const std::string MARK = std::string("<path ") + paint::MARK;
 
 } // namespace
 
@@ -282,18 +285,18 @@ TEST(Picture, SphereShowsDotsSidesAndShadesOnlyTheHole) {
     add_upper_octahedron(full);
     add_lower_octahedron(full);
     const std::string closed = svg_of(full.view());
-    EXPECT_TRUE(xmllint_accepts(closed, "octahedron"));
+    expect_good_picture(closed, "octahedron");
     // Horizontal loudspeakers are on both discs, the poles on one each.
-    EXPECT_EQ(count_of(closed, "class=\"dot\""), 4u * 2 + 2);
-    EXPECT_EQ(count_of(closed, "class=\"hole\""), 1u); // the legend swatch alone
-    EXPECT_EQ(count_of(closed, "class=\"edge\""), 2u);
+    EXPECT_EQ(count_of(closed, DOT), 4u * 2 + 2);
+    EXPECT_EQ(count_of(closed, HOLE), 1u); // the legend swatch alone
+    EXPECT_EQ(count_of(closed, EDGE), 2u);
 
     MessageBuilder dome(3, octahedron());
     add_upper_octahedron(dome);
     const std::string open = svg_of(dome.view());
-    EXPECT_TRUE(xmllint_accepts(open, "dome"));
-    EXPECT_GT(count_of(open, "class=\"hole\""), 100u); // the lower disc is shaded
-    EXPECT_EQ(count_of(open, "class=\"mark\""), 1u);    // the hole marked once
+    expect_good_picture(open, "dome");
+    EXPECT_GT(count_of(open, HOLE), 100u); // the lower disc is shaded
+    EXPECT_EQ(count_of(open, MARK), 1u);   // the hole marked once
     EXPECT_NE(open.find("Coverage 0.5,"), std::string::npos);
 }
 
@@ -302,10 +305,11 @@ TEST(Picture, CircleMarksTheUncoveredAngles) {
     gap.pair(3, 1);
     gap.pair(1, 2);
     const std::string svg = svg_of(gap.view());
-    EXPECT_TRUE(xmllint_accepts(svg, "ring"));
-    EXPECT_EQ(count_of(svg, "class=\"dot\""), 3u);
-    EXPECT_EQ(count_of(svg, "class=\"hole\""), 2u); // one sector and the legend swatch
-    EXPECT_EQ(count_of(svg, "class=\"pair"), 2u); // one path of each colour
+    expect_good_picture(svg, "ring");
+    EXPECT_EQ(count_of(svg, DOT), 3u);
+    EXPECT_EQ(count_of(svg, HOLE), 2u); // one sector and the legend swatch
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(count_of(svg, paint::PAIRS[i]), 1u); // one path of each colour
+    EXPECT_EQ(count_of(svg, paint::PAIRS[2]), 0u);
 }
 
 namespace {

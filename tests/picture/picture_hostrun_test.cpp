@@ -10,6 +10,8 @@
 #include <string>
 
 #include "hostrun_process.h"
+#include "picture_checks.h"
+#include "svg_paint.h"
 
 namespace {
 
@@ -21,20 +23,21 @@ std::string last_line(const std::string &text) {
     return t.substr(t.find_last_of('\n') + 1);
 }
 
-size_t count_of(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using picture_checks::count_of;
 
 std::string example(const std::string &name) { return std::string(EXAMPLES_DIR) + "/" + name; }
 
 class Picture : public HostrunProcess {
 protected:
-    bool xmllint_accepts(const std::string &path) {
-        return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
+    // The picture hostrun wrote to `path`, checked as every picture is.
+    std::string good_picture(const std::string &path) {
+        const std::string svg = slurp(path);
+        picture_checks::expect_good_picture(path, svg);
+        return svg;
     }
 };
+
+const std::string DOT = std::string("<circle ") + layout_view::paint::DOT;
 
 constexpr const char *OCTAHEDRON_BY_HAND =
     "-e 'ls-directions 3 0 0 90 0 180 0 -90 0 0 90 0 -90' "
@@ -74,20 +77,18 @@ TEST_F(Picture, DomePictureShowsTrianglesAndTheLowerHole) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(last_line(r.out).find(" coverage=0.5 "), std::string::npos) << r.out;
     EXPECT_NE(last_line(r.out).find(",-89."), std::string::npos) << r.out; // the hole at the nadir
-    ASSERT_TRUE(xmllint_accepts(svg));
-    const std::string text = slurp(svg);
-    EXPECT_GT(count_of(text, "class=\"hole\""), 100u);
-    EXPECT_EQ(count_of(text, "class=\"dot\""), 13u + 8u); // the horizon ring on both discs
-    EXPECT_EQ(count_of(text, "class=\"edge\""), 2u);
+    const std::string text = good_picture(svg);
+    EXPECT_GT(count_of(text, std::string("fill=\"") + layout_view::paint::HOLE + "\""), 100u);
+    EXPECT_EQ(count_of(text, DOT), 13u + 8u); // the horizon ring on both discs
+    EXPECT_EQ(count_of(text, layout_view::paint::EDGE), 2u);
 }
 
 TEST_F(Picture, FiftyFiveLoudspeakersAllNumbered) {
     const std::string svg = dir + "/big.svg";
     const Result r = run("--svg '" + svg + "' -f '" + example("dome-24+16+10+4+1.txt") + "' rig_layout");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_TRUE(xmllint_accepts(svg));
-    const std::string text = slurp(svg);
-    EXPECT_EQ(count_of(text, "class=\"dot\""), 55u + 24u);
+    const std::string text = good_picture(svg);
+    EXPECT_EQ(count_of(text, DOT), 55u + 24u);
     EXPECT_NE(text.find(">55</text>"), std::string::npos);
 }
 
@@ -256,8 +257,7 @@ TEST_F(Picture, EveryKindOfMatricesMessage) {
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(last_line(r.out).rfind(c.report, 0), 0u) << last_line(r.out);
         EXPECT_NE(r.out.find(c.output), std::string::npos);
-        EXPECT_TRUE(xmllint_accepts(svg));
-        EXPECT_EQ(count_of(slurp(svg), "nan"), 0u);
+        EXPECT_EQ(count_of(good_picture(svg), "nan"), 0u);
     }
 }
 
