@@ -173,6 +173,21 @@ TEST(MatricesDecode, RefusesWhatIsNotSuchAMessage) {
     EXPECT_TRUE(header_only.regions.empty());
 }
 
+// hostrun's help lists the report's fields from REPORT_FIELDS: they are
+// the keys of the report line, in its order.
+TEST(Coverage, ReportFieldsAreTheKeysOfTheReportLine) {
+    MessageBuilder m(3, octahedron());
+    add_upper_octahedron(m);
+    const MatricesView v = m.view();
+    std::istringstream line(report_line(&v));
+    std::string word;
+    line >> word; // "report:"
+    std::vector<std::string> keys, listed;
+    while (line >> word) keys.push_back(word.substr(0, word.find('=')));
+    for (const ReportField &field : REPORT_FIELDS) listed.push_back(field.key);
+    EXPECT_EQ(keys, listed);
+}
+
 TEST(Coverage, FullOctahedronCoversAllWithoutOverlap) {
     MessageBuilder m(3, octahedron());
     add_upper_octahedron(m);

@@ -157,6 +157,53 @@ std::string layout_of(const std::string &entries) {
     return "{\"LoudspeakerLayout\": {\"Loudspeakers\": [" + entries + "]}}";
 }
 
+// --print gives the layout file's message as one line; that line, sent as
+// a message, does what --layout does.
+TEST_F(Picture, PrintGivesTheLayoutFilesMessage) {
+    const Result ring = run("--layout '" + example("ring5.json") + "' --print");
+    EXPECT_EQ(ring.status, 0) << ring.err;
+    EXPECT_EQ(ring.out, "ls-directions 2 30 -30 0 110 -110\n");
+    EXPECT_EQ(ring.err, "");
+    for (const char *json : {"ring5.json", "bs2051-4+7+0.json", "dome-8+4+1.json"}) {
+        SCOPED_TRACE(json);
+        const Result printed = run("--layout '" + example(json) + "' --print");
+        ASSERT_EQ(printed.status, 0) << printed.err;
+        ASSERT_EQ(count_of(printed.out, "\n"), 1u) << printed.out;
+        const std::string message = printed.out.substr(0, printed.out.size() - 1);
+        const Result sent = run("-e '" + message + "' -e bang rig_layout");
+        const Result from_file = run("--layout '" + example(json) + "' -e bang rig_layout");
+        EXPECT_EQ(sent.out, from_file.out);
+        EXPECT_NE(sent.out.find("loudspeaker-matrices"), std::string::npos);
+    }
+    // Whole angles print as integers up to 2^53, where every whole double
+    // is one; beyond it, and fractions and negative zero, as floats.
+    const std::string odd = file("odd.json", layout_of(
+        entry("\"Azimuth\": 9007199254740992, \"Elevation\": -0.0, \"Channel\": 1") + "," +
+        entry("\"Azimuth\": 18014398509481984, \"Elevation\": 30.25, \"Channel\": 2") + "," +
+        entry("\"Azimuth\": -90, \"Elevation\": 1e-300, \"Channel\": 3")));
+    const Result r = run("--layout '" + odd + "' --print");
+    EXPECT_EQ(r.out, "ls-directions 3 9007199254740992 -0. 1.8014399e+16 30.25 -90 1e-300\n") << r.err;
+}
+
+TEST_F(Picture, PrintRunsNoObject) {
+    const std::string layout = "--layout '" + example("ring5.json") + "' ";
+    const struct {
+        std::string args;
+        const char *reason;
+    } cases[] = {
+        {"--print", "--print needs --layout FILE.json"},
+        {layout + "--print rig_layout", "--print runs no object: no CLASS after it"},
+        {layout + "--print -e bang", "--print runs no object: no -e, -f, --svg or --report with it"},
+        {layout + "--report --print", "--print runs no object"},
+    };
+    for (const auto &c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(std::string("hostrun: ") + c.reason, 0), 0u) << c.args << "\n" << r.err;
+    }
+}
+
 // A layout file of any bytes: the run goes on with the file's message, or
 // stops with exit 2 and one line that names the file and the place (the
 // reader's reasons one by one are the layout view's tests).
