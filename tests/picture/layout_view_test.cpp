@@ -1,10 +1,12 @@
 // The layout view of hostrun: reading "loudspeaker-matrices" back, the
 // coverage figures, the SVG picture and the JSON layout files. The messages
 // are built here from directions, with their inverses computed here too.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,6 +315,38 @@ TEST(Picture, SphereShowsDotsSidesAndShadesOnlyTheHole) {
     EXPECT_GT(count_of(open, HOLE), 100u); // the lower disc is shaded
     EXPECT_EQ(count_of(open, MARK), 1u);   // the hole marked once
     EXPECT_NE(open.find("Coverage 0.5,"), std::string::npos);
+}
+
+// The shading of a disc is a grid of cells, some past the rim; the white
+// ring drawn over them covers every one of those and nothing inside the
+// rim.
+TEST(Picture, RimRingMasksTheCellsPastTheRim) {
+    MessageBuilder dome(3, octahedron());
+    add_upper_octahedron(dome); // the lower disc shaded whole, up to its rim
+    const std::string svg = svg_of(dome.view());
+    const std::regex ring("<circle " + std::string(paint::MASK) +
+                          " stroke-width=\"([0-9.]+)\" cx=\"([0-9.]+)\" cy=\"([0-9.]+)\" r=\"([0-9.]+)\"/>");
+    const std::regex disc("<circle " + std::string(paint::DISC) + " cx=\"([0-9.]+)\" cy=\"([0-9.]+)\" r=\"([0-9.]+)\"/>");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, disc));
+    const double cx = std::stod(m[1]), cy = std::stod(m[2]), radius = std::stod(m[3]);
+    ASSERT_TRUE(std::regex_search(svg, m, ring));
+    const double width = std::stod(m[1]), r = std::stod(m[4]);
+    EXPECT_EQ(std::stod(m[2]), cx);
+    EXPECT_EQ(r - width / 2, radius); // from the rim out
+    // The cells of that disc (rows of one cell's height, 3 pixels): the
+    // farthest corner of each is under the ring.
+    const std::regex cell("<rect fill=\"#[0-9a-f]+\" x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"(3.0)\"/>");
+    double farthest = 0.0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cell); it != std::sregex_iterator(); ++it) {
+        const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+        const double w = std::stod((*it)[3]), h = std::stod((*it)[4]);
+        if (x > cx + radius + width || x + w < cx - radius - width) continue; // the other disc
+        const double dx = std::max(std::fabs(x - cx), std::fabs(x + w - cx)), dy = std::max(std::fabs(y - cy), std::fabs(y + h - cy));
+        farthest = std::max(farthest, std::hypot(dx, dy));
+    }
+    EXPECT_GT(farthest, radius);             // cells do reach past the rim,
+    EXPECT_LE(farthest, r + width / 2);      // but never past the ring
 }
 
 TEST(Picture, CircleMarksTheUncoveredAngles) {

@@ -25,9 +25,9 @@ constexpr double RADIUS = 200.0; // disc radius in pixels
 constexpr double CELL = 3.0;     // size of a shading cell in pixels
 constexpr double TOP = 70.0;     // top of the discs
 // How far past the rim a shading cell may reach: its centre lies within
-// CELL of the rim, its corners within another CELL / sqrt 2. A white ring
-// this wide masks them, where a clip path would need a renderer that reads
-// one.
+// CELL of the rim, its corners within another CELL / sqrt 2 (5.1 pixels in
+// all). A white ring this wide around the rim masks them, where a clip
+// path would need a renderer that reads one.
 constexpr double SHADE_REACH = 2.0 * CELL;
 
 Direction normalized(const Direction &d) {
@@ -118,8 +118,9 @@ void write_disc_shading(const MatricesView &view, const Disc &disc, std::ostream
             run_start = col;
         }
     }
-    out << "<circle " << paint::MASK << " stroke-width=\"" << num(2.0 * SHADE_REACH) << "\" cx=\""
-        << num(disc.cx) << "\" cy=\"" << num(disc.cy) << "\" r=\"" << num(RADIUS + SHADE_REACH) << "\"/>\n";
+    // The ring from the rim out to SHADE_REACH.
+    out << "<circle " << paint::MASK << " stroke-width=\"" << num(SHADE_REACH) << "\" cx=\"" << num(disc.cx)
+        << "\" cy=\"" << num(disc.cy) << "\" r=\"" << num(RADIUS + SHADE_REACH / 2) << "\"/>\n";
 }
 
 // The great-circle arc from a to b, sampled about every degree; empty when
