@@ -14,6 +14,11 @@ packages="cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev libqhu
 packages="$packages puredata-core puredata-dev"
 # GNU MPFR: the tests' reference for the objects' sine, cosine and arc cosine.
 packages="$packages libmpfr-dev"
+# Two SVG renderers that share no code, whose pictures of every layout
+# picture the tests compare: rsvg-convert, and ImageMagick's own SVG coder
+# (in the extra coders, which apt-get leaves out without recommends), with
+# the picture's font.
+packages="$packages librsvg2-bin imagemagick libmagickcore-6.q16-6-extra fonts-dejavu-core"
 # The arm64 Pd (puredata-core:arm64), unpacked here beside the machine's own
 # and run under qemu-aarch64 with the arm64 libraries it loads.
 pd_arm64=/opt/puredata-arm64

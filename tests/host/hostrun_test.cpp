@@ -47,12 +47,25 @@ TEST_F(Hostrun, FirstWordDecidesTheSelector) {
 }
 
 TEST_F(Hostrun, CreationArgumentsAreAtomsAfterTheClass) {
-    Result r = probe("probe -30 'a 2.50' -e --path");
+    Result r = probe("probe -30 'a 2.50' -.5 '-1e3 -x' +3");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "created -30 a 2.5 -e --path\npost: freed\n");
-    r = probe("-e bang -- probe -h");
+    EXPECT_EQ(r.out, "created -30 a 2.5 -0.5 -1000. -x 3\npost: freed\n");
+    // After --, whatever follows the class is an argument.
+    r = probe("-e bang -- probe -h -e --");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "created -h\nbang\npost: freed\n");
+    EXPECT_EQ(r.out, "created -h -e --\nbang\npost: freed\n");
+}
+
+// An option written after the class name is refused, not passed on as a
+// creation argument that the object would take silently.
+TEST_F(Hostrun, RefusesOptionsAfterTheClass) {
+    for (const char *option : {"-e", "--path", "--report", "-h", "--", "-", "-inf", "-x3"}) {
+        SCOPED_TRACE(option);
+        const Result r = probe(std::string("-e bang probe 1 '") + option + "' bang");
+        expect_refused(r, std::string("hostrun: option ") + option + " after the class name probe: options go before CLASS");
+    }
+    // The real objects, as a user writes it.
+    expect_refused(run("rig_check -e bang"), "option -e after the class name rig_check");
 }
 
 TEST_F(Hostrun, ReadsStandardInputWithoutMessageOptions) {
@@ -78,6 +91,24 @@ TEST_F(Hostrun, HelpGoesToStandardOutput) {
         EXPECT_EQ(r.out.rfind("usage: hostrun", 0), 0u) << r.out;
         EXPECT_EQ(r.err, "");
     }
+}
+
+// The help names every field of a real report line, each on a line of its
+// own, and fits a terminal of 80 columns.
+TEST_F(Hostrun, HelpListsEveryFieldOfTheReport) {
+    const Result report = run("--report -e 'ls-directions 2 0 90 -90' -e bang rig_layout");
+    ASSERT_EQ(report.status, 0) << report.err;
+    const std::string line = report.out.substr(report.out.rfind("report: "));
+    const std::string help = run("--help").out;
+    int fields = 0;
+    for (size_t at = line.find(' '); at != std::string::npos; at = line.find(' ', at + 1)) {
+        const std::string key = line.substr(at + 1, line.find('=', at) - at - 1);
+        ++fields;
+        EXPECT_NE(help.find("\n    " + key + " "), std::string::npos) << key << "\n" << help;
+    }
+    EXPECT_GE(fields, 10) << line;
+    for (size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1)
+        EXPECT_LE(end - at, 79u) << help.substr(at, end - at);
 }
 
 TEST_F(Hostrun, RefusesUsageErrors) {

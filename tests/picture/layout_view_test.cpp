@@ -1,10 +1,12 @@
 // The layout view of hostrun: reading "loudspeaker-matrices" back, the
 // coverage figures, the SVG picture and the JSON layout files. The messages
 // are built here from directions, with their inverses computed here too.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "layout_view.h"
+#include "picture_checks.h"
+#include "svg_paint.h"
 
 using namespace layout_view;
 
@@ -171,6 +175,21 @@ TEST(MatricesDecode, RefusesWhatIsNotSuchAMessage) {
     EXPECT_TRUE(header_only.regions.empty());
 }
 
+// hostrun's help lists the report's fields from REPORT_FIELDS: they are
+// the keys of the report line, in its order.
+TEST(Coverage, ReportFieldsAreTheKeysOfTheReportLine) {
+    MessageBuilder m(3, octahedron());
+    add_upper_octahedron(m);
+    const MatricesView v = m.view();
+    std::istringstream line(report_line(&v));
+    std::string word;
+    line >> word; // "report:"
+    std::vector<std::string> keys, listed;
+    while (line >> word) keys.push_back(word.substr(0, word.find('=')));
+    for (const ReportField &field : REPORT_FIELDS) listed.push_back(field.key);
+    EXPECT_EQ(keys, listed);
+}
+
 TEST(Coverage, FullOctahedronCoversAllWithoutOverlap) {
     MessageBuilder m(3, octahedron());
     add_upper_octahedron(m);
@@ -256,24 +275,25 @@ TEST(Coverage, FractionsAndDirectionsPrintAsTheReportNeeds) {
 
 namespace {
 
+using picture_checks::count_of;
+
 std::string svg_of(const MatricesView &v) {
     std::ostringstream out;
     write_svg(v, out);
     return out.str();
 }
 
-size_t count_of(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-// Whether xmllint reads `svg` as well-formed XML.
-bool xmllint_accepts(const std::string &svg, const std::string &name) {
+// Writes `svg` to a file and checks it as every picture is checked.
+void expect_good_picture(const std::string &svg, const std::string &name) {
     const std::string path = testing::TempDir() + name + ".svg";
     std::ofstream(path) << svg;
-    return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
+    picture_checks::expect_good_picture(path, svg);
 }
+
+const std::string DOT = std::string("<circle ") + paint::DOT;
+const std::string HOLE = std::string("fill=\"") + paint::HOLE + "\"";
+const std::string EDGE = std::string("<path ") + paint::EDGE;
+const std::string MARK = std::string("<path ") + paint::MARK;
 
 } // namespace
 
@@ -282,19 +302,51 @@ TEST(Picture, SphereShowsDotsSidesAndShadesOnlyTheHole) {
     add_upper_octahedron(full);
     add_lower_octahedron(full);
     const std::string closed = svg_of(full.view());
-    EXPECT_TRUE(xmllint_accepts(closed, "octahedron"));
+    expect_good_picture(closed, "octahedron");
     // Horizontal loudspeakers are on both discs, the poles on one each.
-    EXPECT_EQ(count_of(closed, "class=\"dot\""), 4u * 2 + 2);
-    EXPECT_EQ(count_of(closed, "class=\"hole\""), 1u); // the legend swatch alone
-    EXPECT_EQ(count_of(closed, "class=\"edge\""), 2u);
+    EXPECT_EQ(count_of(closed, DOT), 4u * 2 + 2);
+    EXPECT_EQ(count_of(closed, HOLE), 1u); // the legend swatch alone
+    EXPECT_EQ(count_of(closed, EDGE), 2u);
 
     MessageBuilder dome(3, octahedron());
     add_upper_octahedron(dome);
     const std::string open = svg_of(dome.view());
-    EXPECT_TRUE(xmllint_accepts(open, "dome"));
-    EXPECT_GT(count_of(open, "class=\"hole\""), 100u); // the lower disc is shaded
-    EXPECT_EQ(count_of(open, "class=\"mark\""), 1u);    // the hole marked once
+    expect_good_picture(open, "dome");
+    EXPECT_GT(count_of(open, HOLE), 100u); // the lower disc is shaded
+    EXPECT_EQ(count_of(open, MARK), 1u);   // the hole marked once
     EXPECT_NE(open.find("Coverage 0.5,"), std::string::npos);
+}
+
+// The shading of a disc is a grid of cells, some past the rim; the white
+// ring drawn over them covers every one of those and nothing inside the
+// rim.
+TEST(Picture, RimRingMasksTheCellsPastTheRim) {
+    MessageBuilder dome(3, octahedron());
+    add_upper_octahedron(dome); // the lower disc shaded whole, up to its rim
+    const std::string svg = svg_of(dome.view());
+    const std::regex ring("<circle " + std::string(paint::MASK) +
+                          " stroke-width=\"([0-9.]+)\" cx=\"([0-9.]+)\" cy=\"([0-9.]+)\" r=\"([0-9.]+)\"/>");
+    const std::regex disc("<circle " + std::string(paint::DISC) + " cx=\"([0-9.]+)\" cy=\"([0-9.]+)\" r=\"([0-9.]+)\"/>");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, disc));
+    const double cx = std::stod(m[1]), cy = std::stod(m[2]), radius = std::stod(m[3]);
+    ASSERT_TRUE(std::regex_search(svg, m, ring));
+    const double width = std::stod(m[1]), r = std::stod(m[4]);
+    EXPECT_EQ(std::stod(m[2]), cx);
+    EXPECT_EQ(r - width / 2, radius); // from the rim out
+    // The cells of that disc (rows of one cell's height, 3 pixels): the
+    // farthest corner of each is under the ring.
+    const std::regex cell("<rect fill=\"#[0-9a-f]+\" x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"(3.0)\"/>");
+    double farthest = 0.0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cell); it != std::sregex_iterator(); ++it) {
+        const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+        const double w = std::stod((*it)[3]), h = std::stod((*it)[4]);
+        if (x > cx + radius + width || x + w < cx - radius - width) continue; // the other disc
+        const double dx = std::max(std::fabs(x - cx), std::fabs(x + w - cx)), dy = std::max(std::fabs(y - cy), std::fabs(y + h - cy));
+        farthest = std::max(farthest, std::hypot(dx, dy));
+    }
+    EXPECT_GT(farthest, radius);             // cells do reach past the rim,
+    EXPECT_LE(farthest, r + width / 2);      // but never past the ring
 }
 
 TEST(Picture, CircleMarksTheUncoveredAngles) {
@@ -302,10 +354,11 @@ TEST(Picture, CircleMarksTheUncoveredAngles) {
     gap.pair(3, 1);
     gap.pair(1, 2);
     const std::string svg = svg_of(gap.view());
-    EXPECT_TRUE(xmllint_accepts(svg, "ring"));
-    EXPECT_EQ(count_of(svg, "class=\"dot\""), 3u);
-    EXPECT_EQ(count_of(svg, "class=\"hole\""), 2u); // one sector and the legend swatch
-    EXPECT_EQ(count_of(svg, "class=\"pair"), 2u); // one path of each colour
+    expect_good_picture(svg, "ring");
+    EXPECT_EQ(count_of(svg, DOT), 3u);
+    EXPECT_EQ(count_of(svg, HOLE), 2u); // one sector and the legend swatch
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(count_of(svg, paint::PAIRS[i]), 1u); // one path of each colour
+    EXPECT_EQ(count_of(svg, paint::PAIRS[2]), 0u);
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "hostrun_process.h"
+#include "picture_checks.h"
+#include "svg_paint.h"
 
 namespace {
 
@@ -21,20 +23,21 @@ std::string last_line(const std::string &text) {
     return t.substr(t.find_last_of('\n') + 1);
 }
 
-size_t count_of(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using picture_checks::count_of;
 
 std::string example(const std::string &name) { return std::string(EXAMPLES_DIR) + "/" + name; }
 
 class Picture : public HostrunProcess {
 protected:
-    bool xmllint_accepts(const std::string &path) {
-        return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
+    // The picture hostrun wrote to `path`, checked as every picture is.
+    std::string good_picture(const std::string &path) {
+        const std::string svg = slurp(path);
+        picture_checks::expect_good_picture(path, svg);
+        return svg;
     }
 };
+
+const std::string DOT = std::string("<circle ") + layout_view::paint::DOT;
 
 constexpr const char *OCTAHEDRON_BY_HAND =
     "-e 'ls-directions 3 0 0 90 0 180 0 -90 0 0 90 0 -90' "
@@ -74,20 +77,18 @@ TEST_F(Picture, DomePictureShowsTrianglesAndTheLowerHole) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(last_line(r.out).find(" coverage=0.5 "), std::string::npos) << r.out;
     EXPECT_NE(last_line(r.out).find(",-89."), std::string::npos) << r.out; // the hole at the nadir
-    ASSERT_TRUE(xmllint_accepts(svg));
-    const std::string text = slurp(svg);
-    EXPECT_GT(count_of(text, "class=\"hole\""), 100u);
-    EXPECT_EQ(count_of(text, "class=\"dot\""), 13u + 8u); // the horizon ring on both discs
-    EXPECT_EQ(count_of(text, "class=\"edge\""), 2u);
+    const std::string text = good_picture(svg);
+    EXPECT_GT(count_of(text, std::string("fill=\"") + layout_view::paint::HOLE + "\""), 100u);
+    EXPECT_EQ(count_of(text, DOT), 13u + 8u); // the horizon ring on both discs
+    EXPECT_EQ(count_of(text, layout_view::paint::EDGE), 2u);
 }
 
 TEST_F(Picture, FiftyFiveLoudspeakersAllNumbered) {
     const std::string svg = dir + "/big.svg";
     const Result r = run("--svg '" + svg + "' -f '" + example("dome-24+16+10+4+1.txt") + "' rig_layout");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_TRUE(xmllint_accepts(svg));
-    const std::string text = slurp(svg);
-    EXPECT_EQ(count_of(text, "class=\"dot\""), 55u + 24u);
+    const std::string text = good_picture(svg);
+    EXPECT_EQ(count_of(text, DOT), 55u + 24u);
     EXPECT_NE(text.find(">55</text>"), std::string::npos);
 }
 
@@ -154,6 +155,53 @@ std::string entry(const std::string &members) { return "{" + members + "}"; }
 
 std::string layout_of(const std::string &entries) {
     return "{\"LoudspeakerLayout\": {\"Loudspeakers\": [" + entries + "]}}";
+}
+
+// --print gives the layout file's message as one line; that line, sent as
+// a message, does what --layout does.
+TEST_F(Picture, PrintGivesTheLayoutFilesMessage) {
+    const Result ring = run("--layout '" + example("ring5.json") + "' --print");
+    EXPECT_EQ(ring.status, 0) << ring.err;
+    EXPECT_EQ(ring.out, "ls-directions 2 30 -30 0 110 -110\n");
+    EXPECT_EQ(ring.err, "");
+    for (const char *json : {"ring5.json", "bs2051-4+7+0.json", "dome-8+4+1.json"}) {
+        SCOPED_TRACE(json);
+        const Result printed = run("--layout '" + example(json) + "' --print");
+        ASSERT_EQ(printed.status, 0) << printed.err;
+        ASSERT_EQ(count_of(printed.out, "\n"), 1u) << printed.out;
+        const std::string message = printed.out.substr(0, printed.out.size() - 1);
+        const Result sent = run("-e '" + message + "' -e bang rig_layout");
+        const Result from_file = run("--layout '" + example(json) + "' -e bang rig_layout");
+        EXPECT_EQ(sent.out, from_file.out);
+        EXPECT_NE(sent.out.find("loudspeaker-matrices"), std::string::npos);
+    }
+    // Whole angles print as integers up to 2^53, where every whole double
+    // is one; beyond it, and fractions and negative zero, as floats.
+    const std::string odd = file("odd.json", layout_of(
+        entry("\"Azimuth\": 9007199254740992, \"Elevation\": -0.0, \"Channel\": 1") + "," +
+        entry("\"Azimuth\": 18014398509481984, \"Elevation\": 30.25, \"Channel\": 2") + "," +
+        entry("\"Azimuth\": -90, \"Elevation\": 1e-300, \"Channel\": 3")));
+    const Result r = run("--layout '" + odd + "' --print");
+    EXPECT_EQ(r.out, "ls-directions 3 9007199254740992 -0. 1.8014399e+16 30.25 -90 1e-300\n") << r.err;
+}
+
+TEST_F(Picture, PrintRunsNoObject) {
+    const std::string layout = "--layout '" + example("ring5.json") + "' ";
+    const struct {
+        std::string args;
+        const char *reason;
+    } cases[] = {
+        {"--print", "--print needs --layout FILE.json"},
+        {layout + "--print rig_layout", "--print runs no object: no CLASS after it"},
+        {layout + "--print -e bang", "--print runs no object: no -e, -f, --svg or --report with it"},
+        {layout + "--report --print", "--print runs no object"},
+    };
+    for (const auto &c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(std::string("hostrun: ") + c.reason, 0), 0u) << c.args << "\n" << r.err;
+    }
 }
 
 // A layout file of any bytes: the run goes on with the file's message, or
@@ -256,8 +304,7 @@ TEST_F(Picture, EveryKindOfMatricesMessage) {
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(last_line(r.out).rfind(c.report, 0), 0u) << last_line(r.out);
         EXPECT_NE(r.out.find(c.output), std::string::npos);
-        EXPECT_TRUE(xmllint_accepts(svg));
-        EXPECT_EQ(count_of(slurp(svg), "nan"), 0u);
+        EXPECT_EQ(count_of(good_picture(svg), "nan"), 0u);
     }
 }
 

@@ -3,6 +3,8 @@
 // event, on standard output.
 //
 //   hostrun [options] CLASS [CREATION-ARG ...]
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -36,8 +38,10 @@ constexpr char PATH_SEPARATOR = '/';
 
 constexpr const char *USAGE =
     "usage: hostrun [options] CLASS [CREATION-ARG ...]\n"
+    "       hostrun --layout FILE.json --print\n"
     "Loads the plug-in CLASS, creates one instance with the creation arguments\n"
     "and sends it messages; prints its outlet messages and console lines.\n"
+    "Options come before CLASS; after it, only numbers may start with '-'.\n"
     "  -e MESSAGE   send one message (may be repeated)\n"
     "  -f FILE      send the messages of FILE, one per line (may be repeated)\n"
     "               without -e and -f, messages are read from standard input\n"
@@ -45,13 +49,41 @@ constexpr const char *USAGE =
     "  --layout FILE.json\n"
     "               send first one \"ls-directions\" message with the loudspeakers\n"
     "               of a JSON layout file (imaginary ones left out)\n"
+    "  --print      with --layout and no CLASS: print that message as one line\n"
+    "               (to paste into a message box) and stop\n"
     "  --svg FILE   after the messages, draw the last \"loudspeaker-matrices\"\n"
     "               message into FILE (SVG)\n"
-    "  --report     at the end, print one line of figures on that message:\n"
-    "               report: dimension= loudspeakers= regions= unused= coverage=\n"
-    "               overlap= hole=\n"
-    "  --           end of options\n"
+    "  --report     at the end, print one line of figures on that message,\n"
+    "               \"report: KEY=VALUE ...\" (\"report: none\" without one):\n";
+
+constexpr const char *USAGE_END =
+    "  --           end of options: all after CLASS are creation arguments\n"
     "  -h, --help   this text\n";
+
+// The usage text, with the report's fields as the layout view lists them,
+// each meaning wrapped to the width of the text.
+std::string usage() {
+    constexpr size_t KEY_COLUMN = 4, MEANING_COLUMN = 18, WIDTH = 79;
+    std::string text = USAGE;
+    for (const layout_view::ReportField &field : layout_view::REPORT_FIELDS) {
+        std::string line = std::string(KEY_COLUMN, ' ') + field.key;
+        line.resize(std::max(line.size() + 1, MEANING_COLUMN), ' ');
+        bool line_has_words = false;
+        std::istringstream words(field.meaning);
+        std::string word;
+        while (words >> word) {
+            if (line_has_words && line.size() + 1 + word.size() > WIDTH) {
+                text += line + "\n";
+                line = std::string(MEANING_COLUMN, ' ');
+                line_has_words = false;
+            }
+            line += (line_has_words ? " " : "") + word;
+            line_has_words = true;
+        }
+        text += line + "\n";
+    }
+    return text + USAGE_END;
+}
 
 // One -e message or one -f file, in command-line order.
 struct Source {
@@ -66,6 +98,7 @@ struct Options {
     std::string layout_file; // --layout
     std::string svg_file;    // --svg
     bool report = false;     // --report
+    bool print = false;      // --print
     std::vector<Source> sources;
     std::string class_name;
     std::vector<std::string> creation_args;
@@ -80,14 +113,35 @@ int fail(const std::string &reason) {
     return EXIT_FAILED;
 }
 
+// Whether a word after the class name would be an option before it: a '-'
+// that does not start a number.
+bool looks_like_option(const std::string &arg) {
+    if (arg.empty() || arg[0] != '-') return false;
+    const std::vector<t_atom> words = atom_io::read_words(arg);
+    return words.empty() || (words[0].a_type != A_LONG && words[0].a_type != A_FLOAT);
+}
+
+// --print writes the layout file's message and runs nothing: the reason it
+// cannot with these options, or an empty text. `after` counts the words
+// after the options.
+std::string print_conflict(const Options &options, int after) {
+    if (options.layout_file.empty()) return "--print needs --layout FILE.json";
+    if (after > 0) return "--print runs no object: no CLASS after it";
+    if (!options.sources.empty() || !options.svg_file.empty() || options.report)
+        return "--print runs no object: no -e, -f, --svg or --report with it";
+    return "";
+}
+
 // Reads the command line into `options`; returns an empty text, or the
 // reason of a usage error.
 std::string parse_command_line(int argc, char **argv, Options &options) {
     int i = 1;
+    bool options_ended = false; // by "--"
     for (; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--") {
             ++i;
+            options_ended = true;
             break;
         }
         if (arg.empty() || arg[0] != '-') break;
@@ -97,6 +151,10 @@ std::string parse_command_line(int argc, char **argv, Options &options) {
         }
         if (arg == "--report") {
             options.report = true;
+            continue;
+        }
+        if (arg == "--print") {
+            options.print = true;
             continue;
         }
         // Options that take a value.
@@ -116,10 +174,19 @@ std::string parse_command_line(int argc, char **argv, Options &options) {
         }
         return "unknown option " + arg;
     }
+    if (options.print) return print_conflict(options, argc - i);
     if (i >= argc) return "no CLASS given";
     options.class_name = argv[i++];
     if (options.class_name.empty()) return "empty CLASS";
-    for (; i < argc; ++i) options.creation_args.push_back(argv[i]);
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        // A creation argument that reads as an option is one written in the
+        // wrong place; a number such as -30 is an argument.
+        if (!options_ended && looks_like_option(arg))
+            return "option " + arg + " after the class name " + options.class_name +
+                   ": options go before CLASS; -- before CLASS makes " + arg + " a creation argument";
+        options.creation_args.push_back(arg);
+    }
     return "";
 }
 
@@ -179,13 +246,42 @@ void send_line(t_object *x, const std::string &line) {
     std::fflush(stdout);
 }
 
-// The "ls-directions" message of a layout file, sent before all others.
-void send_layout(t_object *x, const layout_view::LayoutMessage &layout) {
+constexpr const char *LAYOUT_SELECTOR = "ls-directions";
+
+// The arguments of the "ls-directions" message of a layout file.
+std::vector<t_atom> layout_arguments(const layout_view::LayoutMessage &layout) {
     std::vector<t_atom> args(1 + layout.angles.size());
     atom_setlong(&args[0], layout.dimension);
     for (size_t i = 0; i < layout.angles.size(); ++i) atom_setfloat(&args[i + 1], layout.angles[i]);
-    standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
+    return args;
+}
+
+// The message of a layout file, sent before all others.
+void send_layout(t_object *x, const layout_view::LayoutMessage &layout) {
+    std::vector<t_atom> args = layout_arguments(layout);
+    standin_send(x, gensym(LAYOUT_SELECTOR), static_cast<long>(args.size()), args.data());
     std::fflush(stdout);
+}
+
+// Whole numbers up to this magnitude (2^53) are exactly integers too.
+constexpr double WHOLE_NUMBER_LIMIT = 9007199254740992.0;
+
+// The same message as one line of text, to be pasted into a message box:
+// numbers printed exactly, as every outlet message is, but a whole angle
+// as an integer ("30", not "30."), as a user types it; the object reads
+// both alike. Negative zero stays a float, its sign kept.
+void print_layout(const layout_view::LayoutMessage &layout) {
+    std::string line = LAYOUT_SELECTOR;
+    for (t_atom a : layout_arguments(layout)) {
+        if (a.a_type == A_FLOAT) {
+            const double v = a.a_w.w_float;
+            const bool negative_zero = v == 0.0 && std::signbit(v);
+            if (v == std::trunc(v) && std::fabs(v) <= WHOLE_NUMBER_LIMIT && !negative_zero)
+                atom_setlong(&a, static_cast<t_atom_long>(v));
+        }
+        line += ' ' + atom_io::format_atom(a);
+    }
+    print_line(line);
 }
 
 // Steps on what the run produced, after the last message: the picture,
@@ -253,7 +349,7 @@ int run(int argc, char **argv) {
     std::string usage_error = parse_command_line(argc, argv, options);
     if (!usage_error.empty()) return fail(usage_error + " (hostrun --help for usage)");
     if (options.help) {
-        std::fputs(USAGE, stdout);
+        std::fputs(usage().c_str(), stdout);
         return 0;
     }
 
@@ -270,6 +366,10 @@ int run(int argc, char **argv) {
         const std::string why = layout_view::read_layout_file(options.layout_file, layout);
         if (!why.empty()) return fail(why);
         for (const std::string &note : layout.notes) std::fprintf(stderr, "hostrun: %s\n", note.c_str());
+    }
+    if (options.print) {
+        print_layout(layout);
+        return 0;
     }
 
     std::string dir = options.plugin_dir.empty() ? executable_dir(argv[0]) : options.plugin_dir;

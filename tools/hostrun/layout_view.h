@@ -90,6 +90,26 @@ std::string format_direction(const Direction &d);
 // The loudspeaker numbers of a region, "3,4,5".
 std::string format_numbers(const Region &r);
 
+// The fields of the report line, in its order, each with what it gives;
+// hostrun's help lists them from here. A field added to report_line is
+// added here too (a test compares the two).
+struct ReportField {
+    const char *key;
+    const char *meaning;
+};
+constexpr ReportField REPORT_FIELDS[] = {
+    {"dimension", "2 (a ring) or 3, from the message's header"},
+    {"loudspeakers", "the header's loudspeaker count"},
+    {"regions", "the pairs or triplets"},
+    {"unused", "loudspeakers in no region"},
+    {"coverage", "the fraction of test directions some region covers"},
+    {"overlap", "the fraction inside two or more regions"},
+    {"hole", "AZ,EL of the uncovered test direction farthest from every loudspeaker, or none"},
+    {"energy", "the smallest energy vector length r_E of a covered test direction, or none"},
+    {"energy_at", "AZ,EL of that direction, or none"},
+    {"weakest", "the loudspeaker numbers of the region a panner uses there, or none"},
+};
+
 // The line "report: ..." on `view`, or "report: none" when it is null.
 // `coverage`, when given, is compute_coverage(*view), computed once for the
 // report and the picture.

@@ -12,17 +12,23 @@
 #include <utility>
 
 #include "layout_view.h"
+#include "svg_paint.h"
+#include "svg_writing.h"
 
 namespace layout_view {
 
 namespace {
 
+using namespace svg; // the elements the picture is made of
+
 constexpr double RADIUS = 200.0; // disc radius in pixels
 constexpr double CELL = 3.0;     // size of a shading cell in pixels
 constexpr double TOP = 70.0;     // top of the discs
-
-// SVG coordinates and lengths: one decimal.
-std::string num(double v) { return one_decimal(v); }
+// How far past the rim a shading cell may reach: its centre lies within
+// CELL of the rim, its corners within another CELL / sqrt 2 (5.1 pixels in
+// all). A white ring this wide around the rim masks them, where a clip
+// path would need a renderer that reads one.
+constexpr double SHADE_REACH = 2.0 * CELL;
 
 Direction normalized(const Direction &d) {
     const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -33,10 +39,6 @@ Direction normalized(const Direction &d) {
 struct Disc {
     double cx, cy;
     bool upper;
-};
-
-struct Point {
-    double x, y;
 };
 
 // Where `d` falls on `disc`: the distance from the pole in degrees, scaled
@@ -70,8 +72,7 @@ enum Shade : int { PLAIN, HOLE, OVERLAP, ENERGY_FIRST }; // fixed type: the band
 // ENERGY_LOW in the first.
 constexpr double ENERGY_LOW = 0.5;
 constexpr double ENERGY_STEP = 0.1;
-constexpr int ENERGY_BANDS = 5;
-const char *const ENERGY_COLOURS[ENERGY_BANDS] = {"#3b4cc0", "#7b9ff9", "#c0d4f5", "#f2cbb7", "#fbeee6"};
+constexpr int ENERGY_BANDS = paint::ENERGY_BANDS;
 
 int energy_band(double energy) {
     const int band = static_cast<int>(std::floor((energy - ENERGY_LOW) / ENERGY_STEP));
@@ -85,16 +86,15 @@ Shade shade_of(const MatricesView &view, const Direction &d) {
     return static_cast<Shade>(ENERGY_FIRST + energy_band(c.energy));
 }
 
-std::string shade_class(Shade s) {
-    if (s == HOLE) return "hole";
-    if (s == OVERLAP) return "overlap";
-    return "e" + std::to_string(s - ENERGY_FIRST);
+const char *shade_fill(Shade s) {
+    if (s == HOLE) return paint::HOLE;
+    if (s == OVERLAP) return paint::OVERLAP;
+    return paint::ENERGY_COLOURS[s - ENERGY_FIRST];
 }
 
-// Shaded cells of one disc, a rectangle per run of equal cells in a row.
-void write_disc_shading(const MatricesView &view, const Disc &disc, const std::string &clip,
-                        std::ostream &out) {
-    out << "<g clip-path=\"url(#" << clip << ")\">\n";
+// Shaded cells of one disc, a rectangle per run of equal cells in a row,
+// then the white ring over the cells past the rim.
+void write_disc_shading(const MatricesView &view, const Disc &disc, std::ostream &out) {
     const int cells = static_cast<int>(std::ceil(2.0 * RADIUS / CELL));
     for (int row = 0; row < cells; ++row) {
         const double y = disc.cy - RADIUS + CELL * row;
@@ -110,7 +110,7 @@ void write_disc_shading(const MatricesView &view, const Disc &disc, const std::s
             }
             if (s == run) continue;
             if (run != PLAIN)
-                out << "<rect class=\"" << shade_class(run) << "\" x=\""
+                out << "<rect fill=\"" << shade_fill(run) << "\" x=\""
                     << num(disc.cx - RADIUS + CELL * run_start) << "\" y=\"" << num(y)
                     << "\" width=\"" << num(CELL * (col - run_start)) << "\" height=\"" << num(CELL)
                     << "\"/>\n";
@@ -118,7 +118,9 @@ void write_disc_shading(const MatricesView &view, const Disc &disc, const std::s
             run_start = col;
         }
     }
-    out << "</g>\n";
+    // The ring from the rim out to SHADE_REACH.
+    out << "<circle " << paint::MASK << " stroke-width=\"" << num(SHADE_REACH) << "\" cx=\"" << num(disc.cx)
+        << "\" cy=\"" << num(disc.cy) << "\" r=\"" << num(RADIUS + SHADE_REACH / 2) << "\"/>\n";
 }
 
 // The great-circle arc from a to b, sampled about every degree; empty when
@@ -145,25 +147,21 @@ bool on_disc(const Disc &disc, const Direction &d) {
     return disc.upper ? d.z >= -HORIZON : d.z <= HORIZON;
 }
 
-// Appends to `path` the parts of the sampled arc that lie on `disc`, each
+// Appends to `parts` the parts of the sampled arc that lie on `disc`, each
 // part ended at the horizon where the arc crosses it.
-void append_arc(const Disc &disc, const std::vector<Direction> &samples, std::string &path) {
+void append_arc(const Disc &disc, const std::vector<Direction> &samples, std::vector<Polyline> &parts) {
     bool drawing = false;
     for (size_t i = 0; i < samples.size(); ++i) {
         const Direction &d = samples[i];
         const bool here = on_disc(disc, d);
+        if (here && !drawing) parts.emplace_back();
         if (here != drawing && i > 0) {
             // The crossing lies on the arc's plane, between the two samples.
             const Direction &p = samples[i - 1];
             const double t = p.z / (p.z - d.z);
-            const Direction cross = normalized({p.x + t * (d.x - p.x), p.y + t * (d.y - p.y), 0.0});
-            const Point q = project(disc, cross);
-            path += (here ? "M" : "L") + num(q.x) + "," + num(q.y) + " ";
+            parts.back().push_back(project(disc, normalized({p.x + t * (d.x - p.x), p.y + t * (d.y - p.y), 0.0})));
         }
-        if (here) {
-            const Point q = project(disc, d);
-            path += (drawing || i > 0 ? "L" : "M") + num(q.x) + "," + num(q.y) + " ";
-        }
+        if (here) parts.back().push_back(project(disc, d));
         drawing = here;
     }
 }
@@ -183,24 +181,12 @@ std::vector<std::pair<Direction, Direction>> region_sides(const MatricesView &vi
     return out;
 }
 
-void write_dot(const Point &p, long long number, std::ostream &out) {
-    out << "<circle class=\"dot\" cx=\"" << num(p.x) << "\" cy=\"" << num(p.y) << "\" r=\"8\"/>"
-        << "<text class=\"num\" x=\"" << num(p.x) << "\" y=\"" << num(p.y + 3.2) << "\">" << number
-        << "</text>\n";
-}
-
-void write_hole_mark(const Point &p, std::ostream &out) {
-    out << "<path class=\"mark\" d=\"M" << num(p.x - 5) << "," << num(p.y - 5) << " L" << num(p.x + 5)
-        << "," << num(p.y + 5) << " M" << num(p.x - 5) << "," << num(p.y + 5) << " L" << num(p.x + 5)
-        << "," << num(p.y - 5) << "\"/>\n";
-}
-
 // Azimuth spokes and labels around a disc, every `step` degrees.
 void write_spokes(const Disc &disc, int step, std::ostream &out) {
     for (int az = -180 + step; az <= 180; az += step) {
         const double a = az * PI / 180.0;
         const Point rim{disc.cx - RADIUS * std::sin(a), disc.cy - RADIUS * std::cos(a)};
-        out << "<line class=\"grid\" x1=\"" << num(disc.cx) << "\" y1=\"" << num(disc.cy) << "\" x2=\""
+        out << "<line " << paint::GRID << " x1=\"" << num(disc.cx) << "\" y1=\"" << num(disc.cy) << "\" x2=\""
             << num(rim.x) << "\" y2=\"" << num(rim.y) << "\"/>\n";
         // Beside the rim dots: centred above and below, flush on the sides.
         const double sa = std::sin(a), ca = std::cos(a);
@@ -210,141 +196,115 @@ void write_spokes(const Disc &disc, int step, std::ostream &out) {
         std::string text = std::to_string(az) + "\u00b0";
         if (az == 0) text += " front";
         if (az == 90) text = "left " + text;
-        out << "<text class=\"lab\" style=\"text-anchor:" << anchor << "\" x=\"" << num(at.x)
-            << "\" y=\"" << num(at.y) << "\">" << text
-            << "</text>\n";
+        write_text(at.x, at.y, paint::LABEL, text, out, anchor);
     }
 }
 
-void write_style(std::ostream &out) {
-    out << "<style type=\"text/css\"><![CDATA[\n"
-           ".grid{fill:none;stroke:#cfcfcf;stroke-width:0.7}\n"
-           ".rim{fill:#fff;stroke:#999;stroke-width:1}\n"
-           ".hole{fill:#eaa4a4}\n"
-           ".overlap{fill:#f3c56b}\n"
-           ".e0{fill:#3b4cc0}.e1{fill:#7b9ff9}.e2{fill:#c0d4f5}.e3{fill:#f2cbb7}.e4{fill:#fbeee6}\n"
-           ".weak{fill:none;stroke:#111;stroke-width:3;stroke-dasharray:6 3}\n"
-           ".edge{fill:none;stroke:#2b5d9c;stroke-width:1.4;stroke-linejoin:round}\n"
-           ".pair0{fill:none;stroke:#2b5d9c;stroke-width:4}\n"
-           ".pair1{fill:none;stroke:#4fa08f;stroke-width:4}\n"
-           ".pair2{fill:none;stroke:#8a6bb0;stroke-width:4}\n"
-           ".dot{fill:#1b3a66;stroke:#fff;stroke-width:1}\n"
-           ".num{font-family:sans-serif;font-size:9px;font-weight:bold;fill:#fff;text-anchor:middle}\n"
-           ".lab{font-family:sans-serif;font-size:11px;fill:#555;text-anchor:middle}\n"
-           ".head{font-family:sans-serif;font-size:14px;font-weight:bold;fill:#222;text-anchor:middle}\n"
-           ".cap{font-family:sans-serif;font-size:12px;fill:#222}\n"
-           ".mark{fill:none;stroke:#a00;stroke-width:2}\n"
-           "]]></style>\n";
+// The figures of the report, one caption line each.
+std::vector<std::string> caption_lines(const MatricesView &view, const Coverage &c) {
+    const std::string region = view.dimension == 3 ? "triplet" : "pair";
+    return {
+        std::to_string(view.dimension) + "-D layout: " + std::to_string(view.loudspeakers) + " loudspeakers, " +
+            std::to_string(view.regions.size()) + " " + region + "s, " + std::to_string(c.unused) +
+            " loudspeakers in no " + region + ".",
+        "Coverage " + format_fraction(c.covered, c.tests) + ", overlap " + format_fraction(c.overlapped, c.tests) +
+            " (fractions of " + std::to_string(c.tests) + " test directions); largest hole: " +
+            (c.has_hole ? "azimuth,elevation " + format_direction(c.hole) + " (marked \u00d7)" : std::string("none")) +
+            ".",
+        "Smallest energy vector r_E " +
+            (c.has_energy ? format_energy(c.energy) + " at azimuth,elevation " + format_direction(c.energy_at) + ", " +
+                                region + " " + format_numbers(view.regions[static_cast<size_t>(c.weakest)]) +
+                                " (dashed)"
+                          : std::string("none")) +
+            ".",
+    };
 }
 
-void write_head(double width, double height, const std::string &title, std::ostream &out) {
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << num(width)
-        << "\" height=\"" << num(height) << "\" viewBox=\"0 0 " << num(width) << " " << num(height)
-        << "\">\n<title>" << title << "</title>\n";
-    write_style(out);
-    out << "<rect x=\"0\" y=\"0\" width=\"" << num(width) << "\" height=\"" << num(height)
-        << "\" fill=\"#fff\"/>\n";
+constexpr double CAPTION_TOP = TOP + 2 * RADIUS + 60; // the first caption line
+constexpr double LINE = 17.0; // caption line spacing
+constexpr double LEGEND_SPACE = 4.0; // between the figures and the legend
+constexpr double LEGEND_LINES = 2;
+constexpr double BOTTOM_MARGIN = 30.0;
+
+// The picture's height with `lines` caption lines.
+double picture_height(size_t lines) {
+    return CAPTION_TOP + LINE * (static_cast<double>(lines) - 1 + LEGEND_LINES) + LEGEND_SPACE + BOTTOM_MARGIN;
 }
 
-void write_text(double x, double y, const char *cls, const std::string &text, std::ostream &out) {
-    out << "<text class=\"" << cls << "\" x=\"" << num(x) << "\" y=\"" << num(y) << "\">" << text
-        << "</text>\n";
-}
-
-// The figures of the report and the legend, below the drawing.
-void write_caption(const MatricesView &view, const Coverage &c, double y, std::ostream &out) {
+// The caption below the drawing: its lines of figures, then the legend on
+// two lines of its own.
+void write_caption(const MatricesView &view, const std::vector<std::string> &lines, std::ostream &out) {
     const bool sphere = view.dimension == 3;
     const std::string region = sphere ? "triplet" : "pair";
-    write_text(20, y, "cap",
-               std::to_string(view.dimension) + "-D layout: " + std::to_string(view.loudspeakers) +
-                   " loudspeakers, " + std::to_string(view.regions.size()) + " " + region + "s, " +
-                   std::to_string(c.unused) + " loudspeakers in no " + region + ".",
-               out);
-    write_text(20, y + 17, "cap",
-               "Coverage " + format_fraction(c.covered, c.tests) + ", overlap " +
-                   format_fraction(c.overlapped, c.tests) + " (fractions of " + std::to_string(c.tests) +
-                   " test directions); largest hole: " +
-                   (c.has_hole ? "azimuth,elevation " + format_direction(c.hole) + " (marked \u00d7)"
-                               : std::string("none")) + ".",
-               out);
-    write_text(20, y + 34, "cap",
-               "Smallest energy vector r_E " +
-                   (c.has_energy ? format_energy(c.energy) + " at azimuth,elevation " + format_direction(c.energy_at) +
-                                       ", " + region + " " +
-                                       format_numbers(view.regions[static_cast<size_t>(c.weakest)]) +
-                                       " (dashed)"
-                                 : std::string("none")) + "; r_E:",
-               out);
-    for (int b = 0; b < ENERGY_BANDS; ++b) {
-        const double x = 460 + 62 * b;
-        out << "<rect class=\"e" << b << "\" x=\"" << num(x) << "\" y=\"" << num(y + 24) << "\" width=\"14\" height=\"12\"/>\n";
-        const double from = ENERGY_LOW + ENERGY_STEP * b;
-        write_text(x + 18, y + 34, "cap", b == 0 ? "&lt; " + one_decimal(from + ENERGY_STEP) : one_decimal(from) + "+", out);
+    out << "<g id=\"caption\">\n";
+    double y = CAPTION_TOP;
+    for (const std::string &line : lines) {
+        write_text(20, y, paint::CAPTION, line, out);
+        y += LINE;
     }
-    const double sy = y + 44;
-    out << "<rect class=\"hole\" x=\"20\" y=\"" << num(sy) << "\" width=\"14\" height=\"12\"/>\n";
-    write_text(40, sy + 10, "cap", "no " + region + " covers", out);
-    out << "<rect class=\"overlap\" x=\"160\" y=\"" << num(sy) << "\" width=\"14\" height=\"12\"/>\n";
-    write_text(180, sy + 10, "cap", "inside two or more " + region + "s", out);
-    write_text(380, sy + 10, "cap",
+    const double scale = y + LEGEND_SPACE; // the legend set apart from the figures
+    write_text(20, scale, paint::CAPTION, "r_E where covered:", out);
+    for (int b = 0; b < ENERGY_BANDS; ++b) {
+        const double x = 165 + 62 * b;
+        write_swatch(x, scale, paint::ENERGY_COLOURS[b], out);
+        const double from = ENERGY_LOW + ENERGY_STEP * b;
+        write_text(x + 18, scale, paint::CAPTION, b == 0 ? "&lt; " + one_decimal(from + ENERGY_STEP) : one_decimal(from) + "+", out);
+    }
+    const double keys = scale + LINE;
+    write_swatch(20, keys, paint::HOLE, out);
+    write_text(40, keys, paint::CAPTION, "no " + region + " covers", out);
+    write_swatch(190, keys, paint::OVERLAP, out);
+    write_text(210, keys, paint::CAPTION, "inside two or more " + region + "s", out);
+    write_text(440, keys, paint::CAPTION,
                sphere ? "lines: triplet sides (great-circle arcs)" : "arcs: the pairs", out);
+    out << "</g>\n";
 }
 
 void write_sphere(const MatricesView &view, const Coverage &c, std::ostream &out) {
     const double width = 2 * RADIUS + 80 + 2 * RADIUS + 120;
-    const double height = TOP + 2 * RADIUS + 145;
     const Disc discs[2] = {{60 + RADIUS, TOP + RADIUS, true},
                            {60 + 3 * RADIUS + 100, TOP + RADIUS, false}};
-    write_head(width, height, "Loudspeaker layout: triplets and coverage", out);
-    out << "<defs>\n";
-    for (int i = 0; i < 2; ++i)
-        out << "<clipPath id=\"disc" << i << "\"><circle cx=\"" << num(discs[i].cx) << "\" cy=\""
-            << num(discs[i].cy) << "\" r=\"" << num(RADIUS) << "\"/></clipPath>\n";
-    out << "</defs>\n";
+    const std::vector<std::string> lines = caption_lines(view, c);
+    write_head(width, picture_height(lines.size()), "Loudspeaker layout: triplets and coverage", out);
     const auto sides = region_sides(view);
     const auto speakers = loudspeakers_of(view);
-    for (int i = 0; i < 2; ++i) {
-        const Disc &disc = discs[i];
-        write_text(disc.cx, 28, "head",
+    for (const Disc &disc : discs) {
+        write_text(disc.cx, 28, paint::HEADING,
                    disc.upper ? "Upper hemisphere, seen from above"
                               : "Lower hemisphere, seen from below", out);
-        write_text(disc.cx, 45, "lab",
+        write_text(disc.cx, 45, paint::LABEL,
                    disc.upper ? "rim: elevation 0\u00b0, centre: 90\u00b0"
                               : "rim: elevation 0\u00b0, centre: -90\u00b0 (left kept on the left)",
-                   out);
-        out << "<circle class=\"rim\" cx=\"" << num(disc.cx) << "\" cy=\"" << num(disc.cy) << "\" r=\""
-            << num(RADIUS) << "\"/>\n";
-        write_disc_shading(view, disc, "disc" + std::to_string(i), out);
+                   out, "middle");
+        write_circle_shape(paint::DISC, disc.cx, disc.cy, RADIUS, out);
+        write_disc_shading(view, disc, out);
         for (int el = 30; el < 90; el += 30) {
             const double r = RADIUS * (90 - el) / 90.0;
-            out << "<circle class=\"grid\" cx=\"" << num(disc.cx) << "\" cy=\"" << num(disc.cy)
-                << "\" r=\"" << num(r) << "\"/>\n";
+            write_circle_shape(paint::GRID, disc.cx, disc.cy, r, out);
             // Labelled at azimuth -165, where few layouts put a loudspeaker.
             const double a = -165.0 * PI / 180.0;
-            write_text(disc.cx - r * std::sin(a) + 8, disc.cy - r * std::cos(a) + 12, "lab",
-                       (disc.upper ? "" : "-") + std::to_string(el) + "\u00b0", out);
+            write_text(disc.cx - r * std::sin(a) + 8, disc.cy - r * std::cos(a) + 12, paint::LABEL,
+                       (disc.upper ? "" : "-") + std::to_string(el) + "\u00b0", out, "middle");
         }
         write_spokes(disc, 45, out);
-        out << "<circle cx=\"" << num(disc.cx) << "\" cy=\"" << num(disc.cy) << "\" r=\""
-            << num(RADIUS) << "\" fill=\"none\" stroke=\"#999\" stroke-width=\"1\"/>\n";
-        std::string path;
-        for (const auto &side : sides) append_arc(disc, arc_samples(side.first, side.second), path);
-        if (!path.empty()) out << "<path class=\"edge\" d=\"" << path << "\"/>\n";
+        write_circle_shape(paint::RIM, disc.cx, disc.cy, RADIUS, out);
+        std::vector<Polyline> edges;
+        for (const auto &side : sides) append_arc(disc, arc_samples(side.first, side.second), edges);
+        write_path(paint::EDGE, path_of(edges), out);
         if (c.has_energy) {
             const Region &w = view.regions[static_cast<size_t>(c.weakest)];
-            std::string weak;
+            std::vector<Polyline> weak;
             for (int k = 0; k < w.size; ++k)
                 append_arc(disc, arc_samples(w.direction[k], w.direction[(k + 1) % w.size]), weak);
-            if (!weak.empty()) out << "<path class=\"weak\" d=\"" << weak << "\"/>\n";
+            write_dashed(paint::WEAK, weak, out);
         }
         if (c.has_hole && on_disc(disc, c.hole)) write_hole_mark(project(disc, c.hole), out);
         for (const auto &s : speakers)
             if (on_disc(disc, normalized(s.second)))
                 write_dot(project(disc, normalized(s.second)), s.first, out);
     }
-    write_caption(view, c, TOP + 2 * RADIUS + 60, out);
-    out << "</svg>\n";
+    write_caption(view, lines, out);
+    write_tail(out);
 }
 
 // Sector of the circle between two azimuths (degrees, from < to), as a path.
@@ -360,12 +320,11 @@ std::string sector(const Disc &disc, double from, double to) {
 
 void write_circle(const MatricesView &view, const Coverage &c, std::ostream &out) {
     const double width = 2 * RADIUS + 460;
-    const double height = TOP + 2 * RADIUS + 145;
     const Disc disc{width / 2, TOP + RADIUS, true};
-    write_head(width, height, "Loudspeaker layout: pairs and coverage", out);
-    write_text(disc.cx, 28, "head", "Horizontal circle, seen from above", out);
-    out << "<circle class=\"rim\" cx=\"" << num(disc.cx) << "\" cy=\"" << num(disc.cy) << "\" r=\""
-        << num(RADIUS) << "\"/>\n";
+    const std::vector<std::string> lines = caption_lines(view, c);
+    write_head(width, picture_height(lines.size()), "Loudspeaker layout: pairs and coverage", out);
+    write_text(disc.cx, 28, paint::HEADING, "Horizontal circle, seen from above", out);
+    write_circle_shape(paint::DISC, disc.cx, disc.cy, RADIUS, out);
     // Shade runs of test directions (one every 0.1 degree) of equal state.
     const std::vector<Direction> tests = test_directions(2);
     const long n = static_cast<long>(tests.size());
@@ -381,31 +340,30 @@ void write_circle(const MatricesView &view, const Coverage &c, std::ostream &out
         if (s != PLAIN) {
             const double from = (static_cast<double>(start + i) - 0.5) * 0.1;
             const double to = (static_cast<double>(start + j) - 0.5) * 0.1;
-            out << "<path class=\"" << shade_class(s) << "\" d=\"" << sector(disc, from, to) << "\"/>\n";
+            out << "<path fill=\"" << shade_fill(s) << "\" d=\"" << sector(disc, from, to) << "\"/>\n";
         }
         i = j;
     }
     write_spokes(disc, 30, out);
     // Neighbouring pairs in alternating colours, so that each arc is seen;
     // an odd ring gives its closing pair a third one.
-    std::string paths[3];
+    std::vector<Polyline> pairs[3];
     const auto sides = region_sides(view);
     const size_t count = sides.size();
     for (size_t i = 0; i < count; ++i)
         append_arc(disc, arc_samples(sides[i].first, sides[i].second),
-                   paths[count % 2 == 1 && count > 1 && i == count - 1 ? 2 : i % 2]);
-    for (int i = 0; i < 3; ++i)
-        if (!paths[i].empty()) out << "<path class=\"pair" << i << "\" d=\"" << paths[i] << "\"/>\n";
+                   pairs[count % 2 == 1 && count > 1 && i == count - 1 ? 2 : i % 2]);
+    for (int i = 0; i < 3; ++i) write_path(paint::PAIRS[i], path_of(pairs[i]), out);
     if (c.has_energy) {
         const Region &w = view.regions[static_cast<size_t>(c.weakest)];
-        std::string weak;
+        std::vector<Polyline> weak;
         append_arc(disc, arc_samples(w.direction[0], w.direction[1]), weak);
-        if (!weak.empty()) out << "<path class=\"weak\" d=\"" << weak << "\"/>\n";
+        write_dashed(paint::WEAK, weak, out);
     }
     if (c.has_hole) write_hole_mark(project(disc, c.hole), out);
     for (const auto &s : loudspeakers_of(view)) write_dot(project(disc, normalized(s.second)), s.first, out);
-    write_caption(view, c, TOP + 2 * RADIUS + 60, out);
-    out << "</svg>\n";
+    write_caption(view, lines, out);
+    write_tail(out);
 }
 
 } // namespace
