@@ -28,7 +28,7 @@ def layouts():
             continue
         comments = [line.lstrip("# ") for line in lines if line.startswith("#")]
         name = os.path.splitext(os.path.basename(path))[0]
-        title = comments[0] if comments else name
+        title = " ".join(comments) if comments else name
         out.append((name, title, directions[-1].split()[1], directions[-1]))
     return out
 

@@ -39,7 +39,7 @@ HELPS = {
             ("ls-triplets 1 2 5 1 2 6 1 4 5 1 4 6 2 3 5 2 3 6 3 4 5 3 4 6",
              "3-D only: give the triplets by hand (1-based numbers, three per triplet)"),
             ("ls-triangulation hull",
-             "3-D: triangulate by the convex hull (no overlaps, order independent); next bang"),
+             "3-D: triangulate by the convex hull (no overlaps, order independent) from the next bang"),
             ("ls-triangulation greedy", "3-D: the greedy selection again (the default)"),
         ],
         "notes": "Pair record (2-D, 10 atoms): two loudspeaker numbers, the 2x2 inverse row by "

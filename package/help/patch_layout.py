@@ -148,8 +148,10 @@ class PdPatch(Patch):
         return max(1, (width - 2 * self.PAD_X - self.OBJECT_SLACK) // self.CHAR)
 
     def lines(self, cell, width):
+        """Pd also ends a line after each semicolon."""
         room = self.chars(width) - self.WRAP_SLACK
-        return wrap(cell.text, lambda line: len(line) <= room) if cell.text else [""]
+        parts = re.split(r"(?<=;) ", cell.text) if cell.text else [""]
+        return [line for part in parts for line in wrap(part, lambda line: len(line) <= room)]
 
     def place(self, cell, x, y, width):
         chars = self.chars(width)

@@ -41,7 +41,7 @@ def answers_display(p, source, print_text, console):
     """Lays out, below `source` (a rig_check box), its answers shown and printed."""
     others = [name for name, _ in LABELS if name != "unused"]
     split, _ = p.row(obj("route unused", inlets=2, outlets=2),
-                     comment(f"answers in {console}; an unused with no numbers is left out",
+                     comment(f"the answers go to {console} too, but for an unused with no numbers",
                              x=DISPLAY_X, width=LABEL_WIDTH))
     p.connect(source, 0, split)
     empty = p.row(obj("route bang", inlets=2, outlets=2))
