@@ -9,6 +9,7 @@ files; the contents (make_help.py, make_examples.py) are written once.
 """
 import json
 import re
+import struct
 
 MARGIN = 20       # from the window's edge to the first row and column
 ROW_GAP = 8       # between a row's tallest box and the next row
@@ -36,6 +37,9 @@ def wrap(text, fits):
         else:
             line = trial
     return lines + [line] if line or not lines else lines
+
+
+NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
 
 
 class Cell:
@@ -95,7 +99,9 @@ class Patch:
     def message(self, text, width):
         """A message box at most `width` wide: a long one gets that width and
         wraps in it, a short one keeps its own."""
-        return msg(text, width=width if self.natural_width(msg(text)) > width else None)
+        natural = self.natural_width(msg(text))
+        one_line = len(self.lines(msg(text), natural)) == 1
+        return msg(text, width=None if natural <= width and one_line else width)
 
     def connect(self, source, outlet, destination, inlet=0):
         self.wires.append((source, outlet, destination, inlet))
@@ -133,7 +139,7 @@ class PdPatch(Patch):
     PAD_X = 2            # between a box's edge and its text, each side
     PAD_Y = 3
     OBJECT_SLACK = 6     # an object or message box's border and flag past its text
-    WRAP_SLACK = 1       # Pd may break a line one character before the width
+    AUTO_WRAP = 60       # where a box without a width wraps, in characters
     FIXED = {"number": (50, 22), "toggle": (17, 17)}
 
     def __init__(self):
@@ -147,10 +153,15 @@ class PdPatch(Patch):
         """The characters a line of a box `width` px wide holds in Pd."""
         return max(1, (width - 2 * self.PAD_X - self.OBJECT_SLACK) // self.CHAR)
 
+    def shown(self, text):
+        """The text as Pd shows it: each number as its 32-bit float in %g."""
+        return " ".join("%g" % struct.unpack("f", struct.pack("f", float(word)))[0] if NUMBER.match(word) else word
+                        for word in text.split())
+
     def lines(self, cell, width):
         """Pd also ends a line after each semicolon."""
-        room = self.chars(width) - self.WRAP_SLACK
-        parts = re.split(r"(?<=;) ", cell.text) if cell.text else [""]
+        room = self.chars(width) if cell.width else min(self.chars(width), self.AUTO_WRAP)
+        parts = re.split(r"(?<=;) ", self.shown(cell.text)) if cell.text else [""]
         return [line for part in parts for line in wrap(part, lambda line: len(line) <= room)]
 
     def place(self, cell, x, y, width):
