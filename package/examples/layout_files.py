@@ -2,8 +2,9 @@
 
   rig-layouts.txt       one message a line, `rig_layout ls-directions ...;`:
                         Pd's [text define] and [qlist] read it as it is (a
-                        [qlist] sends each line to [receive rig_layout]),
-                        and so does Max's [text]
+                        [qlist] sends the lines to [receive rig_layout], all
+                        of them at its next: there are no waits), and so
+                        does Max's [text]
   rig-layouts-coll.txt  `N, ls-directions ...;` for Max's [coll]: the int N
                         sends the layout of line N of rig-layouts.txt
 
