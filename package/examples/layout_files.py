@@ -18,6 +18,13 @@ TEXT = "rig-layouts.txt"
 COLL = "rig-layouts-coll.txt"
 
 
+def caption(comments):
+    """A script's comment lines as one caption: a line that ends a clause
+    (no comma or colon) is followed by a semicolon."""
+    return "".join(line + ("" if k + 1 == len(comments) else " " if line.endswith((",", ":")) else "; ")
+                   for k, line in enumerate(comments))
+
+
 def layouts():
     """(name, title, dimension, ls-directions text) of every example script."""
     out = []
@@ -29,7 +36,7 @@ def layouts():
             continue
         comments = [line.lstrip("# ") for line in lines if line.startswith("#")]
         name = os.path.splitext(os.path.basename(path))[0]
-        title = " ".join(comments) if comments else name
+        title = caption(comments) if comments else name
         out.append((name, title, directions[-1].split()[1], directions[-1]))
     return out
 
@@ -38,10 +45,12 @@ def names():
     return [name for name, _, _, _ in layouts()]
 
 
-def write(folder):
-    """Writes both files into `folder`."""
+def write(folder, host):
+    """Writes the files of `host` into `folder`: both for Max, the text one for Pd."""
     every = layouts()
     with open(os.path.join(folder, TEXT), "w") as f:
         f.writelines(f"rig_layout {text};\n" for _, _, _, text in every)
+    if host != "max":
+        return
     with open(os.path.join(folder, COLL), "w") as f:
         f.writelines(f"{k}, {text};\n" for k, (_, _, _, text) in enumerate(every))

@@ -81,7 +81,7 @@ def main():
             text = build(PdPatch(), heading, items).text(head=["#X declare -path ..;"])
         with open(os.path.join(out, f"{file}.{'maxpat' if host == 'max' else 'pd'}"), "w") as f:
             f.write(text)
-    layout_files.write(out)
+    layout_files.write(out, host)
 
 
 if __name__ == "__main__":

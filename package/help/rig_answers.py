@@ -4,12 +4,14 @@ beside it, and every answer but a bare `unused` to the console.
 rig_check says `unused` with no numbers when every loudspeaker is in some
 region; the patch shows "none" for it there and does not print it, so that
 neither an empty box nor a bare line looks like something went wrong.
+rig_check's own message stays as it is: patches may rely on it.
 """
 from patch_layout import comment, msg, obj
 
-DISPLAY_X = 250      # the answer boxes' column
-DISPLAY_WIDTH = 300
-LABEL_WIDTH = 380
+DISPLAY_X = 390      # the answer boxes' column, right of the longest row of steps
+DISPLAY_WIDTH = 260
+LABEL_X = DISPLAY_X + DISPLAY_WIDTH + 12
+LABEL_WIDTH = 340
 # The most an unused answer is expected to hold: its row keeps room for it.
 UNUSED_ROOM = " ".join(str(k) for k in range(10, 34))
 
@@ -24,45 +26,37 @@ LABELS = [
 ]
 
 
-def to_display(p, label, reserve=None):
-    """One answer's row: what turns the answer into `set ...`, the box, the
-    label. Returns (the row's first box, the answer box)."""
-    if p.host == "pd":
-        steps = [obj("list prepend set", inlets=2), obj("list trim")]
-    else:
-        steps = [obj("prepend set", inlets=2)]
-    ids = p.row(*steps, msg("", x=DISPLAY_X, width=DISPLAY_WIDTH),
-                comment(label, x=DISPLAY_X + DISPLAY_WIDTH + 12, width=LABEL_WIDTH), reserve=reserve)
-    p.chain(*ids[:-1])
-    return ids[0], ids[-2]
+def as_set(p):
+    """The boxes that turn an answer's atoms into `set ...` for a message box."""
+    return [obj("list prepend set", inlets=2), obj("list trim")] if p.host == "pd" else [obj("prepend set", inlets=2)]
 
 
 def answers_display(p, source, print_text, console):
-    """Lays out, below `source` (a rig_check box), its answers shown and printed."""
-    others = [name for name, _ in LABELS if name != "unused"]
+    """Lays out, below `source` (a rig_check box), its answers printed and
+    each shown in a row of its own: [route NAME], the steps to `set`, the
+    answer box, its label."""
     split, _ = p.row(obj("route unused", inlets=2, outlets=2),
                      comment(f"the answers go to {console} too, but for an unused with no numbers",
                              x=DISPLAY_X, width=LABEL_WIDTH))
-    p.connect(source, 0, split)
-    empty = p.row(obj("route bang", inlets=2, outlets=2))
-    p.connect(split, 0, empty)
-    if p.host == "pd":
-        none, named, trim = p.row(msg("set none"), obj("list prepend unused", inlets=2), obj("list trim"))
-        p.chain(named, trim)
-    else:
-        none, named = p.row(msg("set none"), obj("prepend unused", inlets=2))
-        trim = named
-    p.connect(empty, 0, none)
-    p.connect(empty, 1, named)
-    printer, route = p.row(obj(print_text, outlets=0),
-                           obj("route " + " ".join(others), x=DISPLAY_X, inlets=2, outlets=len(others) + 1))
+    empty, printer = p.row(obj("route bang", inlets=2, outlets=2), obj(print_text, outlets=0, x=DISPLAY_X))
+    named = p.row(obj("list prepend unused", inlets=2), obj("list trim")) if p.host == "pd" else \
+        [p.row(obj("prepend unused", inlets=2))]
+    p.chain(source, split, empty)
     p.connect(split, 1, printer)
-    p.connect(split, 1, route)
-    p.connect(trim, 0, printer)
+    p.connect(empty, 1, named[0])
+    p.chain(*named, printer)
     for name, label in LABELS:
-        first, box = to_display(p, label, reserve=UNUSED_ROOM if name == "unused" else None)
         if name == "unused":
-            p.connect(empty, 1, first)
-            p.connect(none, 0, box)
+            pick, bare, none = p.row(obj("route unused", inlets=2, outlets=2), obj("route bang", inlets=2, outlets=2),
+                                     msg("none"))
+            p.chain(pick, bare, none)
+            ids = p.row(*as_set(p), msg("", x=DISPLAY_X, width=DISPLAY_WIDTH),
+                        comment(label, x=LABEL_X, width=LABEL_WIDTH), reserve=UNUSED_ROOM)
+            p.connect(bare, 1, ids[0])
+            p.connect(none, 0, ids[0])
         else:
-            p.connect(route, others.index(name), first)
+            ids = p.row(obj(f"route {name}", inlets=2, outlets=2), *as_set(p),
+                        msg("", x=DISPLAY_X, width=DISPLAY_WIDTH), comment(label, x=LABEL_X, width=LABEL_WIDTH))
+            pick = ids[0]
+        p.connect(source, 0, pick)
+        p.chain(*ids[:-1])

@@ -11,7 +11,8 @@ The GUI plug-in gui/patch_geometry-plugin.tcl writes every item of every
 canvas as Tk drew it and a screenshot of each (into --screenshots, else
 DIR/screenshots). A patch fails on two boxes or comments that overlap, on a
 text that runs past its box's outline, and on a box outside the window it
-opens in. Exit status 77 (skipped) without Xvfb or ImageMagick's import.
+opens in. Exit status 77 (skipped) without Xvfb or ImageMagick's import,
+and inside the suite's valgrind run.
 """
 import argparse
 import glob
@@ -25,6 +26,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "cross"))
 from outcome import report  # noqa: E402
+from pd_batch import under_valgrind  # noqa: E402
 
 PLUGIN_DIR = os.path.join(HERE, "gui")
 # Tk's bounding box of an outline reaches a pixel past the line drawn.
@@ -160,6 +162,10 @@ def main():
         parser.add_argument(option, required=True)
     parser.add_argument("--screenshots")
     args = parser.parse_args()
+    if under_valgrind():
+        # The drawing is the GUI's, not the objects': memcheck looks at them elsewhere.
+        print("skipped: under valgrind")
+        return 77
     missing = [tool for tool in ("Xvfb", "import") if not shutil.which(tool)]
     if missing:
         print(f"skipped: no {', '.join(missing)} (scripts/install-deps.sh installs them)")

@@ -4,7 +4,7 @@
   check_pd_layout_files.py --pd PD --externals DIR --hostrun HOSTRUN
                            --make-examples MAKE_EXAMPLES --out DIR [--emulator QEMU]
 
-Writes the Pd examples and the message files into DIR. In Pd, [text define]
+Writes the message files (with the Max examples) into DIR. In Pd, [text define]
 reads rig-layouts.txt and every line goes, as the help of rig_layout sends
 it ([text get], [list trim], [route rig_layout], [t b a]), into rig_layout;
 the output must be hostrun's for the same layout (each example script's
@@ -82,7 +82,7 @@ def main():
         parser.add_argument(option, required=True)
     parser.add_argument("--emulator")
     args = parser.parse_args()
-    subprocess.run([sys.executable, args.make_examples, "pd", args.out], check=True)
+    subprocess.run([sys.executable, args.make_examples, "max", args.out], check=True)
     every = layout_files.layouts()
     checks = {layout_files.TEXT: check_text, layout_files.COLL: check_coll}
     return report(list(checks), lambda name: checks[name](args, every))
