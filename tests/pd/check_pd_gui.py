@@ -115,6 +115,8 @@ def read_geometry(path):
             fields = line.rstrip("\n").split("\t")
             if fields[0] == "window":
                 patches[fields[1]] = (tuple(float(v) for v in fields[2:6]), [])
+            elif fields[0] == "error":
+                patches.setdefault("errors", []).append(f"GUI plug-in ({fields[1]}): {fields[2]}")
             elif fields[0] == "item":
                 rect = tuple(float(v) for v in fields[3].split()) or None
                 text = fields[5].replace("\\n", "\n").replace("\\\\", "\\")
@@ -179,6 +181,10 @@ def main():
     drawn = draw(args, patches, shots)
     if isinstance(drawn, str):
         print(drawn)
+        return 1
+
+    if drawn.get("errors"):
+        print("\n".join(drawn["errors"]))
         return 1
 
     def check(patch):

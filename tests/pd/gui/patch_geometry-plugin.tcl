@@ -36,7 +36,11 @@ proc ::patch_geometry::poll {} {
     }
     set last $items
     if {$stable >= $::patch_geometry::settled} {
-        dump $windows
+        # Pd quits whatever the dump met, so that the test never waits for it.
+        if {[catch {dump $windows} failed]} {
+            catch {set out [open $::env(PATCH_GEOMETRY_OUT) a]; puts $out "error\t-\t[flat $failed]"; close $out}
+        }
+        pdsend "pd quit"
     } else {
         after $::patch_geometry::poll_ms ::patch_geometry::poll
     }
@@ -62,12 +66,13 @@ proc ::patch_geometry::dump {windows} {
             if {$type eq "text"} {set text [flat [$c itemcget $i -text]]}
             puts $out [join [list item $name $type [$c bbox $i] [$c gettags $i] $text] "\t"]
         }
-        if {[info exists ::env(PATCH_GEOMETRY_SHOTS)]} {
+        if {[info exists ::env(PATCH_GEOMETRY_SHOTS)] && [catch {
             exec import -window [winfo id $c] [file join $::env(PATCH_GEOMETRY_SHOTS) [file rootname $name].png]
+        } failed]} {
+            puts $out [join [list error $name [flat $failed]] "\t"]
         }
     }
     close $out
-    pdsend "pd quit"
 }
 
 after 500 ::patch_geometry::poll
