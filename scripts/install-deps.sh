@@ -12,6 +12,9 @@ scope=${1:-all}
 packages="cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev libqhull-dev libxml2-utils python3 zip file"
 # Pd and its headers: the Pd externals and their tests in the real Pd.
 packages="$packages puredata-core puredata-dev"
+# The GUI test of the Pd patches: Pd's GUI on a virtual display, its font,
+# screenshots; the Max patches' text measured in an Arial-metric font.
+packages="$packages puredata-gui xvfb imagemagick fonts-dejavu-core fonts-liberation python3-pil"
 # GNU MPFR: the tests' reference for the objects' sine, cosine and arc cosine.
 packages="$packages libmpfr-dev"
 # Two SVG renderers that share no code, whose pictures of every layout

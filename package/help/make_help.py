@@ -3,15 +3,21 @@
 
   make_help.py OUTDIR      -> OUTDIR/NAME.maxhelp for rig_layout, pathpointQX, rig_check
 
-A help patcher shows every message of its object as a message box wired to
-the object, a comment beside each, and a print of the object's output, so
-that clicking the boxes in the host shows what the object answers. A help
-with a "feeder" has a second object above (rig_layout for rig_check), with
-message boxes of its own, whose output goes into the object.
+A help shows every message of its object as a message box wired to the
+object, a comment beside each, and a print of the object's output, so that
+clicking the boxes in the host shows what the object answers. A help with a
+"feeder" has a second object above (rig_layout for rig_check), with message
+boxes of its own, whose output goes into the object. The same contents make
+the Pd help patches (make_pd_help.py): build() lays one out for either host.
 """
-import json
 import os
 import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "examples")]
+from patch_layout import MARGIN, MaxPatch, comment, msg, number, obj  # noqa: E402
+from rig_answers import answers_display  # noqa: E402
+import layout_files  # noqa: E402
 
 # Each help: the object box text, the title, and (message box text, comment)
 # in the order a user would click them.
@@ -33,16 +39,14 @@ HELPS = {
             ("ls-triplets 1 2 5 1 2 6 1 4 5 1 4 6 2 3 5 2 3 6 3 4 5 3 4 6",
              "3-D only: give the triplets by hand (1-based numbers, three per triplet)"),
             ("ls-triangulation hull",
-             "3-D: triangulate by the convex hull (no overlaps, order independent); next bang"),
+             "3-D: triangulate by the convex hull (no overlaps, order independent) from the next bang"),
             ("ls-triangulation greedy", "3-D: the greedy selection again (the default)"),
-            ("enabletrace 1", "trace switch: changes no output"),
-            ("enabletrace 0", "trace off"),
         ],
         "notes": "Pair record (2-D, 10 atoms): two loudspeaker numbers, the 2x2 inverse row by "
                  "row, x1 y1 x2 y2. Triplet record (3-D, 21 atoms): three loudspeaker numbers, "
                  "the 3x3 inverse row by row, the three x, the three y, the three z. "
                  "Errors go to the console.",
-        "number_box": False,
+        "layout_file": True,
     },
     "pathpointQX": {
         "object": "pathpointQX",
@@ -60,10 +64,9 @@ HELPS = {
             ("int 2", "int, as a message: beyond 1 the curve extrapolates"),
             ("bang", "does nothing"),
         ],
-        "notes": "Drag the number box to move along the curve. assist and dblclick are called "
-                 "by the host itself and do nothing.",
-        "pd_notes": "Drag the number box to move along the curve.",
-        "number_box": True,
+        "notes": "assist and dblclick are called by the host itself and do nothing.",
+        "pd_notes": "",
+        "scrub": True,
     },
 }
 
@@ -71,12 +74,9 @@ SEVEN_ONE_FOUR = "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -
 HELPS["rig_check"] = {
     "object": "rig_check",
     "title": "rig_check: what a panner makes of a loudspeaker-matrices message",
-    "intro": "Send it what rig_layout sends. It answers, one message each, in this order: "
-             "regions N; unused and the loudspeakers in no region; coverage and overlap (fractions "
-             "of 20000 test directions, 3600 for a ring); hole AZ EL (the uncovered direction "
-             "farthest from every loudspeaker) or hole none; energy RE AZ EL (the smallest energy "
-             "vector length r_E, 1 at a loudspeaker, and where) or energy none; weakest and the "
-             "numbers of the region a panner uses there.",
+    "intro": "Send it what rig_layout sends. It answers, one message each, in this order: regions, "
+             "unused, coverage, overlap, hole, energy, weakest. Below, each answer shows in a box of "
+             "its own with what it means beside it, and goes to the console.",
     "messages": [
         ("loudspeaker-matrices 2 4 4 2 -0.5077133 -0.87938523 0.9541889 -0.34729636 -0.34202012 "
          "-0.9396926 0.8660254 -0.5 2 1 0.57735026 -1 0.57735026 1 0.8660254 -0.5 0.8660254 0.5 "
@@ -106,96 +106,100 @@ HELPS["rig_check"] = {
     "pd_notes": "A hole is a direction that no region covers: a panner has no gains there. The "
                 "usual remedy is a loudspeaker added where the hole is, its output left "
                 "unconnected or mixed to its neighbours. A low r_E says the sound smears there.",
-    "number_box": False,
+    "answers": True,
 }
 
-CHAR_WIDTH = 7
-ROW = 30
+
+MESSAGE_WIDTH = 420                           # the message boxes' column
+NOTE_X = MARGIN + MESSAGE_WIDTH + 16          # the comments beside them
+NOTE_WIDTH = 400
+FULL_WIDTH = NOTE_X + NOTE_WIDTH - MARGIN     # a comment across both columns
+SCRUB_STEPS = 100                             # the number box's steps from t = 0 to t = 1
 
 
-class Patcher:
-    def __init__(self):
-        self.boxes, self.lines = [], []
-
-    def box(self, maxclass, text, x, y, inlets, outlets, **extra):
-        ident = f"obj-{len(self.boxes) + 1}"
-        width = max(40, CHAR_WIDTH * len(text) + 16) if text else 50
-        box = {"id": ident, "maxclass": maxclass, "numinlets": inlets, "numoutlets": outlets,
-               "patching_rect": [x, y, min(width, 560), 22]}
-        if outlets:
-            box["outlettype"] = [""] * outlets
-        if text:
-            box["text"] = text
-        box.update(extra)
-        self.boxes.append({"box": box})
-        return ident
-
-    def comment(self, text, x, y, width=560):
-        ident = self.box("comment", text, x, y, 1, 0)
-        self.boxes[-1]["box"]["patching_rect"][2] = width
-        if len(text) * CHAR_WIDTH > width:
-            self.boxes[-1]["box"]["patching_rect"][3] = 22 * (1 + len(text) * CHAR_WIDTH // width)
-            self.boxes[-1]["box"]["linecount"] = 1 + len(text) * CHAR_WIDTH // width
-        return ident
-
-    def connect(self, source, outlet, destination, inlet):
-        self.lines.append({"patchline": {"source": [source, outlet], "destination": [destination, inlet]}})
-
-    def json(self, height):
-        return {"patcher": {
-            "fileversion": 1,
-            "appversion": {"major": 8, "minor": 5, "revision": 0, "architecture": "x64", "modernui": 1},
-            "classnamespace": "box",
-            "rect": [100.0, 100.0, 960.0, float(height + 60)],
-            "gridsize": [15.0, 15.0],
-            "boxes": self.boxes,
-            "lines": self.lines,
-        }}
+def rows_of_messages(p, messages):
+    """One row per (message, comment); returns the message boxes."""
+    return [p.row(p.message(text, MESSAGE_WIDTH), comment(note, x=NOTE_X, width=NOTE_WIDTH))[0]
+            for text, note in messages]
 
 
-def make(name, help_):
-    p = Patcher()
-    p.comment(help_["title"], 20, 10, 760)
-    p.boxes[-1]["box"]["fontsize"] = 16
-    p.comment(help_["intro"], 20, 40, 760)
-    y = 90
-    senders = []
-    for text, note in help_["messages"]:
-        senders.append(p.box("message", text, 20, y, 2, 1))
-        p.comment(note, 540, y, 400)
-        y += ROW
-    if help_["number_box"]:
-        senders.append(p.box("flonum", "", 20, y, 1, 2, format=6, parameter_enable=0))
-        p.boxes[-1]["box"]["outlettype"] = ["", "bang"]
-        p.comment("t, dragged", 540, y, 400)
-        y += ROW
-    feeder_senders, feeder = [], None
+def scrub_rows(p):
+    """A number box of hundredths, scaled to t in [0, 1]: a drag moves along the curve."""
+    box, _ = p.row(number(low=0, high=SCRUB_STEPS),
+                   comment(f"drag: t from 0 to 1 in steps of 1/{SCRUB_STEPS}, the curve's points",
+                           x=NOTE_X, width=NOTE_WIDTH))
+    # Max divides ints as ints unless the argument is a float.
+    scale = p.row(obj(f"/ {SCRUB_STEPS}" + ("." if p.host == "max" else ""), inlets=2))
+    p.connect(box, 0, scale)
+    return scale
+
+
+def layout_file_rows(p):
+    """The standard layouts read from their message file, one picked by its number."""
+    names = layout_files.names()
+    listing = ", ".join(f"{k} {name}" for k, name in enumerate(names))
+    if p.host == "pd":
+        where = (f"examples/{layout_files.TEXT} holds the standard layouts, one message a line, "
+                 "read by [text define] (here) or [qlist]:")
+    else:
+        where = (f"examples/{layout_files.COLL} holds the standard layouts by number, read by "
+                 f"[coll] (here); {layout_files.TEXT} holds them one a line, for [text]:")
+    p.row(comment(where, width=FULL_WIDTH))
+    p.row(comment(listing, width=FULL_WIDTH))
+    if p.host == "pd":
+        load = p.row(obj("loadbang"))
+        read = p.row(msg(f"read examples/{layout_files.TEXT}"))
+        store = p.row(obj("text define $0-layouts"))
+        p.chain(load, read, store)
+    pick, _ = p.row(number(low=0, high=len(names) - 1),
+                    comment("the layout's number: drag it, or click and type; rig_layout then sends its message",
+                            x=NOTE_X, width=NOTE_WIDTH))
+    if p.host == "pd":
+        steps = [p.row(obj("text get $0-layouts", inlets=2)), p.row(obj("list trim")),
+                 p.row(obj("route rig_layout", inlets=2, outlets=2))]
+    else:
+        steps = [p.row(obj(f"coll {layout_files.COLL}", inlets=1, outlets=4))]
+    order = p.row(obj("t b a" if p.host == "pd" else "t b l", outlets=2))
+    p.chain(pick, *steps, order)
+    return order
+
+
+def build(p, name, help_):
+    """Lays out the help of `name` into patch `p` (a PdPatch or a MaxPatch)."""
+    p.row(comment(help_["title"], width=FULL_WIDTH))
+    p.row(comment(help_["intro"], width=FULL_WIDTH))
+    senders = rows_of_messages(p, help_["messages"])
+    if help_.get("scrub"):
+        senders.append(scrub_rows(p))
+    into_object = []
+    if help_.get("layout_file"):
+        order = layout_file_rows(p)
+        into_object = [(order, 1), (order, 0)]
+    feeder = None
     if "feeder" in help_:
-        y += 10
-        p.comment(f"into {help_['feeder']['object']}, whose output goes into {name}:", 20, y, 760)
-        y += ROW
-        for text, note in help_["feeder"]["messages"]:
-            feeder_senders.append(p.box("message", text, 20, y, 2, 1))
-            p.comment(note, 540, y, 400)
-            y += ROW
-        y += 10
-        feeder = p.box("newobj", help_["feeder"]["object"], 20, y, 1, 1)
-        for s in feeder_senders:
-            p.connect(s, 0, feeder, 0)
-        y += 20
-    y += 20
-    obj = p.box("newobj", help_["object"], 20, y, 1, 1)
+        p.row(comment(f"into {help_['feeder']['object']}, whose output goes into {name}:", width=FULL_WIDTH))
+        fed = rows_of_messages(p, help_["feeder"]["messages"])
+        feeder = p.row(obj(help_["feeder"]["object"]))
+        for s in fed:
+            p.connect(s, 0, feeder)
+    target = p.row(obj(help_["object"]))
     for s in senders:
-        p.connect(s, 0, obj, 0)
-    if feeder:
-        p.connect(feeder, 0, obj, 0)
-    y += 50
-    printer = p.box("newobj", f"print {name}", 20, y, 1, 0)
-    p.connect(obj, 0, printer, 0)
-    p.comment("the output appears in the console", 540, y, 400)
-    y += 40
-    p.comment(help_["notes"], 20, y, 760)
-    return p.json(y + 60)
+        p.connect(s, 0, target)
+    for source, outlet in into_object:
+        p.connect(source, outlet, target)
+    if feeder is not None:
+        p.connect(feeder, 0, target)
+    console = "the console" if p.host == "max" else "Pd's window"
+    if help_.get("answers"):
+        answers_display(p, target, f"print {name}", console)
+    else:
+        printer, _ = p.row(obj(f"print {name}", outlets=0),
+                           comment(f"the output appears in {console}", x=NOTE_X, width=NOTE_WIDTH))
+        p.connect(target, 0, printer)
+    notes = help_.get("pd_notes", help_["notes"]) if p.host == "pd" else help_["notes"]
+    if notes:
+        p.row(comment(notes, width=FULL_WIDTH))
+    return p
 
 
 def main():
@@ -204,8 +208,7 @@ def main():
     os.makedirs(sys.argv[1], exist_ok=True)
     for name, help_ in HELPS.items():
         with open(os.path.join(sys.argv[1], f"{name}.maxhelp"), "w") as f:
-            json.dump(make(name, help_), f, indent=2)
-            f.write("\n")
+            f.write(build(MaxPatch(), name, help_).text())
 
 
 if __name__ == "__main__":

@@ -7,8 +7,8 @@
 Writes the Max patches (and with --pd the Pd patches) into DIR. A Max patch:
 the JSON parses, box ids are unique, every patch line joins an existing
 outlet to an existing inlet, every object box names a class it may
-(rig_layout, rig_check, print, route, prepend) with that class's inlets and
-outlets, and every message box wired to rig_layout, sent to it by hostrun
+(rig_layout, rig_check, print, route, prepend, gate) with that class's
+inlets and outlets, no two boxes overlap and none is too short for its text, and every message box wired to rig_layout, sent to it by hostrun
 message by message (after the patch's first layout when it holds none),
 gives a loudspeaker-matrices message and no console line. A Pd patch opens in Pd with every object created and Pd silent.
 """
@@ -19,13 +19,13 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pd"))
-from max_patcher import read_patcher  # noqa: E402
+from max_patcher import layout_problems, read_patcher  # noqa: E402
 from outcome import report  # noqa: E402
 from pd_batch import open_problems, write_quit_patch  # noqa: E402
 
 # Inlets and outlets of the classes a patch may hold (route: one outlet per
 # selector and one for the rest).
-CLASSES = {"rig_layout": (1, 1), "rig_check": (1, 1), "print": (1, 0), "prepend": (2, 1)}
+CLASSES = {"rig_layout": (1, 1), "rig_check": (1, 1), "print": (1, 0), "prepend": (2, 1), "gate": (2, 1)}
 
 
 def check_max(path, args):
@@ -41,6 +41,7 @@ def check_max(path, args):
             elif (box["numinlets"], box["numoutlets"]) != shape:
                 failures.append(f"object box {box.get('text')!r}: {box['numinlets']} inlets and "
                                 f"{box['numoutlets']} outlets, not {shape[0]} and {shape[1]}")
+    failures += layout_problems(path)
     wires = [(src, dst) for src, _, dst, _ in wires]
     layouts = [b["id"] for b in boxes.values() if b.get("text", "").split()[:1] == ["rig_layout"]]
     into = [m for m in boxes.values() if m["maxclass"] == "message" and any((m["id"], l) in wires for l in layouts)]

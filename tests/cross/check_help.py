@@ -7,14 +7,16 @@
 Writes the help patchers into DIR with MAKE_HELP.py, then for each
 NAME.maxhelp: the JSON parses; box ids are unique; every patch line joins
 an existing outlet to an existing inlet; there is one object box of class
-NAME, every message box is wired to its inlet or to that of an object box
-wired to it (rig_layout into rig_check), and its outlet to a print box.
+NAME, every message box that no box feeds is wired to its inlet or to that
+of one of our objects wired to it (rig_layout into rig_check), and its
+output reaches a print box; the layout as Max draws it holds no two boxes
+that overlap and no box too short for its text (max_patcher.layout_problems).
 With --hostrun, the message boxes wired to the object are sent in patch
 order to an instance made with the object box's arguments, those wired to
 the object before it to an instance of that class, and none may be answered
 "doesn't understand" or "bad arguments". With --refpages, DOCS/NAME.maxref.xml
 parses and its methods are exactly the selectors the message boxes send
-(besides those only the host calls).
+(besides those only the host calls, and those the help leaves out).
 """
 import argparse
 import glob
@@ -24,10 +26,13 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-from max_patcher import read_patcher
+from max_patcher import layout_problems, read_patcher
 from outcome import report
 
 HOST_ONLY = {"assist", "dblclick"}
+# Accepted and documented, but changing nothing: the help leaves it out.
+INERT = {"enabletrace"}
+OBJECTS = {"rig_layout", "rig_check", "pathpointQX"}
 NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
 INTEGER = re.compile(r"[+-]?\d+$")
 
@@ -50,16 +55,26 @@ def check(path, args):
     if len(objects) != 1:
         return failures + [f"{len(objects)} object boxes of class {name}, not one"]
     obj = objects[0]
-    feeders = [boxes[s] for s, _, d, _ in wires if d == obj["id"] and boxes[s]["maxclass"] == "newobj"]
-    all_messages = [b for b in boxes.values() if b["maxclass"] == "message"]
+    feeders = [boxes[s] for s, _, d, _ in wires if d == obj["id"] and boxes[s]["maxclass"] == "newobj"
+               and boxes[s].get("text", "").split()[:1] in [[o] for o in OBJECTS]]
+    # Boxes that something feeds show answers; the others are clicked.
+    fed_boxes = {d for _, _, d, _ in wires}
+    all_messages = [b for b in boxes.values() if b["maxclass"] == "message" and b["id"] not in fed_boxes]
     messages = [m for m in all_messages if (m["id"], 0, obj["id"], 0) in wires]
     fed = {f["id"]: [m for m in all_messages if (m["id"], 0, f["id"], 0) in wires] for f in feeders}
     for m in all_messages:
         if m not in messages and not any(m in ms for ms in fed.values()):
             failures.append(f"message box {m.get('text')!r} is not wired to {name}")
-    if not any(s == obj["id"] and boxes[d]["maxclass"] == "newobj"
-               and boxes[d].get("text", "").split()[:1] == ["print"] for s, _, d, _ in wires):
+    reached, todo = set(), [obj["id"]]
+    while todo:
+        source = todo.pop()
+        for s, _, d, _ in wires:
+            if s == source and d not in reached:
+                reached.add(d)
+                todo.append(d)
+    if not any(boxes[d].get("text", "").split()[:1] == ["print"] for d in reached):
         failures.append(f"the output of {name} goes to no print box")
+    failures += layout_problems(path)
 
     if args.hostrun:
         command = [args.hostrun]
@@ -86,7 +101,7 @@ def check(path, args):
         page = ET.parse(os.path.join(args.refpages, f"{name}.maxref.xml")).getroot()
         if page.get("name") != name:
             failures.append(f"reference page names {page.get('name')!r}")
-        methods = {m.get("name") for m in page.iter("method")} - HOST_ONLY
+        methods = {m.get("name") for m in page.iter("method")} - HOST_ONLY - INERT
         shown = {selector(m["text"]) for m in messages}
         if methods != shown:
             failures.append(f"reference page methods {sorted(methods)}, help shows {sorted(shown)}")

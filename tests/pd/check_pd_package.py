@@ -33,7 +33,8 @@ FOLDER = "rig-tools-pd"
 PLATFORMS = ["Linux-amd64-32", "Linux-arm64-32", "Darwin-amd64-32", "Darwin-arm64-32", "Windows-amd64-32"]
 EXTENSIONS = [".l_amd64", ".l_arm64", ".d_fat", ".m_amd64"]
 OBJECTS = ["rig_layout", "pathpointQX", "rig_check"]
-EXAMPLES = ["examples/rig-layouts-" + g + ".pd" for g in ("bs2051", "domes", "horizontal", "solids")]
+EXAMPLES = ["examples/rig-layouts-" + g + ".pd" for g in ("bs2051", "domes", "horizontal", "solids")] + \
+    ["examples/rig-layouts.txt"]
 FILES = sorted([o + e for o in OBJECTS for e in EXTENSIONS] + [o + "-help.pd" for o in OBJECTS]
                + ["README.md", "LICENSE", f"{FOLDER}-meta.pd"] + EXAMPLES)
 

@@ -47,7 +47,8 @@ function(rig_pd_tests prefix)
   add_test(NAME ${prefix}.help_patches
     COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_help.py --pd ${arg_PD}
             --externals ${arg_EXTERNALS} ${emulator}
-            --make-help ${CMAKE_SOURCE_DIR}/package/help/make_pd_help.py --out ${CMAKE_CURRENT_BINARY_DIR}/help)
+            --make-help ${CMAKE_SOURCE_DIR}/package/help/make_pd_help.py --out ${CMAKE_CURRENT_BINARY_DIR}/help
+            --make-examples ${CMAKE_SOURCE_DIR}/package/examples/make_examples.py)
   add_test(NAME ${prefix}.rig_check_figures
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/cross/compare_check.py --hostrun ${arg_HOSTRUN}
             --pd ${arg_PD} --externals ${arg_EXTERNALS} ${emulator} --work ${CMAKE_CURRENT_BINARY_DIR}/check
