@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include "max_api.h"
+#include "../math/saturation.h"
 
 namespace host_core {
 
@@ -59,16 +60,6 @@ inline ClassInfo class_info(const char *name, method create, method destroy, lon
     return ClassInfo{gensym(name), create, destroy, size, creation};
 }
 
-// Float to integer as the host converts a message argument: toward zero,
-// saturated to the 64-bit range, NaN as 0.
-inline t_atom_long saturate_to_long(double v) {
-    if (v != v) return 0;
-    constexpr double LIMIT = 9223372036854775808.0; // 2^63
-    if (v >= LIMIT) return INT64_MAX;
-    if (v <= -LIMIT) return INT64_MIN;
-    return static_cast<t_atom_long>(v);
-}
-
 // The one numeric argument of a Long or Float routine: 0 when absent.
 // False when the first argument is not a number.
 inline bool numeric_argument(long argc, const t_atom *argv, t_atom_long &as_long, double &as_float) {
@@ -81,7 +72,8 @@ inline bool numeric_argument(long argc, const t_atom *argv, t_atom_long &as_long
         as_float = static_cast<double>(argv[0].a_w.w_long);
         return true;
     case A_FLOAT:
-        as_long = saturate_to_long(argv[0].a_w.w_float);
+        // Toward zero, saturated to the 64-bit range, NaN as 0.
+        as_long = saturate_to_int64(argv[0].a_w.w_float);
         as_float = argv[0].a_w.w_float;
         return true;
     default: return false;

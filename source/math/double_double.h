@@ -22,6 +22,7 @@
 #include <stdint.h>
 
 #include "rounded_math.h"
+#include "veltkamp_split.h"
 
 namespace {
 
@@ -62,18 +63,11 @@ inline dd fast_two_sum(double a, double b) {
     return {s, b - (s - a)};
 }
 
-// Veltkamp's split into two halves of 26 bits, for the exact product.
-inline dd split(double a) {
-    const double c = 134217729.0 * a; // 2^27 + 1
-    const double hi = c - (c - a);
-    return {hi, a - hi};
-}
-
 // Dekker's exact product: a * b = hi + lo.
 inline dd two_prod(double a, double b) {
     const double p = a * b;
-    const dd x = split(a);
-    const dd y = split(b);
+    const split_halves x = veltkamp_split(a);
+    const split_halves y = veltkamp_split(b);
     return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
 }
 

@@ -35,11 +35,7 @@ void put_pair(t_atom *&out, int first, int second, const float *inverse, const f
 void sort_by_azimuth(t_speaker *speakers, int *order, int count) {
     for (int i = 0; i < count; ++i) {
         t_speaker &s = speakers[i];
-        const float e = s.elevation * DEG_TO_RAD;
-        const float a = s.azimuth * DEG_TO_RAD;
-        s.x = rounded_cosf(a) * rounded_cosf(e);
-        s.y = rounded_sinf(a) * rounded_cosf(e);
-        s.z = rounded_sinf(e);
+        set_unit_vector(s);
         const float magnitude = fabsf(s.y);
         const float sign = static_cast<double>(magnitude) <= SIGN_THRESHOLD ? 1.0f : s.y / magnitude;
         s.azimuth = rounded_acosf(s.x) * RAD_TO_DEG * sign;

@@ -3,14 +3,11 @@
 #ifndef RIG_TOOLS_LAYOUT_TYPES_H
 #define RIG_TOOLS_LAYOUT_TYPES_H
 
+#include "../math/direction_vector.h"
 #include "loudspeaker_matrices.h"
 
 // SPEAKER_CAPACITY and TRIPLET_CAPACITY come with the message's layout.
 constexpr int PAIR_CAPACITY = SPEAKER_CAPACITY * (SPEAKER_CAPACITY - 1) / 2;
-
-// Single-precision factors nearest to pi/180 and 180/pi.
-constexpr float DEG_TO_RAD = 0.017453292f;
-constexpr float RAD_TO_DEG = 57.29578f;
 
 // One loudspeaker: unit direction vector and the angles in degrees.
 struct t_speaker {
@@ -20,5 +17,13 @@ struct t_speaker {
     float azimuth;
     float elevation;
 };
+
+// Sets the unit vector of `s` from its azimuth and elevation.
+inline void set_unit_vector(t_speaker &s) {
+    const vec3 v = direction_vector(s.azimuth, s.elevation);
+    s.x = v.x;
+    s.y = v.y;
+    s.z = v.z;
+}
 
 #endif

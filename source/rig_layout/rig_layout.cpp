@@ -5,8 +5,7 @@
 #include "triangulation.h"
 
 #include "instance_lock.h"
-
-#include "../math/rounded_math.h"
+#include "../math/saturation.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -33,24 +32,13 @@ constexpr double FLOAT_OVERFLOW_EDGE = 0x1.ffffffp127;
 // Only integer and float atoms count as numbers.
 bool is_number(const t_atom &a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
 
-// The nearest 32-bit value.
-int32_t saturate_to_int32(t_atom_long value) {
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // A dimension or loudspeaker number: an integer atom as it is, a float atom
 // truncated toward zero; both saturate to 32 bits and NaN reads as 0, so an
 // out-of-range value is refused by the caller's range test, never wrapped.
 // Precondition: `a` is a number (is_number).
 int32_t read_integer(const t_atom &a) {
     if (a.a_type == A_LONG) return saturate_to_int32(a.a_w.w_long);
-    const double value = a.a_w.w_float;
-    if (value != value) return 0;
-    if (value >= 2147483648.0) return INT32_MAX;
-    if (value <= -2147483649.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
+    return saturate_to_int32(saturate_to_int64(a.a_w.w_float));
 }
 
 // An angle in single precision. Returns false for an atom that is not a
@@ -134,14 +122,7 @@ void parse_direction_list(const t_rig_layout *x, long argc, t_atom *argv, parsed
         }
     }
 
-    for (int i = 0; i < p.speaker_count; ++i) {
-        t_speaker &speaker = p.speakers[i];
-        const float a = speaker.azimuth * DEG_TO_RAD;
-        const float e = speaker.elevation * DEG_TO_RAD;
-        speaker.x = rounded_cosf(a) * rounded_cosf(e);
-        speaker.y = rounded_sinf(a) * rounded_cosf(e);
-        speaker.z = rounded_sinf(e);
-    }
+    for (int i = 0; i < p.speaker_count; ++i) set_unit_vector(p.speakers[i]);
     p.directions_ok = 1;
 }
 

@@ -1,6 +1,6 @@
-// Spherical geometry of loudspeaker directions: the small vector helpers and
-// the steps of the spherical tests that the triangulation rests on, which
-// the selection takes from its tables. The four tests written out whole
+// Spherical geometry of loudspeaker directions (their vector helpers are
+// float_vectors.h): the steps of the spherical tests that the triangulation
+// rests on, which the selection takes from its tables. The four tests written out whole
 // (arc_angle, triplet_spread, arcs_cross, speaker_inside) are the tests'
 // reference, tests/reference/literal_geometry.h. All arithmetic is single
 // precision; a comparison with a threshold widens the float to double.
@@ -10,32 +10,10 @@
 #include <math.h>
 
 #include "layout_types.h"
+#include "../math/float_vectors.h"
 #include "../math/rounded_math.h"
 
-// A direction; its length need not be 1.
-struct vec3 {
-    float x;
-    float y;
-    float z;
-};
-
 inline vec3 direction_of(const t_speaker &s) { return {s.x, s.y, s.z}; }
-
-inline float dot(vec3 u, vec3 w) { return u.x * w.x + u.y * w.y + u.z * w.z; }
-
-inline vec3 cross(vec3 u, vec3 w) {
-    return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
-}
-
-inline vec3 scaled(vec3 u, float factor) { return {u.x * factor, u.y * factor, u.z * factor}; }
-
-inline float length(vec3 u) { return sqrtf(dot(u, u)); }
-
-// u divided by its length, component by component; NaN for a zero vector.
-inline vec3 unit(vec3 u) {
-    const float len = length(u);
-    return {u.x / len, u.y / len, u.z / len};
-}
 
 // The great-circle angle, 0 to pi, from its cosine before clamping: a cosine
 // rounded beyond ±1 gives 0 or pi, never NaN; a NaN passes the clamp

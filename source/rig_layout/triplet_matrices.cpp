@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "rig_layout.h"
+#include "selection/lanes.h"
 
 namespace {
 
@@ -25,22 +26,12 @@ int inverse_is_finite(const t_triplet &node) {
     return (carried & 0x80000000u) ? 0 : 1;
 }
 
-typedef float float4 __attribute__((vector_size(16)));
+using greedy::float4;
+using greedy::packed_cross;
 
 // A loudspeaker's x, y, z, and its azimuth in the fourth lane, which no
 // result uses (each row's fourth lane is overwritten or left unstored).
 inline float4 direction4(const t_speaker &s) { return float4{s.x, s.y, s.z, s.azimuth}; }
-
-// u × w, a component in each of the first three lanes: (u_y w_z - u_z w_y,
-// u_z w_x - u_x w_z, u_x w_y - u_y w_x), each lane one difference of two
-// products as the scalar form writes it.
-inline float4 cross4(float4 u, float4 w) {
-    const float4 u_yzx = __builtin_shufflevector(u, u, 1, 2, 0, 3);
-    const float4 u_zxy = __builtin_shufflevector(u, u, 2, 0, 1, 3);
-    const float4 w_yzx = __builtin_shufflevector(w, w, 1, 2, 0, 3);
-    const float4 w_zxy = __builtin_shufflevector(w, w, 2, 0, 1, 3);
-    return u_yzx * w_zxy - u_zxy * w_yzx;
-}
 
 // The inverse of the matrix whose columns are the directions of the
 // triplet's three loudspeakers, row by row, into node.inverse; no test of D.
@@ -52,9 +43,9 @@ void compute_inverse(t_triplet &node, const t_speaker *speakers) {
     const t_speaker &a = speakers[node.indices[0]];
     const t_speaker &b = speakers[node.indices[1]];
     const t_speaker &c = speakers[node.indices[2]];
-    const float4 bc = cross4(direction4(b), direction4(c));
-    const float4 ca = cross4(direction4(c), direction4(a));
-    const float4 ab = cross4(direction4(a), direction4(b));
+    const float4 bc = packed_cross(direction4(b), direction4(c));
+    const float4 ca = packed_cross(direction4(c), direction4(a));
+    const float4 ab = packed_cross(direction4(a), direction4(b));
     const float m1 = bc[0];
     const float m2 = b.x * c.z - c.x * b.z;
     const float m3 = bc[2];

@@ -239,6 +239,11 @@ TEST_F(LayoutTest, LsTripletsChecksTheWholeMessageFirst) {
         {"9 0 1", {"rig_layout: Loudspeaker number 9 out of range (1 to 4)!"}, old_list},
         {"4294967297 1 2", {"rig_layout: Loudspeaker number 2147483647 out of range (1 to 4)!"}, old_list},
         {"-1e300 1 2", {"rig_layout: Loudspeaker number -2147483648 out of range (1 to 4)!"}, old_list},
+        // A float truncates toward zero, then saturates to 32 bits.
+        {"1e300 1 2", {"rig_layout: Loudspeaker number 2147483647 out of range (1 to 4)!"}, old_list},
+        {"2147483647.9 1 2", {"rig_layout: Loudspeaker number 2147483647 out of range (1 to 4)!"}, old_list},
+        {"-2147483648.9 1 2", {"rig_layout: Loudspeaker number -2147483648 out of range (1 to 4)!"}, old_list},
+        {"-2147483649.5 1 2", {"rig_layout: Loudspeaker number -2147483648 out of range (1 to 4)!"}, old_list},
         {repeated("1 2 3", 1561), {too_many}, old_list},
         {repeated("0 0 0", 1561), {too_many}, old_list}, // before the numbers
     };

@@ -30,10 +30,8 @@ constexpr double TOP = 70.0;     // top of the discs
 // path would need a renderer that reads one.
 constexpr double SHADE_REACH = 2.0 * CELL;
 
-Direction normalized(const Direction &d) {
-    const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    return n > 0.0 ? Direction{d.x / n, d.y / n, d.z / n} : d;
-}
+// A zero vector stays as it is.
+Direction normalized(const Direction &d) { return matrices_analysis::arithmetic::unit_or(d, d); }
 
 // One map disc: its centre and which pole it is drawn around.
 struct Disc {
@@ -127,7 +125,7 @@ void write_disc_shading(const MatricesView &view, const Disc &disc, std::ostream
 // the two are (nearly) equal or opposite, where no single arc is defined.
 std::vector<Direction> arc_samples(const Direction &a, const Direction &b) {
     const Direction ua = normalized(a), ub = normalized(b);
-    const double c = std::min(std::max(ua.x * ub.x + ua.y * ub.y + ua.z * ub.z, -1.0), 1.0);
+    const double c = std::min(std::max(matrices_analysis::arithmetic::dot(ua, ub), -1.0), 1.0);
     const double angle = std::acos(c);
     const double s = std::sin(angle);
     if (s < 1e-6) return {};

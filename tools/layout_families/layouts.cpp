@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "layout_helpers.h"
-#include "rounded_math.h"
 
 using namespace layout_helpers;
 
@@ -13,11 +12,7 @@ t_speaker speaker_from(direction d) {
     t_speaker s;
     s.azimuth = d.azimuth;
     s.elevation = d.elevation;
-    const float a = d.azimuth * DEG_TO_RAD;
-    const float e = d.elevation * DEG_TO_RAD;
-    s.x = rounded_cosf(a) * rounded_cosf(e);
-    s.y = rounded_sinf(a) * rounded_cosf(e);
-    s.z = rounded_sinf(e);
+    set_unit_vector(s);
     return s;
 }
 

@@ -6,23 +6,19 @@
 #include <math.h>
 
 #include "../../math/arc_tangent.h"
+#include "../../math/veltkamp_split.h"
 
 namespace matrices_analysis {
 
 namespace {
 
 using arithmetic::larger;
-using arithmetic::saturated;
 using arithmetic::smaller;
 
 constexpr double PI = 3.14159265358979323846;
 
 // From 2^52 on a double has no fraction left.
 constexpr double NO_FRACTION = 4503599627370496.0;
-
-// Veltkamp's split factor 2^27 + 1: a double splits into two halves of 26
-// bits.
-constexpr double SPLIT_FACTOR = 134217729.0;
 
 // A fraction strictly between 0 and 1 is written as at least one unit and
 // at most this many.
@@ -35,15 +31,13 @@ long long rounded_units(double v, int decimals) {
     for (int i = 0; i < decimals; ++i) scale *= 10.0;
     const double a = fabs(v);
     const double t = a * scale;
-    if (!(t < NO_FRACTION)) return saturated(v * scale);
+    if (!(t < NO_FRACTION)) return saturate_to_int64(v * scale);
     const long long whole = static_cast<long long>(t);
     const double k = static_cast<double>(whole);
     // a * scale - (k + 1/2), exactly in sign: the products of a's two
     // halves with the scale (at most 14 bits) are exact.
-    const double split = a * SPLIT_FACTOR;
-    const double hi = split - (split - a);
-    const double lo = a - hi;
-    const double s = (hi * scale - (k + 0.5)) + lo * scale;
+    const split_halves halves = veltkamp_split(a);
+    const double s = (halves.hi * scale - (k + 0.5)) + halves.lo * scale;
     double units = k;
     if (s > 0.0 || (s == 0.0 && whole % 2 != 0)) units = k + 1.0;
     const long long out = static_cast<long long>(units);

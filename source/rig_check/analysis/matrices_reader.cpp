@@ -12,8 +12,6 @@ namespace matrices_analysis {
 
 namespace {
 
-using arithmetic::saturated;
-
 // Whether finite `v` is an integer: from 2^52 on every double is.
 bool is_whole(double v) {
     return !(v < 4503599627370496.0 && v > -4503599627370496.0) || static_cast<double>(static_cast<long long>(v)) == v;
@@ -37,7 +35,7 @@ void refuse(Refusal &why, RefusalReason reason, long atom, long region, long lon
     why.value = value;
 }
 
-double unit_error(const Direction &d) { return fabs(sqrt(d.x * d.x + d.y * d.y + d.z * d.z) - 1.0); }
+double unit_error(const Direction &d) { return fabs(arithmetic::length(d) - 1.0); }
 
 long record_atoms(int dimension) { return dimension == 2 ? PAIR_ATOMS : TRIPLET_ATOMS; }
 
@@ -50,7 +48,7 @@ bool read_numbers(const AtomSource &source, const Header &header, long first, lo
             return false;
         }
         if (a.value < 1.0 || a.value > header.loudspeakers) {
-            refuse(why, REFUSED_NUMBER_RANGE, first + k + 1, record, saturated(a.value));
+            refuse(why, REFUSED_NUMBER_RANGE, first + k + 1, record, saturate_to_int64(a.value));
             return false;
         }
         r.numbers[k] = static_cast<int>(a.value);
@@ -134,13 +132,13 @@ bool read_header(const AtomSource &source, Header &header, Refusal &why) {
         return false;
     }
     if (dimension.value != 2.0 && dimension.value != 3.0) {
-        refuse(why, REFUSED_DIMENSION, 1, 0, saturated(dimension.value));
+        refuse(why, REFUSED_DIMENSION, 1, 0, saturate_to_int64(dimension.value));
         return false;
     }
     header.dimension = static_cast<int>(dimension.value);
     why.dimension = header.dimension;
     if (!integer_in(count, 1.0, LOUDSPEAKER_CAPACITY)) {
-        refuse(why, REFUSED_LOUDSPEAKER_COUNT, 2, 0, saturated(count.value));
+        refuse(why, REFUSED_LOUDSPEAKER_COUNT, 2, 0, saturate_to_int64(count.value));
         return false;
     }
     header.loudspeakers = static_cast<int>(count.value);

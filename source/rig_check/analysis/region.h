@@ -8,6 +8,9 @@
 #ifndef RIG_TOOLS_ANALYSIS_REGION_H
 #define RIG_TOOLS_ANALYSIS_REGION_H
 
+#include <math.h>
+
+#include "../../math/saturation.h"
 #include "loudspeaker_matrices.h"
 
 namespace matrices_analysis {
@@ -66,18 +69,17 @@ inline double smaller(double a, double b) { return a < b ? a : b; }
 
 inline double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+inline double length(const Direction &d) { return sqrt(dot(d, d)); }
+
+// d divided by its length, or `fallback` where the length is 0 or NaN.
+inline Direction unit_or(const Direction &d, const Direction &fallback) {
+    const double n = length(d);
+    return n > 0.0 ? Direction{d.x / n, d.y / n, d.z / n} : fallback;
+}
+
 // Row `row` of the inverse of `r` times `d`: the gain of its loudspeaker.
 inline double gain(const Region &r, int row, const Direction &d) {
     return r.inverse[row][0] * d.x + r.inverse[row][1] * d.y + r.inverse[row][2] * d.z;
-}
-
-// `v` as a 64-bit integer, saturated (NaN reads as 0), for the texts.
-inline long long saturated(double v) {
-    constexpr double TWO_TO_63 = 9223372036854775808.0;
-    if (!(v == v)) return 0;
-    if (v >= TWO_TO_63) return 9223372036854775807LL;
-    if (v <= -TWO_TO_63) return -9223372036854775807LL - 1;
-    return static_cast<long long>(v);
 }
 
 } // namespace arithmetic

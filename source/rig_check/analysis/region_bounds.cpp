@@ -33,7 +33,7 @@ void set_bounds(Region &r) {
         u.y += r.direction[k].y;
         u.z += r.direction[k].z;
     }
-    const double n = sqrt(dot(u, u));
+    const double n = arithmetic::length(u);
     r.energy_floor = -HUGE_VAL;
     if (n > 0.0 && n < HUGE_VAL) {
         u = Direction{u.x / n, u.y / n, u.z / n};

@@ -67,8 +67,7 @@ void close_cell(const TestSet &set, Cell &cell) {
         sum.y += set.point[i].y;
         sum.z += set.point[i].z;
     }
-    const double n = sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
-    cell.centre = n > 0.0 ? Direction{sum.x / n, sum.y / n, sum.z / n} : Direction{1.0, 0.0, 0.0};
+    cell.centre = arithmetic::unit_or(sum, Direction{1.0, 0.0, 0.0});
     double least = 1.0;
     for (long i = cell.begin; i < cell.end; ++i) least = smaller(least, dot(set.point[i], cell.centre));
     const double c = larger(smaller(least, 1.0), -1.0) - CELL_WIDENING;

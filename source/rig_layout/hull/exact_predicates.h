@@ -7,6 +7,8 @@
 
 #include <math.h>
 
+#include "../../math/veltkamp_split.h"
+
 namespace hull {
 
 struct point {
@@ -54,11 +56,9 @@ struct expansion {
     // two halves of 26 bits makes each half times r exact too.
     void add_product(double p, double q, double r, bool negate) {
         const double pq = negate ? -(p * q) : p * q;
-        const double t = 134217729.0 * pq;
-        const double high = t - (t - pq);
-        const double low = pq - high;
-        add(high * r);
-        add(low * r);
+        const split_halves halves = veltkamp_split(pq);
+        add(halves.hi * r);
+        add(halves.lo * r);
     }
 
     int sign() const { return count == 0 ? 0 : (part[count - 1] > 0.0 ? 1 : -1); }

@@ -1,6 +1,7 @@
-// Four floats or four integers at a time, for the selection's scans. Each
-// lane computes as the scalar code would, in single precision, so a lane's
-// result is bit for bit that of the scalar steps.
+// Four floats or four integers at a time, for the selection's scans and the
+// triplets' matrices (triplet_matrices.cpp). Each lane computes as the
+// scalar code would, in single precision, so a lane's result is bit for bit
+// that of the scalar steps.
 #ifndef RIG_TOOLS_SELECTION_LANES_H
 #define RIG_TOOLS_SELECTION_LANES_H
 
@@ -110,6 +111,17 @@ inline float4 lane_length(lanes3 u) { return lane_sqrt(lane_dot(u, u)); }
 
 // u divided by `length` (its own, from lane_length), as unit divides.
 inline lanes3 lane_divided(lanes3 u, float4 length) { return {u.x / length, u.y / length, u.z / length}; }
+
+// One direction packed x, y, z in the first three lanes (the fourth is
+// carried along, unused): u × w as cross writes it, each of the first
+// three lanes one difference of two products.
+inline float4 packed_cross(float4 u, float4 w) {
+    const float4 u_yzx = __builtin_shufflevector(u, u, 1, 2, 0, 3);
+    const float4 u_zxy = __builtin_shufflevector(u, u, 2, 0, 1, 3);
+    const float4 w_yzx = __builtin_shufflevector(w, w, 1, 2, 0, 3);
+    const float4 w_zxy = __builtin_shufflevector(w, w, 2, 0, 1, 3);
+    return u_yzx * w_zxy - u_zxy * w_yzx;
+}
 
 } // namespace greedy
 
