@@ -6,10 +6,13 @@
 // (region_finder.h). Every figure equals the one that testing every region
 // at every direction would give. The smallest r_E is sought only where a
 // region's floor under r_E leaves it open; the hole last, from the
-// uncovered directions (hole_search.h).
+// uncovered directions (hole_search.h). Every covered direction adds its
+// r_E to a count per unit of 0.0001, which gives the median, and, when some
+// loudspeakers are marked imaginary, their share of its power.
 #include "figures.h"
 
 #include "energy_vector.h"
+#include "figure_text.h"
 #include "hole_search.h"
 #include "region_bounds.h"
 #include "region_finder.h"
@@ -30,12 +33,10 @@ struct EnergySearch {
     bool open_for(const Region &r) const { return index < 0 || !(r.energy_floor > value); }
 
     // r_E of region `r` (number `region`) at test direction `d` (index
-    // `test_index`) against the smallest so far; the first in the test set
-    // among equals.
-    void consider(const Region &r, long region_number, const Direction &d, long test_index) {
+    // `test_index`), of parts s and p (energy_parts), against the smallest
+    // so far; the first in the test set among equals.
+    void consider(const Region &r, long region_number, const Direction &d, long test_index, double s, double p) {
         if (!open_for(r)) return;
-        double s, p;
-        energy_parts(r, d, s, p);
         const double left = s * (power * power);
         const double right = square * (p * p);
         if (index >= 0 && !(left < right) && !(left == right && test_index < index)) return;
@@ -55,6 +56,40 @@ struct Tally {
     Workspace *work; // null for a view without regions
     long covered, overlapped;
     EnergySearch energy;
+    const bool *imaginary; // null: none marked
+    long below_poor, below_fair;
+    double imaginary_largest, imaginary_sum;
+
+    // A covered direction `d` (index `test_index`) and the region a panner
+    // picks there, number `region_number`, with its gains there.
+    void meet_covered(const Region &r, long region_number, const Direction &d, long test_index,
+                      const double gains[3]) {
+        double s, p;
+        energy_parts(r, d, s, p);
+        const double value = energy_from(s, p);
+        below_poor += value < POOR_ENERGY;
+        below_fair += value < FAIR_ENERGY;
+        const long long units = rounded_units(value, 4);
+        ++work->energy_units[units < 0 ? 0 : (units >= ENERGY_UNITS_CAPACITY ? ENERGY_UNITS_CAPACITY - 1 : units)];
+        energy.consider(r, region_number, d, test_index, s, p);
+        if (imaginary) {
+            const double share = imaginary_share(r, gains);
+            imaginary_sum += share;
+            if (share > imaginary_largest) imaginary_largest = share;
+        }
+    }
+
+    // The share of the power of `gains` on imaginary loudspeakers of `r`.
+    double imaginary_share(const Region &r, const double gains[3]) const {
+        double all = 0.0, marked = 0.0;
+        for (int k = 0; k < r.size; ++k) {
+            const double w = gains[k] * gains[k];
+            all += w;
+            const int n = r.numbers[k];
+            if (n >= 1 && n <= LOUDSPEAKER_CAPACITY && imaginary[n]) marked += w;
+        }
+        return all > 0.0 ? marked / all : 0.0;
+    }
 };
 
 // The directions of `cell` when one region, `region`, holds them all
@@ -62,9 +97,11 @@ struct Tally {
 void meet_held_cell(Tally &t, const Cell &cell, long region) {
     const Region &r = t.view.regions[region];
     t.covered += cell.end - cell.begin;
+    double gains[3] = {0.0, 0.0, 0.0};
     for (long p = cell.begin; p < cell.end; ++p) {
         t.work->uncovered[p] = false;
-        t.energy.consider(r, region, t.set.point[p], t.set.index[p]);
+        if (t.imaginary) region_gains(r, t.set.point[p], gains);
+        t.meet_covered(r, region, t.set.point[p], t.set.index[p], gains);
     }
 }
 
@@ -93,7 +130,7 @@ void meet_cell(Tally &t, int c, const int *candidates, long count) {
             continue;
         }
         ++t.covered;
-        t.energy.consider(t.view.regions[choice.region], choice.region, d, t.set.index[p]);
+        t.meet_covered(t.view.regions[choice.region], choice.region, d, t.set.index[p], choice.gains);
     }
 }
 
@@ -133,16 +170,31 @@ void list_unused(const View &view, const Loudspeakers &speakers, Figures &f) {
         if (!speakers.used[n]) f.unused[f.unused_count++] = n;
 }
 
+// The lower median of the covered directions' r_E from their counts per
+// unit: the unit of the one of rank (covered - 1) / 2.
+long long median_units(const int *counts, long covered) {
+    const long rank = (covered - 1) / 2;
+    long below = 0;
+    for (long u = 0; u < ENERGY_UNITS_CAPACITY; ++u) {
+        below += counts[u];
+        if (below > rank) return u;
+    }
+    return 0;
+}
+
 } // namespace
 
-void analyse(const View &view, Figures &f, Workspace *work) {
+void analyse(const View &view, Figures &f, Workspace *work, const bool *imaginary) {
     const TestSet &set = test_set(view.dimension);
     Loudspeakers speakers;
     collect_loudspeakers(view, speakers);
     list_unused(view, speakers, f);
     f.tests = set.count;
     f.hole = Direction{0.0, 0.0, 0.0};
-    Tally t{view, set, work, 0, 0, EnergySearch{-1, 0.0, 0.0, 0.0, Direction{0.0, 0.0, 0.0}, -1}};
+    Tally t{view, set, work, 0, 0, EnergySearch{-1, 0.0, 0.0, 0.0, Direction{0.0, 0.0, 0.0}, -1},
+            imaginary, 0, 0, 0.0, 0.0};
+    f.hole_radius = HALF_TURN_DEGREES;
+    f.hole_cap = set.count;
     if (view.region_count == 0) {
         // Every direction is uncovered and equally far from the no
         // loudspeakers: the hole is the first of the test set.
@@ -150,9 +202,15 @@ void analyse(const View &view, Figures &f, Workspace *work) {
         f.hole = test_direction(view.dimension, 0);
     } else {
         for (int c = 0; c < set.cell_count; ++c) work->uncovered_in[c] = 0;
+        for (long u = 0; u < ENERGY_UNITS_CAPACITY; ++u) work->energy_units[u] = 0;
         for (int g = 0; g < set.group_count; ++g) meet_group(t, set.groups[g]);
         const HoleTables tables{work->uncovered, work->uncovered_in, work->lower_bound};
         f.has_hole = find_hole(set, speakers, tables, f.hole);
+        if (f.has_hole) measure_hole(set, work->uncovered, f.hole, f.hole_radius, f.hole_cap);
+    }
+    if (!f.has_hole) {
+        f.hole_radius = 0.0;
+        f.hole_cap = 0;
     }
     f.covered = t.covered;
     f.overlapped = t.overlapped;
@@ -160,6 +218,11 @@ void analyse(const View &view, Figures &f, Workspace *work) {
     f.energy = energy_from(t.energy.square, t.energy.power);
     f.energy_at = t.energy.at;
     f.weakest = t.energy.region;
+    f.below_poor_energy = t.below_poor;
+    f.below_fair_energy = t.below_fair;
+    f.median_energy_units = t.covered > 0 ? median_units(work->energy_units, t.covered) : 0;
+    f.imaginary_largest = t.imaginary_largest;
+    f.imaginary_sum = t.imaginary_sum;
 }
 
 } // namespace matrices_analysis
