@@ -44,12 +44,15 @@ constexpr const char *USAGE =
     "  --path DIR   look for the plug-in in DIR (default: beside hostrun)\n"
     "  --layout FILE.json\n"
     "               send first one \"ls-directions\" message with the loudspeakers\n"
-    "               of a JSON layout file (imaginary ones left out)\n"
+    "               of a JSON layout file (imaginary ones after the real ones;\n"
+    "               then \"imaginary N ...\" to rig_check and rig_pan)\n"
     "  --svg FILE   after the messages, draw the last \"loudspeaker-matrices\"\n"
     "               message into FILE (SVG)\n"
     "  --report     at the end, print one line of figures on that message:\n"
     "               report: dimension= loudspeakers= regions= unused= coverage=\n"
-    "               overlap= hole=\n"
+    "               overlap= hole= energy= energy_at= weakest= hole_radius=\n"
+    "               hole_share= hole_at= energy_below_0.5= energy_below_0.7=\n"
+    "               energy_median= imaginary_power= (docs/figures.md)\n"
     "  --           end of options\n"
     "  -h, --help   this text\n";
 
@@ -188,9 +191,18 @@ void send_layout(t_object *x, const layout_view::LayoutMessage &layout) {
     std::fflush(stdout);
 }
 
+// Its imaginary loudspeakers, to a class that takes them.
+void send_imaginary(t_object *x, const std::string &class_name, const layout_view::LayoutMessage &layout) {
+    if (layout.imaginary.empty() || !layout_view::takes_imaginary(class_name)) return;
+    std::vector<t_atom> args(layout.imaginary.size());
+    for (size_t i = 0; i < args.size(); ++i) atom_setlong(&args[i], layout.imaginary[i]);
+    standin_send(x, gensym("imaginary"), static_cast<long>(args.size()), args.data());
+    std::fflush(stdout);
+}
+
 // Steps on what the run produced, after the last message: the picture,
 // then the report line. Returns the exit status.
-int after_messages(const Options &options, const Listener &listener) {
+int after_messages(const Options &options, const Listener &listener, const std::vector<int> &imaginary) {
     if (options.svg_file.empty() && !options.report) return 0;
     layout_view::MatricesView view;
     bool have_view = false;
@@ -198,6 +210,7 @@ int after_messages(const Options &options, const Listener &listener) {
         const std::string why = layout_view::decode_matrices(
             static_cast<long>(listener.last_matrices.size()), listener.last_matrices.data(), view);
         have_view = why.empty();
+        view.imaginary = imaginary;
         if (!have_view)
             std::fprintf(stderr, "hostrun: the last loudspeaker-matrices message cannot be read: %s\n",
                          why.c_str());
@@ -295,7 +308,10 @@ int run(int argc, char **argv) {
     if (!x) return fail("cannot create " + options.class_name + ": " + plugin +
                         " registers no such class, or its creation failed");
 
-    if (!options.layout_file.empty()) send_layout(x, layout);
+    if (!options.layout_file.empty()) {
+        send_layout(x, layout);
+        send_imaginary(x, options.class_name, layout);
+    }
     if (options.sources.empty()) {
         const std::string why = send_standard_input(x);
         if (!why.empty()) {
@@ -315,7 +331,7 @@ int run(int argc, char **argv) {
     }
 
     standin_free(x);
-    int status = after_messages(options, listener);
+    int status = after_messages(options, listener, layout.imaginary);
     std::fflush(stdout);
     return status;
 }

@@ -102,6 +102,9 @@ std::string format_hole_at(const Direction &d);
 // An angle in degrees with one decimal, as the hole's radius.
 std::string format_hole_radius(double degrees);
 
+// r_E given in units of 0.0001, with 4 decimals, trailing zeros dropped.
+std::string format_energy_units(long long units);
+
 // A share from 0 to 1 with 4 decimals, trailing zeros dropped.
 std::string format_share(double share);
 

@@ -117,6 +117,8 @@ std::string format_hole_at(const Direction &d) {
 
 std::string format_hole_radius(double degrees) { return units_text(ma::rounded_units(degrees, 1), 1, false); }
 
+std::string format_energy_units(long long units) { return units_text(units, 4, true); }
+
 std::string format_share(double share) { return units_text(ma::rounded_units(share, 4), 4, true); }
 
 namespace {
@@ -130,7 +132,7 @@ std::string later_fields(const Coverage &c) {
            " hole_at=" + (c.has_hole ? format_hole_at(c.hole) : none) +
            " energy_below_0.5=" + (c.has_energy ? format_fraction(c.below_poor_energy, c.covered) : none) +
            " energy_below_0.7=" + (c.has_energy ? format_fraction(c.below_fair_energy, c.covered) : none) +
-           " energy_median=" + (c.has_energy ? units_text(c.median_energy_units, 4, true) : none) +
+           " energy_median=" + (c.has_energy ? format_energy_units(c.median_energy_units) : none) +
            " imaginary_power=" +
            (c.has_energy ? format_share(c.imaginary_largest) + "," + format_share(mean) : none);
 }

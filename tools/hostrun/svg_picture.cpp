@@ -252,6 +252,22 @@ void write_text(double x, double y, const char *cls, const std::string &text, st
         << "</text>\n";
 }
 
+// The hole's size and where, and how r_E spreads over the covered
+// directions: the report's later figures.
+std::string size_caption(const MatricesView &view, const Coverage &c) {
+    const std::string at = format_hole_at(c.hole);
+    const std::string where = at.find(',') == std::string::npos ? "elevation " + at
+                              : view.dimension == 2       ? "azimuth " + at.substr(0, at.find(','))
+                                                          : "azimuth,elevation " + at;
+    const std::string hole = c.has_hole ? "Hole: radius " + format_hole_radius(c.hole_radius) + "\u00b0, share " +
+                                              format_fraction(c.hole_cap, c.tests) + ", at " + where + "."
+                                        : std::string("No hole.");
+    if (!c.has_energy) return hole;
+    return hole + " Covered: r_E below 0.5 on " + format_fraction(c.below_poor_energy, c.covered) + ", below 0.7 on " +
+           format_fraction(c.below_fair_energy, c.covered) + "; median r_E " +
+           format_energy_units(c.median_energy_units) + ".";
+}
+
 // The figures of the report and the legend, below the drawing.
 void write_caption(const MatricesView &view, const Coverage &c, double y, std::ostream &out) {
     const bool sphere = view.dimension == 3;
@@ -289,6 +305,7 @@ void write_caption(const MatricesView &view, const Coverage &c, double y, std::o
     write_text(180, sy + 10, "cap", "inside two or more " + region + "s", out);
     write_text(380, sy + 10, "cap",
                sphere ? "lines: triplet sides (great-circle arcs)" : "arcs: the pairs", out);
+    write_text(20, y + 74, "cap", size_caption(view, c), out);
 }
 
 void write_sphere(const MatricesView &view, const Coverage &c, std::ostream &out) {
