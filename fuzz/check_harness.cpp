@@ -25,8 +25,10 @@ enum CheckOp : uint8_t {
     OP_BANG = 4,
     OP_FAIL = 5,    // the next allocation of the next operation fails
     OP_HUGE = 6,    // more atoms than one message holds
-    OP_RENEW = 7    // a new rig_check instance
+    OP_RENEW = 7,   // a new rig_check instance
+    OP_IMAGINARY = 8 // "imaginary" with numbers, mostly in range
 };
+constexpr uint8_t OP_COUNT = 9;
 
 constexpr double UNIT_TOLERANCE = 1e-3;
 
@@ -158,12 +160,50 @@ bool same_answer(const std::vector<Message> &a, const std::vector<Message> &b) {
     return true;
 }
 
-// The seven messages of an answer to the message `e` describes.
-std::string check_answer(const Expected &e, const std::vector<Message> &out) {
-    static const char *const order[] = {"regions", "unused", "coverage", "overlap", "hole", "energy", "weakest"};
-    if (out.size() != 7) return "an answer of " + std::to_string(out.size()) + " messages";
-    for (int i = 0; i < 7; ++i)
-        if (out[static_cast<size_t>(i)].selector != order[i]) return "message " + std::to_string(i + 1) + " is " + out[static_cast<size_t>(i)].selector;
+bool same_float(const t_atom &a, const t_atom &b) {
+    return a.a_type == A_FLOAT && b.a_type == A_FLOAT && a.a_w.w_float == b.a_w.w_float;
+}
+
+// The five later messages of an answer, against the first seven; `marked`
+// whether some loudspeaker is marked imaginary.
+std::string check_later(const std::vector<Message> &out, bool marked) {
+    const Message &hole = out[4], &energy = out[5], &size = out[7], &at = out[8], &below = out[9],
+                  &median = out[10], &power = out[11];
+    if (is_none(size) != is_none(hole) || is_none(at) != is_none(hole)) return "hole-size or hole-at disagrees with hole";
+    if (!is_none(hole)) {
+        if (size.atoms.size() != 2 || !is_float_in(size.atoms[0], 0.0, 180.0) || !is_float_in(size.atoms[1], 0.0, 1.0))
+            return "hole-size is no radius and share";
+        const bool pole = at.atoms.size() == 1;
+        if (pole ? !same_float(at.atoms[0], hole.atoms[1]) || !is_float_in(at.atoms[0], -90.0, 90.0) ||
+                       std::fabs(at.atoms[0].a_w.w_float) < 88.45
+                 : at.atoms.size() != 2 || !same_float(at.atoms[0], hole.atoms[0]) ||
+                       !same_float(at.atoms[1], hole.atoms[1]) || std::fabs(at.atoms[1].a_w.w_float) > 88.45)
+            return "hole-at is not the hole's direction";
+    }
+    if (is_none(below) != is_none(energy) || is_none(median) != is_none(energy) || is_none(power) != is_none(energy))
+        return "energy-below, energy-median or imaginary-power disagrees with energy";
+    if (is_none(energy)) return "";
+    if (below.atoms.size() != 2 || !is_float_in(below.atoms[0], 0.0, 1.0) ||
+        !is_float_in(below.atoms[1], below.atoms[0].a_w.w_float, 1.0))
+        return "energy-below is no pair of growing shares";
+    if (median.atoms.size() != 1 || !is_float_in(median.atoms[0], energy.atoms[0].a_w.w_float, 1.01))
+        return "energy-median is below the smallest r_E";
+    if (power.atoms.size() != 2 || !is_float_in(power.atoms[0], 0.0, 1.0) ||
+        !is_float_in(power.atoms[1], 0.0, power.atoms[0].a_w.w_float))
+        return "imaginary-power is no largest and mean share";
+    if (!marked && power.atoms[0].a_w.w_float != 0.0) return "imaginary power with nothing marked";
+    return "";
+}
+
+// The twelve messages of an answer to the message `e` describes.
+std::string check_answer(const Expected &e, const std::vector<Message> &out, bool marked) {
+    static const char *const order[] = {"regions",   "unused",  "coverage",     "overlap",
+                                        "hole",      "energy",  "weakest",      "hole-size",
+                                        "hole-at",   "energy-below", "energy-median", "imaginary-power"};
+    constexpr size_t COUNT = sizeof order / sizeof order[0];
+    if (out.size() != COUNT) return "an answer of " + std::to_string(out.size()) + " messages";
+    for (size_t i = 0; i < COUNT; ++i)
+        if (out[i].selector != order[i]) return "message " + std::to_string(i + 1) + " is " + out[i].selector;
     const Message &regions = out[0];
     if (regions.atoms.size() != 1 || regions.atoms[0].a_type != A_LONG ||
         regions.atoms[0].a_w.w_long != static_cast<t_atom_long>(e.records.size()))
@@ -199,7 +239,7 @@ std::string check_answer(const Expected &e, const std::vector<Message> &out) {
         if (std::find(e.records.begin(), e.records.end(), numbers) == e.records.end())
             return "weakest is no region of the message";
     }
-    return "";
+    return check_later(out, marked);
 }
 
 std::string atoms_summary(const std::vector<t_atom> &m) {
@@ -238,6 +278,8 @@ private:
     std::vector<t_atom> message_; // rig_layout's last
     std::vector<Message> answer_;
     bool fail_next_ = false;
+    std::set<long> marks_; // the loudspeakers marked imaginary
+    long count_ = SPEAKER_CAPACITY; // the bound of their numbers
     std::string *transcript_;
 
     void note(const std::string &line) {
@@ -336,8 +378,22 @@ private:
         if (standin_live_blocks() != blocks) return "a block left live by the message";
         const bool allocates = e.ok && !e.records.empty();
         if (e.ok && !(fail && allocates)) {
-            if (!events_.errors.empty()) return "a well-formed message refused: " + events_.errors[0];
-            const std::string bad = check_answer(e, events_.out);
+            // Marks beyond the count are dropped, each with a note.
+            std::vector<std::string> notes;
+            for (auto it = marks_.begin(); it != marks_.end();) {
+                if (*it <= e.count) {
+                    ++it;
+                    continue;
+                }
+                notes.push_back("post: rig_check: loudspeaker " + std::to_string(*it) +
+                                " is no longer marked imaginary: the layout has " + std::to_string(e.count));
+                it = marks_.erase(it);
+            }
+            count_ = e.count;
+            if (events_.errors != notes)
+                return "a well-formed message refused, or notes not of the marks dropped: " +
+                       (events_.errors.empty() ? std::string("(none)") : events_.errors[0]);
+            const std::string bad = check_answer(e, events_.out, !marks_.empty());
             if (!bad.empty()) return bad;
             answer_ = events_.out;
             return "";
@@ -363,8 +419,36 @@ private:
         return "";
     }
 
+    // "imaginary" with up to five numbers, mostly loudspeaker numbers: in
+    // range they replace the marks, silently; else one line, marks kept.
+    std::string imaginary(Reader &in) {
+        std::vector<t_atom> args;
+        const int n = in.byte() % 6;
+        for (int i = 0; i < n; ++i)
+            args.push_back(in.byte() % 4 ? long_atom(in.byte() % (SPEAKER_CAPACITY + 2)) : odd_atom(in));
+        note("imaginary" + atoms_summary(args));
+        std::set<long> marks;
+        bool ok = true;
+        for (const t_atom &a : args) {
+            double v;
+            ok = ok && integral(a, v) && v >= 1 && v <= static_cast<double>(count_);
+            if (ok) marks.insert(static_cast<long>(v));
+        }
+        events_.out.clear();
+        events_.errors.clear();
+        standin_send(events_.check, gensym("imaginary"), static_cast<long>(args.size()), args.empty() ? nullptr : args.data());
+        if (!events_.out.empty()) return "imaginary answered";
+        if (ok) {
+            marks_ = marks;
+            return events_.errors.empty() ? "" : "imaginary refused: " + events_.errors[0];
+        }
+        if (events_.errors.size() != 1 || events_.errors[0].rfind("rig_check: ", 0) != 0)
+            return "imaginary out of range is not one rig_check line";
+        return "";
+    }
+
     std::string step(Reader &in) {
-        const uint8_t op = in.byte() % 8;
+        const uint8_t op = in.byte() % OP_COUNT;
         switch (op) {
         case OP_LAYOUT: new_layout(in); return "";
         case OP_SEND: return deliver(message_);
@@ -373,11 +457,14 @@ private:
         case OP_BANG: note("bang"); return bang();
         case OP_FAIL: note("(the next allocation fails)"); fail_next_ = true; return "";
         case OP_HUGE: return deliver(huge(in));
+        case OP_IMAGINARY: return imaginary(in);
         default:
             note("(a new rig_check)");
             standin_free(events_.check);
             events_.check = standin_new("rig_check", 0, nullptr);
             answer_.clear();
+            marks_.clear();
+            count_ = SPEAKER_CAPACITY;
             return events_.check ? "" : "no new rig_check";
         }
     }
@@ -397,7 +484,9 @@ std::vector<std::vector<uint8_t>> check_seeds() {
         std::vector<uint8_t> p = {OP_BANG, OP_LAYOUT, static_cast<uint8_t>(layout % 4 == 0 ? 0 : 1),
                                   static_cast<uint8_t>(layout * 9 + 4), layout, 7, 1, 3, static_cast<uint8_t>(layout % 3),
                                   layout, OP_SEND, OP_BANG, OP_MUTATE, 2, 5, 0, 1, 0, OP_RAW, 1, 7, 9, OP_FAIL, OP_SEND,
-                                  OP_HUGE, 1, 0, OP_RENEW, OP_SEND, OP_MUTATE, 1, 30, 0, 5, OP_BANG};
+                                  OP_HUGE, 1, 0, OP_RENEW, OP_SEND, OP_MUTATE, 1, 30, 0, 5, OP_BANG,
+                                  OP_IMAGINARY, 2, 1, 3, 1, static_cast<uint8_t>(layout + 1), OP_SEND, OP_LAYOUT, 0,
+                                  3, layout, 7, 1, 3, 0, 0, OP_SEND, OP_IMAGINARY, 1, 0, 2, OP_BANG};
         out.push_back(p);
     }
     return out;
