@@ -7,9 +7,11 @@
 // at every direction would give. The smallest r_E is sought only where a
 // region's floor under r_E leaves it open; the hole last, from the
 // uncovered directions (hole_search.h). Every covered direction adds its
-// r_E to a count per unit of 0.0001, which gives the median, and, when some
+// r_E^2 to a table, whose middle value gives the median r_E, and, when some
 // loudspeakers are marked imaginary, their share of its power.
 #include "figures.h"
+
+#include <math.h>
 
 #include "energy_vector.h"
 #include "figure_text.h"
@@ -20,6 +22,13 @@
 namespace matrices_analysis {
 
 namespace {
+
+// The bucket of an r_E^2 (never negative).
+long bucket_of(double square) {
+    const double at = square * ENERGY_BUCKETS_PER_UNIT;
+    return at < static_cast<double>(ENERGY_BUCKETS - 1) ? static_cast<long>(at) : ENERGY_BUCKETS - 1;
+}
+
 
 // The smallest r_E so far: its parts (energy_parts), its value, where and
 // in which region; `index` the test direction's (-1: none yet).
@@ -57,6 +66,8 @@ struct Tally {
     long covered, overlapped;
     EnergySearch energy;
     const bool *imaginary; // null: none marked
+    static constexpr double POOR_SQUARE = POOR_ENERGY * POOR_ENERGY;
+    static constexpr double FAIR_SQUARE = FAIR_ENERGY * FAIR_ENERGY;
     long below_poor, below_fair;
     double imaginary_largest, imaginary_sum;
 
@@ -66,11 +77,15 @@ struct Tally {
                       const double gains[3]) {
         double s, p;
         energy_parts(r, d, s, p);
-        const double value = energy_from(s, p);
-        below_poor += value < POOR_ENERGY;
-        below_fair += value < FAIR_ENERGY;
-        const long long units = rounded_units(value, 4);
-        ++work->energy_units[units < 0 ? 0 : (units >= ENERGY_UNITS_CAPACITY ? ENERGY_UNITS_CAPACITY - 1 : units)];
+        // r_E = sqrt(s) / p (0 for p = 0) below a limit, compared without
+        // the root; its square infinite where s is (as r_E is then).
+        const double p2 = p * p;
+        const bool silent = !(p > 0.0);
+        below_poor += silent || s < POOR_SQUARE * p2;
+        below_fair += silent || s < FAIR_SQUARE * p2;
+        const double square = silent ? 0.0 : s / p2;
+        work->energy_squares[covered] = square == square ? square : HUGE_VAL;
+        ++work->energy_buckets[bucket_of(work->energy_squares[covered])];
         energy.consider(r, region_number, d, test_index, s, p);
         if (imaginary) {
             const double share = imaginary_share(r, gains);
@@ -96,12 +111,12 @@ struct Tally {
 // inside: it covers every one, and a panner picks it there.
 void meet_held_cell(Tally &t, const Cell &cell, long region) {
     const Region &r = t.view.regions[region];
-    t.covered += cell.end - cell.begin;
     double gains[3] = {0.0, 0.0, 0.0};
     for (long p = cell.begin; p < cell.end; ++p) {
         t.work->uncovered[p] = false;
         if (t.imaginary) region_gains(r, t.set.point[p], gains);
         t.meet_covered(r, region, t.set.point[p], t.set.index[p], gains);
+        ++t.covered;
     }
 }
 
@@ -129,8 +144,8 @@ void meet_cell(Tally &t, int c, const int *candidates, long count) {
             ++t.work->uncovered_in[c];
             continue;
         }
-        ++t.covered;
         t.meet_covered(t.view.regions[choice.region], choice.region, d, t.set.index[p], choice.gains);
+        ++t.covered;
     }
 }
 
@@ -170,16 +185,49 @@ void list_unused(const View &view, const Loudspeakers &speakers, Figures &f) {
         if (!speakers.used[n]) f.unused[f.unused_count++] = n;
 }
 
-// The lower median of the covered directions' r_E from their counts per
-// unit: the unit of the one of rank (covered - 1) / 2.
-long long median_units(const int *counts, long covered) {
-    const long rank = (covered - 1) / 2;
-    long below = 0;
-    for (long u = 0; u < ENERGY_UNITS_CAPACITY; ++u) {
-        below += counts[u];
-        if (below > rank) return u;
+// The value of rank `rank` (from 0) of v[0..n-1], which it reorders: a
+// selection by three-way partitions around the middle of three, so that
+// equal values, however many, cost one pass.
+double select_rank(double *v, long n, long rank) {
+    long low = 0, high = n; // the rank lies in v[low..high-1]
+    while (high - low > 1) {
+        const double a = v[low], b = v[low + (high - low) / 2], c = v[high - 1];
+        const double pivot = a < b ? (b < c ? b : (a < c ? c : a)) : (a < c ? a : (b < c ? c : b));
+        // v[low..lt-1] < pivot, v[lt..i-1] == pivot, v[gt..high-1] > pivot.
+        long lt = low, i = low, gt = high;
+        while (i < gt) {
+            const double x = v[i];
+            if (x < pivot) {
+                v[i++] = v[lt];
+                v[lt++] = x;
+            } else if (x > pivot) {
+                v[i] = v[--gt];
+                v[gt] = x;
+            } else {
+                ++i;
+            }
+        }
+        if (rank < lt)
+            high = lt;
+        else if (rank >= gt)
+            low = gt;
+        else
+            return pivot;
     }
-    return 0;
+    return v[low];
+}
+
+// The lower median r_E of `covered` directions, in units of 0.0001: of the
+// middle r_E^2 (the root keeps the order), sought in its bucket only.
+long long median_units(Workspace &work, long covered) {
+    long rank = (covered - 1) / 2;
+    long bucket = 0;
+    while (rank >= work.energy_buckets[bucket]) rank -= work.energy_buckets[bucket++];
+    // The bucket's values to the front, in place.
+    long n = 0;
+    for (long i = 0; i < covered; ++i)
+        if (bucket_of(work.energy_squares[i]) == bucket) work.energy_squares[n++] = work.energy_squares[i];
+    return rounded_units(sqrt(select_rank(work.energy_squares, n, rank)), 4);
 }
 
 } // namespace
@@ -202,7 +250,7 @@ void analyse(const View &view, Figures &f, Workspace *work, const bool *imaginar
         f.hole = test_direction(view.dimension, 0);
     } else {
         for (int c = 0; c < set.cell_count; ++c) work->uncovered_in[c] = 0;
-        for (long u = 0; u < ENERGY_UNITS_CAPACITY; ++u) work->energy_units[u] = 0;
+        for (long b = 0; b < ENERGY_BUCKETS; ++b) work->energy_buckets[b] = 0;
         for (int g = 0; g < set.group_count; ++g) meet_group(t, set.groups[g]);
         const HoleTables tables{work->uncovered, work->uncovered_in, work->lower_bound};
         f.has_hole = find_hole(set, speakers, tables, f.hole);
@@ -220,7 +268,7 @@ void analyse(const View &view, Figures &f, Workspace *work, const bool *imaginar
     f.weakest = t.energy.region;
     f.below_poor_energy = t.below_poor;
     f.below_fair_energy = t.below_fair;
-    f.median_energy_units = t.covered > 0 ? median_units(work->energy_units, t.covered) : 0;
+    f.median_energy_units = t.covered > 0 ? median_units(*work, t.covered) : 0;
     f.imaginary_largest = t.imaginary_largest;
     f.imaginary_sum = t.imaginary_sum;
 }

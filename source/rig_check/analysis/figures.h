@@ -47,11 +47,14 @@ struct Figures {
 constexpr double POOR_ENERGY = 0.5;
 constexpr double FAIR_ENERGY = 0.7;
 
-// r_E never exceeds the length of a region's directions: counts of r_E per
-// unit of 0.0001 need at most this many entries.
-constexpr long ENERGY_UNITS_CAPACITY = static_cast<long>(10000.0 * (1.0 + UNIT_LENGTH_TOLERANCE)) + 2;
 
-// The working tables of one analysis, some 60 KB: the caller provides them
+
+// The median r_E is sought among the r_E^2 of one of this many buckets,
+// ENERGY_BUCKETS_PER_UNIT to a unit of r_E^2, the last open above.
+constexpr long ENERGY_BUCKETS = 1024;
+constexpr double ENERGY_BUCKETS_PER_UNIT = 1000.0;
+
+// The working tables of one analysis, some 230 KB: the caller provides them
 // (a plug-in from the host's allocator), so that they never sit on a host
 // thread's stack, whose size the plug-in does not know.
 struct Workspace {
@@ -60,7 +63,8 @@ struct Workspace {
     double lower_bound[SPHERE_CELL_CAPACITY]; // of the hole search
     int group_candidates[REGION_CAPACITY];    // regions a group's cap leaves open
     int candidates[REGION_CAPACITY];          // and of those, a cell's
-    int energy_units[ENERGY_UNITS_CAPACITY];  // covered directions per r_E in units of 0.0001
+    double energy_squares[SPHERE_TESTS];      // r_E^2 of each covered direction, for the median,
+    int energy_buckets[ENERGY_BUCKETS];       // and how many fall into each bucket
 };
 
 // The figures of `view`, with the working tables `work`. Ties go to the
