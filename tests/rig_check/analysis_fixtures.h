@@ -70,14 +70,10 @@ inline std::vector<t_atom> matrices_of(const std::string &directions, const char
     return caught.atoms;
 }
 
+// The arguments of the "ls-directions" message of `l` (3-D).
 inline std::string directions_text(const layout &l) {
-    std::string s = "3";
-    char word[48];
-    for (const direction &d : l) {
-        std::snprintf(word, sizeof word, " %.9g %.9g", static_cast<double>(d.azimuth), static_cast<double>(d.elevation));
-        s += word;
-    }
-    return s;
+    const std::string message = directions_message(l);
+    return message.substr(message.find(' ') + 1);
 }
 
 // Named messages of the standard layouts and of random ones of every
