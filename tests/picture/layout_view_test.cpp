@@ -301,6 +301,11 @@ TEST(Picture, SphereShowsDotsSidesAndShadesOnlyTheHole) {
     EXPECT_GT(count_of(open, "class=\"hole\""), 100u); // the lower disc is shaded
     EXPECT_EQ(count_of(open, "class=\"mark\""), 1u);    // the hole marked once
     EXPECT_NE(open.find("Coverage 0.5,"), std::string::npos);
+    // The later figures' line: the hole below, at the pole by its elevation.
+    EXPECT_NE(open.find("Hole: radius 89."), std::string::npos) << open;
+    EXPECT_NE(open.find(", at elevation -89.4. Covered: r_E below 0.5 on 0, below 0.7 on "), std::string::npos);
+    EXPECT_NE(closed.find(">No hole. Covered: r_E below 0.5 on 0, below 0.7 on 0.3119; median r_E 0.7449.<"),
+              std::string::npos);
 }
 
 TEST(Picture, CircleMarksTheUncoveredAngles) {
@@ -308,6 +313,8 @@ TEST(Picture, CircleMarksTheUncoveredAngles) {
     gap.pair(3, 1);
     gap.pair(1, 2);
     const std::string svg = svg_of(gap.view());
+    // A ring's hole by its azimuth alone.
+    EXPECT_NE(svg.find(">Hole: radius 90.0\u00b0, share 0.4997, at azimuth 180.0. Covered:"), std::string::npos);
     EXPECT_TRUE(xmllint_accepts(svg, "ring"));
     EXPECT_EQ(count_of(svg, "class=\"dot\""), 3u);
     EXPECT_EQ(count_of(svg, "class=\"hole\""), 2u); // one sector and the legend swatch
