@@ -2,6 +2,7 @@
 // and its operands; the model of a well-formed message is written here
 // from the message's definition, apart from the object's own decoder.
 #include "check_harness.h"
+#include "check_answer.h"
 
 #include <math.h>
 #include <string.h>
@@ -16,6 +17,11 @@
 
 namespace fuzz {
 namespace {
+
+using check::check_later;
+using check::is_float_in;
+using check::is_none;
+using check::Message;
 
 enum CheckOp : uint8_t {
     OP_LAYOUT = 0,  // a new message from rig_layout
@@ -117,11 +123,6 @@ Expected model(const std::vector<t_atom> &m) {
     return e;
 }
 
-struct Message {
-    std::string selector;
-    std::vector<t_atom> atoms;
-};
-
 struct Events {
     std::vector<Message> out;
     std::vector<std::string> errors;
@@ -140,14 +141,6 @@ void on_console(void *c, t_object *sender, int is_error, const char *text) {
     if (sender == e.check) e.errors.push_back(std::string(is_error ? "" : "post: ") + text);
 }
 
-bool is_float_in(const t_atom &a, double low, double high) {
-    return a.a_type == A_FLOAT && a.a_w.w_float >= low && a.a_w.w_float <= high;
-}
-
-bool is_none(const Message &m) {
-    return m.atoms.size() == 1 && m.atoms[0].a_type == A_SYM && std::string(m.atoms[0].a_w.w_sym->s_name) == "none";
-}
-
 bool same_answer(const std::vector<Message> &a, const std::vector<Message> &b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -158,41 +151,6 @@ bool same_answer(const std::vector<Message> &a, const std::vector<Message> &b) {
                 return false;
     }
     return true;
-}
-
-bool same_float(const t_atom &a, const t_atom &b) {
-    return a.a_type == A_FLOAT && b.a_type == A_FLOAT && a.a_w.w_float == b.a_w.w_float;
-}
-
-// The five later messages of an answer, against the first seven; `marked`
-// whether some loudspeaker is marked imaginary.
-std::string check_later(const std::vector<Message> &out, bool marked) {
-    const Message &hole = out[4], &energy = out[5], &size = out[7], &at = out[8], &below = out[9],
-                  &median = out[10], &power = out[11];
-    if (is_none(size) != is_none(hole) || is_none(at) != is_none(hole)) return "hole-size or hole-at disagrees with hole";
-    if (!is_none(hole)) {
-        if (size.atoms.size() != 2 || !is_float_in(size.atoms[0], 0.0, 180.0) || !is_float_in(size.atoms[1], 0.0, 1.0))
-            return "hole-size is no radius and share";
-        const bool pole = at.atoms.size() == 1;
-        if (pole ? !same_float(at.atoms[0], hole.atoms[1]) || !is_float_in(at.atoms[0], -90.0, 90.0) ||
-                       std::fabs(at.atoms[0].a_w.w_float) < 88.45
-                 : at.atoms.size() != 2 || !same_float(at.atoms[0], hole.atoms[0]) ||
-                       !same_float(at.atoms[1], hole.atoms[1]) || std::fabs(at.atoms[1].a_w.w_float) > 88.45)
-            return "hole-at is not the hole's direction";
-    }
-    if (is_none(below) != is_none(energy) || is_none(median) != is_none(energy) || is_none(power) != is_none(energy))
-        return "energy-below, energy-median or imaginary-power disagrees with energy";
-    if (is_none(energy)) return "";
-    if (below.atoms.size() != 2 || !is_float_in(below.atoms[0], 0.0, 1.0) ||
-        !is_float_in(below.atoms[1], below.atoms[0].a_w.w_float, 1.0))
-        return "energy-below is no pair of growing shares";
-    if (median.atoms.size() != 1 || !is_float_in(median.atoms[0], energy.atoms[0].a_w.w_float, 1.01))
-        return "energy-median is below the smallest r_E";
-    if (power.atoms.size() != 2 || !is_float_in(power.atoms[0], 0.0, 1.0) ||
-        !is_float_in(power.atoms[1], 0.0, power.atoms[0].a_w.w_float))
-        return "imaginary-power is no largest and mean share";
-    if (!marked && power.atoms[0].a_w.w_float != 0.0) return "imaginary power with nothing marked";
-    return "";
 }
 
 // The twelve messages of an answer to the message `e` describes.
