@@ -1,5 +1,5 @@
 // The analysis of rig_check: one "loudspeaker-matrices" message in, the
-// seven figure messages out, through the stand-in host and the real plug-in
+// twelve figure messages out, through the stand-in host and the real plug-in
 // file, on messages that rig_layout makes of 55-loudspeaker layouts (and a
 // few smaller ones). Goal: at most 1 ms for 55 loudspeakers.
 //
@@ -78,14 +78,28 @@ std::vector<t_atom> matrices_of(const layout &directions, const char *method, bo
     return last_matrices;
 }
 
-void check(benchmark::State &state, const std::vector<t_atom> &message) {
+// The messages of one answer.
+constexpr long ANSWER_MESSAGES = 12;
+
+// `marked` loudspeakers are marked imaginary first (none when 0): every
+// `marked`-th, from 1.
+void check(benchmark::State &state, const std::vector<t_atom> &message, int marked) {
     load_plugins();
     t_object *x = standin_new("rig_check", 0, nullptr);
+    if (marked > 0) {
+        std::vector<t_atom> numbers;
+        for (int n = 1; n <= 55; n += marked) {
+            t_atom a;
+            atom_setlong(&a, n);
+            numbers.push_back(a);
+        }
+        standin_send(x, gensym("imaginary"), static_cast<long>(numbers.size()), numbers.data());
+    }
     t_symbol *const selector = gensym("loudspeaker-matrices");
     std::vector<t_atom> args = message;
     const long before = answers;
     for (auto _ : state) standin_send(x, selector, static_cast<long>(args.size()), args.data());
-    if (answers - before != 7 * static_cast<long>(state.iterations())) state.SetLabel("no answer");
+    if (answers - before != ANSWER_MESSAGES * static_cast<long>(state.iterations())) state.SetLabel("no answer");
     state.counters["atoms"] = static_cast<double>(args.size());
     standin_free(x);
 }
@@ -102,19 +116,21 @@ void register_all() {
         layout directions;
         const char *method;
         bool ring;
+        int marked; // every marked-th loudspeaker imaginary (0: none)
     };
     const Case cases[] = {
-        {"fibonacci_sphere_55_greedy", fibonacci_sphere(55), "greedy", false},
-        {"fibonacci_sphere_55_hull", fibonacci_sphere(55), "hull", false},
-        {"random_half_dome_55_hull", random_half_dome(55, 7), "hull", false},
-        {"random_half_dome_55_greedy", random_half_dome(55, 7), "greedy", false},
-        {"layout_22_greedy", layout_22(), "greedy", false},
-        {"ring_55", ring_of(55), "greedy", true},
+        {"fibonacci_sphere_55_greedy", fibonacci_sphere(55), "greedy", false, 0},
+        {"fibonacci_sphere_55_hull", fibonacci_sphere(55), "hull", false, 0},
+        {"random_half_dome_55_hull", random_half_dome(55, 7), "hull", false, 0},
+        {"random_half_dome_55_greedy", random_half_dome(55, 7), "greedy", false, 0},
+        {"random_half_dome_55_greedy_imaginary", random_half_dome(55, 7), "greedy", false, 5},
+        {"layout_22_greedy", layout_22(), "greedy", false, 0},
+        {"ring_55", ring_of(55), "greedy", true, 0},
     };
     for (const Case &c : cases) {
         const std::vector<t_atom> message = matrices_of(c.directions, c.method, c.ring);
         benchmark::RegisterBenchmark((std::string("BM_check_") + c.name).c_str(),
-                                     [message](benchmark::State &state) { check(state, message); })
+                                     [message, c](benchmark::State &state) { check(state, message, c.marked); })
             ->Unit(benchmark::kMicrosecond);
     }
 }

@@ -2,6 +2,7 @@
 // and its operands; the model of a well-formed message is written here
 // from the message's definition, apart from the object's own decoder.
 #include "check_harness.h"
+#include "check_answer.h"
 
 #include <math.h>
 #include <string.h>
@@ -17,6 +18,11 @@
 namespace fuzz {
 namespace {
 
+using check::check_later;
+using check::is_float_in;
+using check::is_none;
+using check::Message;
+
 enum CheckOp : uint8_t {
     OP_LAYOUT = 0,  // a new message from rig_layout
     OP_SEND = 1,    // the message as it is
@@ -25,8 +31,10 @@ enum CheckOp : uint8_t {
     OP_BANG = 4,
     OP_FAIL = 5,    // the next allocation of the next operation fails
     OP_HUGE = 6,    // more atoms than one message holds
-    OP_RENEW = 7    // a new rig_check instance
+    OP_RENEW = 7,   // a new rig_check instance
+    OP_IMAGINARY = 8 // "imaginary" with numbers, mostly in range
 };
+constexpr uint8_t OP_COUNT = 9;
 
 constexpr double UNIT_TOLERANCE = 1e-3;
 
@@ -115,11 +123,6 @@ Expected model(const std::vector<t_atom> &m) {
     return e;
 }
 
-struct Message {
-    std::string selector;
-    std::vector<t_atom> atoms;
-};
-
 struct Events {
     std::vector<Message> out;
     std::vector<std::string> errors;
@@ -138,14 +141,6 @@ void on_console(void *c, t_object *sender, int is_error, const char *text) {
     if (sender == e.check) e.errors.push_back(std::string(is_error ? "" : "post: ") + text);
 }
 
-bool is_float_in(const t_atom &a, double low, double high) {
-    return a.a_type == A_FLOAT && a.a_w.w_float >= low && a.a_w.w_float <= high;
-}
-
-bool is_none(const Message &m) {
-    return m.atoms.size() == 1 && m.atoms[0].a_type == A_SYM && std::string(m.atoms[0].a_w.w_sym->s_name) == "none";
-}
-
 bool same_answer(const std::vector<Message> &a, const std::vector<Message> &b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -158,12 +153,15 @@ bool same_answer(const std::vector<Message> &a, const std::vector<Message> &b) {
     return true;
 }
 
-// The seven messages of an answer to the message `e` describes.
-std::string check_answer(const Expected &e, const std::vector<Message> &out) {
-    static const char *const order[] = {"regions", "unused", "coverage", "overlap", "hole", "energy", "weakest"};
-    if (out.size() != 7) return "an answer of " + std::to_string(out.size()) + " messages";
-    for (int i = 0; i < 7; ++i)
-        if (out[static_cast<size_t>(i)].selector != order[i]) return "message " + std::to_string(i + 1) + " is " + out[static_cast<size_t>(i)].selector;
+// The twelve messages of an answer to the message `e` describes.
+std::string check_answer(const Expected &e, const std::vector<Message> &out, bool marked) {
+    static const char *const order[] = {"regions",   "unused",  "coverage",     "overlap",
+                                        "hole",      "energy",  "weakest",      "hole-size",
+                                        "hole-at",   "energy-below", "energy-median", "imaginary-power"};
+    constexpr size_t COUNT = sizeof order / sizeof order[0];
+    if (out.size() != COUNT) return "an answer of " + std::to_string(out.size()) + " messages";
+    for (size_t i = 0; i < COUNT; ++i)
+        if (out[i].selector != order[i]) return "message " + std::to_string(i + 1) + " is " + out[i].selector;
     const Message &regions = out[0];
     if (regions.atoms.size() != 1 || regions.atoms[0].a_type != A_LONG ||
         regions.atoms[0].a_w.w_long != static_cast<t_atom_long>(e.records.size()))
@@ -199,7 +197,7 @@ std::string check_answer(const Expected &e, const std::vector<Message> &out) {
         if (std::find(e.records.begin(), e.records.end(), numbers) == e.records.end())
             return "weakest is no region of the message";
     }
-    return "";
+    return check_later(out, marked);
 }
 
 std::string atoms_summary(const std::vector<t_atom> &m) {
@@ -238,6 +236,8 @@ private:
     std::vector<t_atom> message_; // rig_layout's last
     std::vector<Message> answer_;
     bool fail_next_ = false;
+    std::set<long> marks_; // the loudspeakers marked imaginary
+    long count_ = SPEAKER_CAPACITY; // the bound of their numbers
     std::string *transcript_;
 
     void note(const std::string &line) {
@@ -336,8 +336,22 @@ private:
         if (standin_live_blocks() != blocks) return "a block left live by the message";
         const bool allocates = e.ok && !e.records.empty();
         if (e.ok && !(fail && allocates)) {
-            if (!events_.errors.empty()) return "a well-formed message refused: " + events_.errors[0];
-            const std::string bad = check_answer(e, events_.out);
+            // Marks beyond the count are dropped, each with a note.
+            std::vector<std::string> notes;
+            for (auto it = marks_.begin(); it != marks_.end();) {
+                if (*it <= e.count) {
+                    ++it;
+                    continue;
+                }
+                notes.push_back("post: rig_check: loudspeaker " + std::to_string(*it) +
+                                " is no longer marked imaginary: the layout has " + std::to_string(e.count));
+                it = marks_.erase(it);
+            }
+            count_ = e.count;
+            if (events_.errors != notes)
+                return "a well-formed message refused, or notes not of the marks dropped: " +
+                       (events_.errors.empty() ? std::string("(none)") : events_.errors[0]);
+            const std::string bad = check_answer(e, events_.out, !marks_.empty());
             if (!bad.empty()) return bad;
             answer_ = events_.out;
             return "";
@@ -363,8 +377,36 @@ private:
         return "";
     }
 
+    // "imaginary" with up to five numbers, mostly loudspeaker numbers: in
+    // range they replace the marks, silently; else one line, marks kept.
+    std::string imaginary(Reader &in) {
+        std::vector<t_atom> args;
+        const int n = in.byte() % 6;
+        for (int i = 0; i < n; ++i)
+            args.push_back(in.byte() % 4 ? long_atom(in.byte() % (SPEAKER_CAPACITY + 2)) : odd_atom(in));
+        note("imaginary" + atoms_summary(args));
+        std::set<long> marks;
+        bool ok = true;
+        for (const t_atom &a : args) {
+            double v;
+            ok = ok && integral(a, v) && v >= 1 && v <= static_cast<double>(count_);
+            if (ok) marks.insert(static_cast<long>(v));
+        }
+        events_.out.clear();
+        events_.errors.clear();
+        standin_send(events_.check, gensym("imaginary"), static_cast<long>(args.size()), args.empty() ? nullptr : args.data());
+        if (!events_.out.empty()) return "imaginary answered";
+        if (ok) {
+            marks_ = marks;
+            return events_.errors.empty() ? "" : "imaginary refused: " + events_.errors[0];
+        }
+        if (events_.errors.size() != 1 || events_.errors[0].rfind("rig_check: ", 0) != 0)
+            return "imaginary out of range is not one rig_check line";
+        return "";
+    }
+
     std::string step(Reader &in) {
-        const uint8_t op = in.byte() % 8;
+        const uint8_t op = in.byte() % OP_COUNT;
         switch (op) {
         case OP_LAYOUT: new_layout(in); return "";
         case OP_SEND: return deliver(message_);
@@ -373,11 +415,14 @@ private:
         case OP_BANG: note("bang"); return bang();
         case OP_FAIL: note("(the next allocation fails)"); fail_next_ = true; return "";
         case OP_HUGE: return deliver(huge(in));
+        case OP_IMAGINARY: return imaginary(in);
         default:
             note("(a new rig_check)");
             standin_free(events_.check);
             events_.check = standin_new("rig_check", 0, nullptr);
             answer_.clear();
+            marks_.clear();
+            count_ = SPEAKER_CAPACITY;
             return events_.check ? "" : "no new rig_check";
         }
     }
@@ -397,7 +442,9 @@ std::vector<std::vector<uint8_t>> check_seeds() {
         std::vector<uint8_t> p = {OP_BANG, OP_LAYOUT, static_cast<uint8_t>(layout % 4 == 0 ? 0 : 1),
                                   static_cast<uint8_t>(layout * 9 + 4), layout, 7, 1, 3, static_cast<uint8_t>(layout % 3),
                                   layout, OP_SEND, OP_BANG, OP_MUTATE, 2, 5, 0, 1, 0, OP_RAW, 1, 7, 9, OP_FAIL, OP_SEND,
-                                  OP_HUGE, 1, 0, OP_RENEW, OP_SEND, OP_MUTATE, 1, 30, 0, 5, OP_BANG};
+                                  OP_HUGE, 1, 0, OP_RENEW, OP_SEND, OP_MUTATE, 1, 30, 0, 5, OP_BANG,
+                                  OP_IMAGINARY, 2, 1, 3, 1, static_cast<uint8_t>(layout + 1), OP_SEND, OP_LAYOUT, 0,
+                                  3, layout, 7, 1, 3, 0, 0, OP_SEND, OP_IMAGINARY, 1, 0, 2, OP_BANG};
         out.push_back(p);
     }
     return out;

@@ -12,4 +12,5 @@ set(RIG_FUZZ_HARNESS_SOURCES
   ${RIG_FUZZ_DIR}/object_programs.cpp
   ${RIG_FUZZ_DIR}/script_encoding.cpp
   ${RIG_FUZZ_DIR}/check_harness.cpp
+  ${RIG_FUZZ_DIR}/check_answer.cpp
   ${RIG_FUZZ_DIR}/targets.cpp)

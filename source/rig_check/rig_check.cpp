@@ -3,8 +3,14 @@
 //   regions N / unused [NUMBER ...] / coverage F / overlap F /
 //   hole AZ EL or hole none / energy RE AZ EL or energy none /
 //   weakest A B [C] or weakest none
+// and after them
+//   hole-size RADIUS SHARE / hole-at AZ EL, or EL alone at a pole /
+//   energy-below SHARE05 SHARE07 / energy-median RE /
+//   imaginary-power LARGEST MEAN (each "none" when it has no value).
 // "bang" sends the last answer again. A message that is not a well-formed
 // "loudspeaker-matrices" one gets one console line and changes nothing.
+// "imaginary N ..." marks loudspeakers as not real for the answers to come
+// ("imaginary" alone clears the marks).
 #include "instance_lock.h"
 #include "max_api.h"
 
@@ -33,14 +39,24 @@ struct t_check_answer {
     long long energy_azimuth, energy_elevation;
     int weakest_size;
     int weakest[3];
+    long long hole_radius; // of 0.1 degree
+    long hole_share_units;
+    bool hole_at_pole;
+    long below_poor_units, below_fair_units; // shares of the covered directions
+    long long median_units;
+    long long imaginary_largest_units, imaginary_mean_units;
 };
 
-// `has_answer` and `answer` are read and written under `lock` only.
+// `has_answer`, `answer` and `imaginary` are read and written under `lock`
+// only. `imaginary[n]` marks loudspeaker n; `loudspeakers` is the count of
+// the last message analysed (0: none yet).
 struct t_rig_check {
     t_object header;
     void *outlet;
     bool has_answer;
     t_check_answer answer;
+    bool imaginary[ma::LOUDSPEAKER_CAPACITY + 1];
+    long loudspeakers;
     t_systhread_mutex lock;
 };
 
@@ -66,6 +82,39 @@ double ten_thousandths(long long units) { return static_cast<double>(units) / 10
 
 // Floats of the rounded figures: their shortest text is the figure's text.
 void set_rounded(t_atom *a, double v) { atom_setfloat(a, static_cast<double>(static_cast<float>(v))); }
+
+// The figures that came after the first seven, in their order.
+void send_later_figures(t_rig_check *x, const t_check_answer &a) {
+    t_atom atoms[2];
+    if (a.has_hole) {
+        set_rounded(&atoms[0], tenths(a.hole_radius));
+        set_rounded(&atoms[1], ten_thousandths(a.hole_share_units));
+        send(x, "hole-size", 2, atoms);
+        set_rounded(&atoms[0], tenths(a.hole_azimuth));
+        set_rounded(&atoms[1], tenths(a.hole_elevation));
+        if (a.hole_at_pole)
+            send(x, "hole-at", 1, &atoms[1]);
+        else
+            send(x, "hole-at", 2, atoms);
+    } else {
+        send_none(x, "hole-size");
+        send_none(x, "hole-at");
+    }
+    if (!a.has_energy) {
+        send_none(x, "energy-below");
+        send_none(x, "energy-median");
+        send_none(x, "imaginary-power");
+        return;
+    }
+    set_rounded(&atoms[0], ten_thousandths(a.below_poor_units));
+    set_rounded(&atoms[1], ten_thousandths(a.below_fair_units));
+    send(x, "energy-below", 2, atoms);
+    set_rounded(&atoms[0], ten_thousandths(a.median_units));
+    send(x, "energy-median", 1, atoms);
+    set_rounded(&atoms[0], ten_thousandths(a.imaginary_largest_units));
+    set_rounded(&atoms[1], ten_thousandths(a.imaginary_mean_units));
+    send(x, "imaginary-power", 2, atoms);
+}
 
 void send_answer(t_rig_check *x, const t_check_answer &a) {
     t_atom atoms[ma::LOUDSPEAKER_CAPACITY];
@@ -95,6 +144,7 @@ void send_answer(t_rig_check *x, const t_check_answer &a) {
         send_none(x, "energy");
         send_none(x, "weakest");
     }
+    send_later_figures(x, a);
 }
 
 void make_answer(t_check_answer &a, const ma::View &view, const ma::Figures &f) {
@@ -116,6 +166,38 @@ void make_answer(t_check_answer &a, const ma::View &view, const ma::Figures &f) 
         a.weakest_size = r.size;
         for (int k = 0; k < r.size; ++k) a.weakest[k] = r.numbers[k];
     }
+    a.hole_radius = ma::rounded_units(f.hole_radius, 1);
+    a.hole_share_units = ma::fraction_units(f.hole_cap, f.tests);
+    a.hole_at_pole = ma::at_pole(a.hole_elevation);
+    a.below_poor_units = ma::fraction_units(f.below_poor_energy, f.covered);
+    a.below_fair_units = ma::fraction_units(f.below_fair_energy, f.covered);
+    a.median_units = f.median_energy_units;
+    a.imaginary_largest_units = ma::rounded_units(f.imaginary_largest, 4);
+    a.imaginary_mean_units =
+        f.covered > 0 ? ma::rounded_units(f.imaginary_sum / static_cast<double>(f.covered), 4) : 0;
+}
+
+// The marks of `x` for a message of `count` loudspeakers, into `marks`
+// (null when none is marked): a mark beyond the count is dropped, with a
+// note, and the count kept for the next "imaginary".
+const bool *marks_for(t_rig_check *x, long count, bool *marks) {
+    bool any = false;
+    bool dropped[ma::LOUDSPEAKER_CAPACITY + 1] = {};
+    {
+        const instance_lock_held held(x->lock);
+        for (long n = 1; n <= ma::LOUDSPEAKER_CAPACITY; ++n) {
+            dropped[n] = x->imaginary[n] && n > count;
+            if (dropped[n]) x->imaginary[n] = false;
+            marks[n] = x->imaginary[n];
+            any = any || marks[n];
+        }
+        x->loudspeakers = count;
+    }
+    for (long n = 1; n <= ma::LOUDSPEAKER_CAPACITY; ++n)
+        if (dropped[n])
+            object_post(&x->header, "rig_check: loudspeaker %ld is no longer marked imaginary: the layout has %ld",
+                        n, count);
+    return any ? marks : nullptr;
 }
 
 } // namespace
@@ -134,6 +216,8 @@ void *rig_check_new(t_symbol *, long, t_atom *) {
     x->lock = lock;
     x->has_answer = false;
     x->answer = t_check_answer{};
+    for (bool &mark : x->imaginary) mark = false;
+    x->loudspeakers = 0;
     x->outlet = outlet_new(x, nullptr);
     return x;
 }
@@ -179,8 +263,10 @@ void rig_check_matrices(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
         }
     }
     const ma::View view{header.dimension, header.loudspeakers, regions, header.regions};
+    bool marks[ma::LOUDSPEAKER_CAPACITY + 1] = {};
+    const bool *const imaginary = marks_for(x, header.loudspeakers, marks);
     ma::Figures figures;
-    ma::analyse(view, figures, work);
+    ma::analyse(view, figures, work, imaginary);
     t_check_answer answer{};
     make_answer(answer, view, figures);
     sysmem_freeptr(work);
@@ -209,6 +295,39 @@ void rig_check_bang(t_rig_check *x) {
     send_answer(x, answer);
 }
 
+// "imaginary N ...": marks loudspeakers N (from 1 to the count of the last
+// message, or to the capacity before any) as not real, in place of the
+// marks so far; with no numbers it clears them. A number that is no integer
+// in range refuses the whole message with one console line.
+void rig_check_imaginary(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
+    bool marks[ma::LOUDSPEAKER_CAPACITY + 1] = {};
+    long count;
+    {
+        const instance_lock_held held(x->lock);
+        count = x->loudspeakers > 0 ? x->loudspeakers : ma::LOUDSPEAKER_CAPACITY;
+    }
+    for (long i = 0; i < argc; ++i) {
+        const t_atom &a = argv[i];
+        double v = 0.0;
+        bool number = true;
+        if (a.a_type == A_LONG)
+            v = static_cast<double>(a.a_w.w_long);
+        else if (a.a_type == A_FLOAT)
+            v = a.a_w.w_float;
+        else
+            number = false;
+        // Written so that NaN fails it too.
+        if (!number || !(v >= 1.0 && v <= static_cast<double>(count)) || v != static_cast<double>(static_cast<long>(v))) {
+            object_error(&x->header, "rig_check: imaginary: argument %ld is no loudspeaker number from 1 to %ld", i + 1,
+                         count);
+            return;
+        }
+        marks[static_cast<long>(v)] = true;
+    }
+    const instance_lock_held held(x->lock);
+    for (long n = 0; n <= ma::LOUDSPEAKER_CAPACITY; ++n) x->imaginary[n] = marks[n];
+}
+
 // Class set-up, called once by the host after loading the module. The test
 // directions are made here, before any instance can analyse.
 extern "C" PLUGIN_ENTRY int RIG_CHECK_ENTRY(void) {
@@ -217,6 +336,7 @@ extern "C" PLUGIN_ENTRY int RIG_CHECK_ENTRY(void) {
                                  static_cast<long>(sizeof(t_rig_check)), nullptr, A_GIMME, 0);
     class_addmethod(c, as_method(rig_check_matrices), "loudspeaker-matrices", A_GIMME, 0);
     class_addmethod(c, as_method(rig_check_bang), "bang", 0);
+    class_addmethod(c, as_method(rig_check_imaginary), "imaginary", A_GIMME, 0);
     class_register(gensym("box"), c);
     rig_check_class = c;
     return 0;

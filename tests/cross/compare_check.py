@@ -12,7 +12,8 @@ rig_check: by the Linux hostrun, by hostrun.exe under Wine (--windows), or in
 the real Pd (--pd, the Pd externals in --externals; with --emulator the arm64
 Pd under that emulator). Both answers must be
 the report's figures, message by message: regions, unused (as many numbers
-as the report counts), coverage, overlap, hole, energy and weakest. A
+as the report counts), coverage, overlap, hole, energy and weakest, then
+hole-size, hole-at, energy-below, energy-median and imaginary-power. A
 script whose last message is no loudspeaker-matrices one passes as it is.
 """
 import argparse
@@ -45,7 +46,7 @@ def script_class(path):
 
 
 def expected_answer(report_line):
-    """The seven lines of rig_check's answer that the report line gives."""
+    """The lines of rig_check's answer that the report line gives."""
     fields = dict(item.split("=", 1) for item in report_line.split()[1:])
     unused = int(fields["unused"])
     pair = lambda text: " ".join(text.split(",")) if text != "none" else "none"
@@ -57,6 +58,13 @@ def expected_answer(report_line):
         f"hole {pair(fields['hole'])}",
         "energy none" if fields["energy"] == "none" else f"energy {fields['energy']} {pair(fields['energy_at'])}",
         f"weakest {pair(fields['weakest'])}",
+        "hole-size none" if fields["hole_radius"] == "none"
+        else f"hole-size {fields['hole_radius']} {fields['hole_share']}",
+        f"hole-at {pair(fields['hole_at'])}",
+        "energy-below none" if fields["energy_below_0.5"] == "none"
+        else f"energy-below {fields['energy_below_0.5']} {fields['energy_below_0.7']}",
+        f"energy-median {fields['energy_median']}",
+        f"imaginary-power {pair(fields['imaginary_power'])}",
     ]
 
 

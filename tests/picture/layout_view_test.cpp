@@ -197,7 +197,8 @@ TEST(Coverage, FullOctahedronCoversAllWithoutOverlap) {
     const MatricesView v = m.view();
     EXPECT_EQ(report_line(&v),
               "report: dimension=3 loudspeakers=6 regions=8 unused=0 coverage=1 overlap=0 hole=none "
-              "energy=0.5774 energy_at=-134.9,-35.4 weakest=3,4,6");
+              "energy=0.5774 energy_at=-134.9,-35.4 weakest=3,4,6 hole_radius=none hole_share=none hole_at=none "
+              "energy_below_0.5=0 energy_below_0.7=0.3119 energy_median=0.7449 imaginary_power=0,0");
 }
 
 TEST(Coverage, HemisphereDomeCoversHalfAndTheHoleIsBelow) {
@@ -236,9 +237,12 @@ TEST(Coverage, RingsCoverTheCircleOrReportTheGap) {
     MatricesView v = full.view();
     EXPECT_EQ(report_line(&v),
               "report: dimension=2 loudspeakers=4 regions=4 unused=0 coverage=1 overlap=0 hole=none "
-              "energy=0.342 energy_at=180.0,0.0 weakest=3,4");
+              "energy=0.342 energy_at=180.0,0.0 weakest=3,4 hole_radius=none hole_share=none hole_at=none "
+              "energy_below_0.5=0.1614 energy_below_0.7=0.2525 energy_median=0.866 imaginary_power=0,0");
 
-    // 0, 90 and -90: the 180 degree gap behind has no pair.
+    // 0, 90 and -90: the 180 degree gap behind has no pair; the nearest
+    // covered directions are 90 degrees from its middle, and the 1799 from
+    // 90.1 to 269.9 degrees are nearer.
     MessageBuilder gap = ring({0, 90, -90});
     gap.pair(3, 1);
     gap.pair(1, 2);
@@ -248,14 +252,16 @@ TEST(Coverage, RingsCoverTheCircleOrReportTheGap) {
     EXPECT_EQ(c.covered, 1801); // -90 to 90 both included
     EXPECT_EQ(report_line(&v),
               "report: dimension=2 loudspeakers=3 regions=2 unused=0 coverage=0.5003 overlap=0 "
-              "hole=180.0,0.0 energy=0.7071 energy_at=45.0,0.0 weakest=1,2");
+              "hole=180.0,0.0 energy=0.7071 energy_at=45.0,0.0 weakest=1,2 hole_radius=90.0 hole_share=0.4997 "
+              "hole_at=180.0,0.0 energy_below_0.5=0 energy_below_0.7=0 energy_median=0.866 imaginary_power=0,0");
 
     // No pair at all (0 and 180): nothing covered, no loudspeaker known.
     MessageBuilder none = ring({0, 180});
     v = none.view();
     EXPECT_EQ(report_line(&v),
               "report: dimension=2 loudspeakers=2 regions=0 unused=2 coverage=0 overlap=0 hole=0.0,0.0 "
-              "energy=none energy_at=none weakest=none");
+              "energy=none energy_at=none weakest=none hole_radius=180.0 hole_share=1 hole_at=0.0,0.0 "
+              "energy_below_0.5=none energy_below_0.7=none energy_median=none imaginary_power=none");
     EXPECT_EQ(report_line(nullptr), "report: none");
 }
 
@@ -315,6 +321,11 @@ TEST(Picture, SphereShowsDotsSidesAndShadesOnlyTheHole) {
     EXPECT_GT(count_of(open, HOLE), 100u); // the lower disc is shaded
     EXPECT_EQ(count_of(open, MARK), 1u);   // the hole marked once
     EXPECT_NE(open.find("Coverage 0.5,"), std::string::npos);
+    // The later figures' line: the hole below, at the pole by its elevation.
+    EXPECT_NE(open.find("Hole: radius 89."), std::string::npos) << open;
+    EXPECT_NE(open.find(", at elevation -89.4. Covered: r_E below 0.5 on 0, below 0.7 on "), std::string::npos);
+    EXPECT_NE(closed.find(">No hole. Covered: r_E below 0.5 on 0, below 0.7 on 0.3119; median r_E 0.7449.<"),
+              std::string::npos);
 }
 
 // The shading of a disc is a grid of cells, some past the rim; the white
@@ -354,6 +365,8 @@ TEST(Picture, CircleMarksTheUncoveredAngles) {
     gap.pair(3, 1);
     gap.pair(1, 2);
     const std::string svg = svg_of(gap.view());
+    // A ring's hole by its azimuth alone.
+    EXPECT_NE(svg.find(">Hole: radius 90.0\u00b0, share 0.4997, at azimuth 180.0. Covered:"), std::string::npos);
     expect_good_picture(svg, "ring");
     EXPECT_EQ(count_of(svg, DOT), 3u);
     EXPECT_EQ(count_of(svg, HOLE), 2u); // one sector and the legend swatch
@@ -377,16 +390,24 @@ std::string speaker(double az, double el, int channel, bool imaginary = false) {
 
 } // namespace
 
-TEST(LayoutFile, SortsByChannelAndLeavesImaginaryOnesOut) {
+TEST(LayoutFile, SortsByChannelAndPutsImaginaryOnesLast) {
     LayoutMessage m;
-    const std::string text = layout_json(speaker(-30, 0, 2) + "," + speaker(30, 0, 1) + "," +
-                                         speaker(0, -90, 0, true) + "," + speaker(0, 45.5, 3));
+    const std::string text = layout_json(speaker(-30, 0, 2) + "," + speaker(0, -90, 0, true) + "," +
+                                         speaker(30, 0, 1) + "," + speaker(0, 90, 9, true) + "," +
+                                         speaker(0, 45.5, 3));
     ASSERT_EQ(read_layout_text(text, "dome.json", m), "");
     EXPECT_EQ(m.dimension, 3);
-    EXPECT_EQ(m.angles, (std::vector<double>{30, 0, -30, 0, 0, 45.5}));
-    ASSERT_EQ(m.notes.size(), 1u);
-    EXPECT_NE(m.notes[0].find("Loudspeakers[2]"), std::string::npos) << m.notes[0];
-    EXPECT_NE(m.notes[0].find("imaginary"), std::string::npos);
+    // The real ones by channel, then the imaginary ones in the file's order.
+    EXPECT_EQ(m.angles, (std::vector<double>{30, 0, -30, 0, 0, 45.5, 0, -90, 0, 90}));
+    EXPECT_EQ(m.imaginary, (std::vector<int>{4, 5}));
+    ASSERT_EQ(m.notes.size(), 2u);
+    EXPECT_NE(m.notes[0].find("Loudspeakers[1] (entry 2) is imaginary: loudspeaker 4"), std::string::npos)
+        << m.notes[0];
+    EXPECT_NE(m.notes[1].find("Loudspeakers[3] (entry 4) is imaginary: loudspeaker 5"), std::string::npos)
+        << m.notes[1];
+    EXPECT_TRUE(takes_imaginary("rig_check"));
+    EXPECT_TRUE(takes_imaginary("rig_pan"));
+    EXPECT_FALSE(takes_imaginary("rig_layout"));
 
     // All elevations 0: a horizontal list; channels 3 and 7 are numbered 1 and 2.
     ASSERT_EQ(read_layout_text(layout_json(speaker(110, 0, 7) + "," + speaker(-110, 0, 3)), "r.json", m), "");

@@ -102,20 +102,48 @@ TEST_F(Picture, WithoutMatricesNothingIsWritten) {
 
 TEST_F(Picture, LayoutFileGivesTheSameOutputAsItsMessage) {
     const struct {
-        const char *json, *messages;
-    } cases[] = {{"ring5.json", "ring5.txt"},
-                 {"bs2051-4+7+0.json", "bs2051-4+7+0.txt"},
-                 {"dome-8+4+1.json", "dome-8+4+1.txt"}};
+        const char *json, *messages, *extra;
+    } cases[] = {{"ring5.json", "ring5.txt", ""},
+                 {"bs2051-4+7+0.json", "bs2051-4+7+0.txt", ""},
+                 // The dome file's imaginary nadir comes after the 13 real ones.
+                 {"dome-8+4+1.json", "dome-8+4+1.txt", " 0 -90"}};
     for (const auto &c : cases) {
         const Result from_file = run("--layout '" + example(c.json) + "' -e bang rig_layout");
-        const Result from_message = run("-f '" + example(c.messages) + "' rig_layout");
+        std::string directions;
+        std::ifstream script(example(c.messages));
+        for (std::string line; std::getline(script, line);)
+            if (line.rfind("ls-directions", 0) == 0) directions = line;
+        const Result from_message = run("-e '" + directions + c.extra + "' -e bang rig_layout");
         EXPECT_EQ(from_file.status, 0) << from_file.err;
         EXPECT_EQ(from_file.out, from_message.out) << c.json;
         EXPECT_NE(from_file.out.find("loudspeaker-matrices"), std::string::npos);
     }
-    // The imaginary nadir of the dome file is left out, with a note.
     const Result r = run("--layout '" + example("dome-8+4+1.json") + "' -e bang rig_layout");
-    EXPECT_NE(r.err.find("imaginary"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("is imaginary: loudspeaker 14"), std::string::npos) << r.err;
+}
+
+// The dome with an imaginary nadir end to end: no hole in the report, and
+// rig_check, which hostrun tells which loudspeaker is imaginary, gives the
+// report's share of power on it.
+TEST_F(Picture, ImaginaryLoudspeakersReachTheReportAndRigCheck) {
+    const std::string dome = "--layout '" + example("dome-8+4+1.json") + "'";
+    const Result layout = run("--report " + dome + " -e bang rig_layout");
+    ASSERT_EQ(layout.status, 0) << layout.err;
+    const std::string report = last_line(layout.out);
+    EXPECT_NE(report.find(" hole=none "), std::string::npos) << report;
+    const size_t at = report.find(" imaginary_power=");
+    ASSERT_NE(at, std::string::npos) << report;
+    std::string power = report.substr(at + 17);
+    power[power.find(',')] = ' ';
+    EXPECT_NE(power, "0 0");
+    const std::string matrices = layout.out.substr(0, layout.out.find('\n'));
+    const std::string script = file("m.txt", matrices + "\n");
+    const Result check = run(dome + " -f '" + script + "' rig_check");
+    EXPECT_NE(check.out.find("\nimaginary-power " + power + "\n"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("\nhole none\n"), std::string::npos) << check.out;
+    // Without the file, the same message has no loudspeaker marked.
+    const Result plain = run("-f '" + script + "' rig_check");
+    EXPECT_NE(plain.out.find("\nimaginary-power 0. 0.\n"), std::string::npos) << plain.out;
 }
 
 TEST_F(Picture, LayoutFileComesBeforeEveryOtherMessage) {

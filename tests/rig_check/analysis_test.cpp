@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "layouts.h"
+#include "analysis_fixtures.h"
 #include "analysis/energy_vector.h"
 #include "analysis/figure_text.h"
 #include "analysis/figures_on_heap.h"
@@ -18,72 +18,9 @@
 #include "host_atoms.h"
 #include "standin_recorder.h"
 
-extern "C" int rig_layout_main(void);
-
-namespace ma = matrices_analysis;
-
 namespace {
 
-// A decoded message; `why` empty when it decoded.
-struct Decoded {
-    ma::Header header{};
-    std::vector<ma::Region> regions;
-    std::string why;
-    ma::View view() const {
-        return {header.dimension, header.loudspeakers, regions.data(), static_cast<long>(regions.size())};
-    }
-};
-
-Decoded decode(const std::vector<t_atom> &atoms) {
-    Decoded d;
-    const ma::AtomSource source = ma::host_atom_source(atoms.data(), static_cast<long>(atoms.size()));
-    ma::Refusal why;
-    char text[160];
-    if (!ma::read_header(source, d.header, why)) {
-        d.why = ma::describe(why, text, sizeof text);
-        return d;
-    }
-    d.regions.resize(static_cast<size_t>(d.header.regions));
-    if (!ma::read_regions(source, d.header, d.regions.data(), why)) d.why = ma::describe(why, text, sizeof text);
-    return d;
-}
-
-// The message rig_layout sends for one "ls-directions" text, triangulated
-// by `method`; empty when it sends none.
-std::vector<t_atom> matrices_of(const std::string &directions, const char *method = "greedy") {
-    static const int registered = rig_layout_main();
-    (void)registered;
-    struct Catch {
-        std::vector<t_atom> atoms;
-    } caught;
-    standin_set_listener(
-        [](void *c, t_object *, t_symbol *s, long argc, const t_atom *argv) {
-            if (std::string(s->s_name) == "loudspeaker-matrices")
-                static_cast<Catch *>(c)->atoms.assign(argv, argv + argc);
-        },
-        [](void *, t_object *, int, const char *) {}, &caught);
-    t_object *x = standin_new("rig_layout", 0, nullptr);
-    t_atom choice;
-    choice.a_type = A_SYM;
-    choice.a_w.w_sym = gensym(method);
-    standin_send(x, gensym("ls-triangulation"), 1, &choice);
-    std::vector<t_atom> args = atoms_of(directions);
-    standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
-    standin_send(x, gensym("bang"), 0, nullptr);
-    standin_free(x);
-    standin_set_listener(nullptr, nullptr, nullptr);
-    return caught.atoms;
-}
-
-std::string directions_text(const layout &l) {
-    std::string s = "3";
-    char word[48];
-    for (const direction &d : l) {
-        std::snprintf(word, sizeof word, " %.9g %.9g", static_cast<double>(d.azimuth), static_cast<double>(d.elevation));
-        s += word;
-    }
-    return s;
-}
+using namespace analysis_fixtures;
 
 double dot(const ma::Direction &a, const ma::Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -143,22 +80,7 @@ void expect_figures_of_every_region(const Decoded &d, const std::string &name) {
 } // namespace
 
 TEST(Analysis, FiguresEqualThoseOfTestingEveryRegion) {
-    std::vector<std::pair<std::string, std::vector<t_atom>>> messages;
-    const char *standard[] = {
-        "2 30 -30 110 -110", "2 0 90 -90", "2 0 180",
-        "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30",
-        "3 -95 6 -169 4 86 9 -153 0 157 1 -3 45 -48 37 -59 43 0 90",
-        "3 0 0 90 0 180 0 -90 0 0 90 0 -90"};
-    for (const char *s : standard)
-        for (const char *triangulation : {"greedy", "hull"}) messages.push_back({std::string(s) + " " + triangulation, matrices_of(s, triangulation)});
-    layout_random random(2205);
-    for (family fam : all_families)
-        for (int round = 0; round < 3; ++round) {
-            const layout l = random_layout(fam, 5 + random.below(51), random);
-            for (const char *triangulation : {"greedy", "hull"})
-                messages.push_back({std::string(family_name(fam)) + " " + triangulation, matrices_of(directions_text(l), triangulation)});
-        }
-    messages.push_back({"fibonacci 55", matrices_of(directions_text(fibonacci_sphere(55)))});
+    const auto messages = sample_messages();
     for (const auto &m : messages) {
         if (m.second.empty()) continue; // no message (too many triplets)
         const Decoded d = decode(m.second);

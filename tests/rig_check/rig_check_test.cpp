@@ -54,7 +54,12 @@ TEST_F(CheckTest, AnswersOneMessagePerFigureAndBangRepeatsIt) {
     const std::vector<std::string> answer = {"regions 13",       "unused",
                                              "coverage 0.5",     "overlap 0.",
                                              "hole -22.2 -89.4", "energy 0.5 52.5 88.5",
-                                             "weakest 8 9 10"};
+                                             "weakest 8 9 10",
+                                             // the later figures; the hole is 0.6 degrees from the
+                                             // nadir, so its elevation alone
+                                             "hole-size 89.5 0.4952", "hole-at -89.4",
+                                             "energy-below 0. 0.169", "energy-median 0.8739",
+                                             "imaginary-power 0. 0."};
     EXPECT_EQ(lines(), answer);
     EXPECT_TRUE(errors.empty());
     clear();
@@ -69,7 +74,65 @@ TEST_F(CheckTest, AnswersOneMessagePerFigureAndBangRepeatsIt) {
     clear();
     send_with(x, "loudspeaker-matrices", matrices_of("2 0 180"));
     EXPECT_EQ(lines(), (std::vector<std::string>{"regions 0", "unused 1 2", "coverage 0.", "overlap 0.", "hole 0. 0.",
-                                                 "energy none", "weakest none"}));
+                                                 "energy none", "weakest none", "hole-size 180. 1.", "hole-at 0. 0.",
+                                                 "energy-below none", "energy-median none", "imaginary-power none"}));
+}
+
+// The 4+7+0 layout with a loudspeaker 12 added at the nadir: its power
+// where rig_check is told that it is imaginary.
+TEST_F(CheckTest, ImaginaryLoudspeakersGetAShareOfThePower) {
+    t_object *x = create("rig_check", "");
+    const std::vector<t_atom> closed = matrices_of(std::string(LAYOUT_4_7_0) + " 0 -90");
+    const auto power = [&]() {
+        clear();
+        send_with(x, "loudspeaker-matrices", closed);
+        return lines().back();
+    };
+    EXPECT_EQ(power(), "imaginary-power 0. 0.");
+    send(x, "imaginary 12");
+    const std::string marked = power();
+    // Nearly all of it at the test direction next to the nadir.
+    EXPECT_EQ(marked, "imaginary-power 0.9999 0.1825");
+    EXPECT_EQ(lines()[4], "hole none");
+    // Refusals keep the marks: one line each, nothing sent.
+    const struct {
+        const char *message, *error;
+    } bad[] = {
+        {"imaginary 0", "rig_check: imaginary: argument 1 is no loudspeaker number from 1 to 12"},
+        {"imaginary 3 13", "rig_check: imaginary: argument 2 is no loudspeaker number from 1 to 12"},
+        {"imaginary 2.5", "rig_check: imaginary: argument 1 is no loudspeaker number from 1 to 12"},
+        {"imaginary nan", "rig_check: imaginary: argument 1 is no loudspeaker number from 1 to 12"},
+        {"imaginary inf", "rig_check: imaginary: argument 1 is no loudspeaker number from 1 to 12"},
+        {"imaginary x", "rig_check: imaginary: argument 1 is no loudspeaker number from 1 to 12"},
+    };
+    for (const auto &b : bad) {
+        clear();
+        send(x, b.message);
+        EXPECT_EQ(errors, (std::vector<std::string>{b.error})) << b.message;
+        EXPECT_TRUE(messages.empty()) << b.message;
+    }
+    EXPECT_EQ(power(), marked);
+    // An integral float counts, as Pd sends it; "imaginary" alone clears.
+    send(x, "imaginary 12.");
+    EXPECT_EQ(power(), marked);
+    send(x, "imaginary");
+    EXPECT_EQ(power(), "imaginary-power 0. 0.");
+    // A smaller layout drops the marks beyond its count, with a note.
+    send(x, "imaginary 3 12");
+    clear();
+    send_with(x, "loudspeaker-matrices", matrices_of(LAYOUT_4_7_0));
+    EXPECT_EQ(posts, (std::vector<std::string>{"rig_check: loudspeaker 12 is no longer marked imaginary: the layout has 11"}));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_NE(lines().back(), "imaginary-power 0. 0.");
+    send_with(x, "loudspeaker-matrices", closed);
+    EXPECT_EQ(lines().back().rfind("imaginary-power 0.", 0), std::string::npos) << lines().back();
+    // Before any layout the capacity bounds the numbers.
+    t_object *fresh = create("rig_check", "");
+    clear();
+    send(fresh, "imaginary 55");
+    EXPECT_TRUE(errors.empty());
+    send(fresh, "imaginary 56");
+    EXPECT_EQ(errors, (std::vector<std::string>{"rig_check: imaginary: argument 1 is no loudspeaker number from 1 to 55"}));
 }
 
 TEST_F(CheckTest, RefusalIsOneLineAndKeepsTheLastAnswer) {

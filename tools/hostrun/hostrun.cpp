@@ -48,7 +48,8 @@ constexpr const char *USAGE =
     "  --path DIR   look for the plug-in in DIR (default: beside hostrun)\n"
     "  --layout FILE.json\n"
     "               send first one \"ls-directions\" message with the loudspeakers\n"
-    "               of a JSON layout file (imaginary ones left out)\n"
+    "               of a JSON layout file (imaginary ones after the real ones;\n"
+    "               then \"imaginary N ...\" to rig_check and rig_pan)\n"
     "  --print      with --layout and no CLASS: print that message as one line\n"
     "               (to paste into a message box) and stop\n"
     "  --svg FILE   after the messages, draw the last \"loudspeaker-matrices\"\n"
@@ -63,7 +64,7 @@ constexpr const char *USAGE_END =
 // The usage text, with the report's fields as the layout view lists them,
 // each meaning wrapped to the width of the text.
 std::string usage() {
-    constexpr size_t KEY_COLUMN = 4, MEANING_COLUMN = 18, WIDTH = 79;
+    constexpr size_t KEY_COLUMN = 4, MEANING_COLUMN = 22, WIDTH = 79;
     std::string text = USAGE;
     for (const layout_view::ReportField &field : layout_view::REPORT_FIELDS) {
         std::string line = std::string(KEY_COLUMN, ' ') + field.key;
@@ -284,9 +285,18 @@ void print_layout(const layout_view::LayoutMessage &layout) {
     print_line(line);
 }
 
+// Its imaginary loudspeakers, to a class that takes them.
+void send_imaginary(t_object *x, const std::string &class_name, const layout_view::LayoutMessage &layout) {
+    if (layout.imaginary.empty() || !layout_view::takes_imaginary(class_name)) return;
+    std::vector<t_atom> args(layout.imaginary.size());
+    for (size_t i = 0; i < args.size(); ++i) atom_setlong(&args[i], layout.imaginary[i]);
+    standin_send(x, gensym("imaginary"), static_cast<long>(args.size()), args.data());
+    std::fflush(stdout);
+}
+
 // Steps on what the run produced, after the last message: the picture,
 // then the report line. Returns the exit status.
-int after_messages(const Options &options, const Listener &listener) {
+int after_messages(const Options &options, const Listener &listener, const std::vector<int> &imaginary) {
     if (options.svg_file.empty() && !options.report) return 0;
     layout_view::MatricesView view;
     bool have_view = false;
@@ -294,6 +304,7 @@ int after_messages(const Options &options, const Listener &listener) {
         const std::string why = layout_view::decode_matrices(
             static_cast<long>(listener.last_matrices.size()), listener.last_matrices.data(), view);
         have_view = why.empty();
+        view.imaginary = imaginary;
         if (!have_view)
             std::fprintf(stderr, "hostrun: the last loudspeaker-matrices message cannot be read: %s\n",
                          why.c_str());
@@ -395,7 +406,10 @@ int run(int argc, char **argv) {
     if (!x) return fail("cannot create " + options.class_name + ": " + plugin +
                         " registers no such class, or its creation failed");
 
-    if (!options.layout_file.empty()) send_layout(x, layout);
+    if (!options.layout_file.empty()) {
+        send_layout(x, layout);
+        send_imaginary(x, options.class_name, layout);
+    }
     if (options.sources.empty()) {
         const std::string why = send_standard_input(x);
         if (!why.empty()) {
@@ -415,7 +429,7 @@ int run(int argc, char **argv) {
     }
 
     standin_free(x);
-    int status = after_messages(options, listener);
+    int status = after_messages(options, listener, layout.imaginary);
     std::fflush(stdout);
     return status;
 }

@@ -26,7 +26,8 @@ std::string place(size_t index) {
 }
 
 // Reads one entry of the array. Returns an empty string, or the reason it
-// is refused; `imaginary` tells the caller to leave it out.
+// is refused; `imaginary` tells the caller that it is no real loudspeaker
+// (its channel, if any, is not read: it feeds no output).
 std::string read_entry(const json &item, Entry &entry, bool &imaginary) {
     if (!item.is_object()) return "is not an object";
     imaginary = false;
@@ -124,28 +125,37 @@ std::string read_layout_text(const std::string &text, const std::string &name,
         return name + ": LoudspeakerLayout has no \"Loudspeakers\" array";
     const json &items = layout["Loudspeakers"];
 
-    std::vector<Entry> entries;
+    std::vector<Entry> entries, imaginary_entries;
+    std::vector<size_t> imaginary_places;
     for (size_t i = 0; i < items.size(); ++i) {
         Entry entry{};
         bool imaginary = false;
         const std::string why = read_entry(items[i], entry, imaginary);
         if (!why.empty()) return name + ": " + place(i) + " " + why;
         if (imaginary) {
-            message.notes.push_back(name + ": " + place(i) +
-                                    " is imaginary and left out (the layout object has no "
-                                    "imaginary loudspeakers)");
+            imaginary_entries.push_back(entry);
+            imaginary_places.push_back(i);
             continue;
         }
         entries.push_back(entry);
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.channel < b.channel; });
+    const size_t real = entries.size();
+    // The imaginary ones after the real ones, in the file's order, so that
+    // the real ones keep the numbers of their channels.
+    for (size_t j = 0; j < imaginary_entries.size(); ++j) {
+        entries.push_back(imaginary_entries[j]);
+        message.imaginary.push_back(static_cast<int>(real + j + 1));
+        message.notes.push_back(name + ": " + place(imaginary_places[j]) + " is imaginary: loudspeaker " +
+                                std::to_string(real + j + 1) + ", after the real ones");
+    }
 
     message.dimension = 2;
     for (const Entry &e : entries)
         if (e.elevation != 0.0) message.dimension = 3;
     // Sorted, equal channels sit side by side: one note per repeated one.
-    for (size_t k = 1; k < entries.size(); ++k)
+    for (size_t k = 1; k < real; ++k)
         if (entries[k].channel == entries[k - 1].channel &&
             (k < 2 || entries[k - 2].channel != entries[k].channel))
             message.notes.push_back(name + ": channel " + channel_text(entries[k].channel) +
@@ -154,7 +164,7 @@ std::string read_layout_text(const std::string &text, const std::string &name,
     for (size_t k = 0; k < entries.size(); ++k) {
         message.angles.push_back(entries[k].azimuth);
         if (message.dimension == 3) message.angles.push_back(entries[k].elevation);
-        if (entries[k].channel != static_cast<double>(k + 1))
+        if (k < real && entries[k].channel != static_cast<double>(k + 1))
             numbering += " " + std::to_string(k + 1) + "=" + channel_text(entries[k].channel);
     }
     // The object numbers loudspeakers by position; say so when that is not
@@ -163,6 +173,11 @@ std::string read_layout_text(const std::string &text, const std::string &name,
         message.notes.push_back(name + ": loudspeaker numbers differ from the channels (number=channel):" +
                                 numbering);
     return "";
+}
+
+bool takes_imaginary(const std::string &class_name) {
+    static const char *const TAKERS[] = {"rig_check", "rig_pan"};
+    return std::find(std::begin(TAKERS), std::end(TAKERS), class_name) != std::end(TAKERS);
 }
 
 std::string read_layout_file(const std::string &path, LayoutMessage &message) {

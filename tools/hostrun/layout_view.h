@@ -26,6 +26,7 @@ struct MatricesView {
     int dimension;     // 2 or 3
     long long loudspeakers; // the header's loudspeaker count
     std::vector<Region> regions;
+    std::vector<int> imaginary; // loudspeakers marked imaginary (1-based), as a layout file gives them
 
     matrices_analysis::View analysis_view() const {
         return {dimension, static_cast<int>(loudspeakers), regions.data(), static_cast<long>(regions.size())};
@@ -70,6 +71,13 @@ struct Coverage {
     double energy;   // then: the smallest r_E of a covered test direction,
     Direction energy_at; // that direction,
     long weakest;    // the region picked there (index into view.regions)
+    // The figures of rig_check's later messages (matrices_analysis::Figures).
+    double hole_radius;     // degrees
+    long hole_cap;          // test directions in the hole's cap
+    long below_poor_energy; // covered directions with r_E below 0.5,
+    long below_fair_energy; // below 0.7,
+    long long median_energy_units; // the lower median r_E, units of 0.0001
+    double imaginary_largest, imaginary_sum; // shares of power on view.imaginary
 };
 Coverage compute_coverage(const MatricesView &view);
 
@@ -86,6 +94,19 @@ std::string one_decimal(double v);
 
 // "AZ,EL" in degrees, one decimal each, azimuth in (-180, 180].
 std::string format_direction(const Direction &d);
+
+// The hole's direction as the later figures give it: "AZ,EL", or the
+// elevation alone within 1.5 degrees of a pole (matrices_analysis::at_pole).
+std::string format_hole_at(const Direction &d);
+
+// An angle in degrees with one decimal, as the hole's radius.
+std::string format_hole_radius(double degrees);
+
+// r_E given in units of 0.0001, with 4 decimals, trailing zeros dropped.
+std::string format_energy_units(long long units);
+
+// A share from 0 to 1 with 4 decimals, trailing zeros dropped.
+std::string format_share(double share);
 
 // The loudspeaker numbers of a region, "3,4,5".
 std::string format_numbers(const Region &r);
@@ -108,6 +129,13 @@ constexpr ReportField REPORT_FIELDS[] = {
     {"energy", "the smallest energy vector length r_E of a covered test direction, or none"},
     {"energy_at", "AZ,EL of that direction, or none"},
     {"weakest", "the loudspeaker numbers of the region a panner uses there, or none"},
+    {"hole_radius", "the angle in degrees from the hole to the nearest covered test direction, or none"},
+    {"hole_share", "the fraction of test directions nearer the hole than that, or none"},
+    {"hole_at", "AZ,EL of the hole, its elevation alone near a pole, or none"},
+    {"energy_below_0.5", "the fraction of covered directions with r_E below 0.5, or none"},
+    {"energy_below_0.7", "the fraction of covered directions with r_E below 0.7, or none"},
+    {"energy_median", "the median r_E of the covered directions (the lower one of an even count), or none"},
+    {"imaginary_power", "LARGEST,MEAN share of a point source's power on imaginary loudspeakers (0,0 with none marked), or none"},
 };
 
 // The line "report: ..." on `view`, or "report: none" when it is null.
@@ -123,8 +151,13 @@ void write_svg(const MatricesView &view, std::ostream &out, const Coverage *cove
 struct LayoutMessage {
     int dimension;              // 2 when every elevation is 0, else 3
     std::vector<double> angles; // azimuth [elevation] per loudspeaker
+    std::vector<int> imaginary; // the numbers (1-based) of the imaginary ones, after the real ones
     std::vector<std::string> notes; // for standard error (left-out entries)
 };
+
+// Whether a class takes the message "imaginary N ...", which hostrun sends
+// after a layout file's "ls-directions" when the file has imaginary ones.
+bool takes_imaginary(const std::string &class_name);
 
 // Reads a JSON loudspeaker layout file ("LoudspeakerLayout" with its
 // "Loudspeakers" array). Returns an empty string on success, else a one-line

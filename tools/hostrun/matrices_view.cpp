@@ -71,9 +71,17 @@ Cover classify(const MatricesView &view, const Direction &d) {
 
 Coverage compute_coverage(const MatricesView &view) {
     ma::Figures f;
-    ma::analyse(view.analysis_view(), f);
+    std::vector<char> marks(ma::LOUDSPEAKER_CAPACITY + 1, 0);
+    for (const int n : view.imaginary)
+        if (n >= 1 && n <= ma::LOUDSPEAKER_CAPACITY) marks[static_cast<size_t>(n)] = 1;
+    bool mask[ma::LOUDSPEAKER_CAPACITY + 1];
+    for (size_t n = 0; n < marks.size(); ++n) mask[n] = marks[n] != 0;
+    const std::unique_ptr<ma::Workspace> work(new ma::Workspace);
+    ma::analyse(view.analysis_view(), f, work.get(), view.imaginary.empty() ? nullptr : mask);
     return {f.tests, f.covered, f.overlapped, f.unused_count, f.has_hole, f.hole,
-            f.has_energy, f.energy, f.energy_at, f.weakest};
+            f.has_energy, f.energy, f.energy_at, f.weakest, f.hole_radius, f.hole_cap,
+            f.below_poor_energy, f.below_fair_energy, f.median_energy_units, f.imaginary_largest,
+            f.imaginary_sum};
 }
 
 std::string format_fraction(long part, long whole) {
@@ -101,6 +109,36 @@ std::string format_numbers(const Region &r) {
     return s;
 }
 
+std::string format_hole_at(const Direction &d) {
+    long long az, el;
+    ma::direction_tenths(d, az, el);
+    return ma::at_pole(el) ? units_text(el, 1, false) : units_text(az, 1, false) + "," + units_text(el, 1, false);
+}
+
+std::string format_hole_radius(double degrees) { return units_text(ma::rounded_units(degrees, 1), 1, false); }
+
+std::string format_energy_units(long long units) { return units_text(units, 4, true); }
+
+std::string format_share(double share) { return units_text(ma::rounded_units(share, 4), 4, true); }
+
+namespace {
+
+// The fields that came after weakest=, in their order.
+std::string later_fields(const Coverage &c) {
+    const std::string none = "none";
+    const double mean = c.covered > 0 ? c.imaginary_sum / static_cast<double>(c.covered) : 0.0;
+    return " hole_radius=" + (c.has_hole ? format_hole_radius(c.hole_radius) : none) +
+           " hole_share=" + (c.has_hole ? format_fraction(c.hole_cap, c.tests) : none) +
+           " hole_at=" + (c.has_hole ? format_hole_at(c.hole) : none) +
+           " energy_below_0.5=" + (c.has_energy ? format_fraction(c.below_poor_energy, c.covered) : none) +
+           " energy_below_0.7=" + (c.has_energy ? format_fraction(c.below_fair_energy, c.covered) : none) +
+           " energy_median=" + (c.has_energy ? format_energy_units(c.median_energy_units) : none) +
+           " imaginary_power=" +
+           (c.has_energy ? format_share(c.imaginary_largest) + "," + format_share(mean) : none);
+}
+
+} // namespace
+
 std::string report_line(const MatricesView *view, const Coverage *coverage) {
     if (view == nullptr) return "report: none";
     const Coverage c = coverage ? *coverage : compute_coverage(*view);
@@ -114,7 +152,8 @@ std::string report_line(const MatricesView *view, const Coverage *coverage) {
            " energy=" + (c.has_energy ? format_energy(c.energy) : std::string("none")) +
            " energy_at=" + (c.has_energy ? format_direction(c.energy_at) : std::string("none")) +
            " weakest=" +
-           (c.has_energy ? format_numbers(view->regions[static_cast<size_t>(c.weakest)]) : std::string("none"));
+           (c.has_energy ? format_numbers(view->regions[static_cast<size_t>(c.weakest)]) : std::string("none")) +
+           later_fields(c);
 }
 
 } // namespace layout_view

@@ -198,6 +198,22 @@ void write_spokes(const Disc &disc, int step, std::ostream &out) {
     }
 }
 
+// The hole's size and where, and how r_E spreads over the covered
+// directions: the report's later figures.
+std::string size_caption(const MatricesView &view, const Coverage &c) {
+    const std::string at = format_hole_at(c.hole);
+    const std::string where = at.find(',') == std::string::npos ? "elevation " + at
+                              : view.dimension == 2       ? "azimuth " + at.substr(0, at.find(','))
+                                                          : "azimuth,elevation " + at;
+    const std::string hole = c.has_hole ? "Hole: radius " + format_hole_radius(c.hole_radius) + "\u00b0, share " +
+                                              format_fraction(c.hole_cap, c.tests) + ", at " + where + "."
+                                        : std::string("No hole.");
+    if (!c.has_energy) return hole;
+    return hole + " Covered: r_E below 0.5 on " + format_fraction(c.below_poor_energy, c.covered) + ", below 0.7 on " +
+           format_fraction(c.below_fair_energy, c.covered) + "; median r_E " +
+           format_energy_units(c.median_energy_units) + ".";
+}
+
 // The figures of the report, one caption line each.
 std::vector<std::string> caption_lines(const MatricesView &view, const Coverage &c) {
     const std::string region = view.dimension == 3 ? "triplet" : "pair";
@@ -215,6 +231,7 @@ std::vector<std::string> caption_lines(const MatricesView &view, const Coverage 
                                 " (dashed)"
                           : std::string("none")) +
             ".",
+        size_caption(view, c),
     };
 }
 

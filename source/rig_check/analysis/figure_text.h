@@ -20,6 +20,16 @@ long fraction_units(long part, long whole);
 // zero never has a sign.
 void direction_tenths(const Direction &d, long long &azimuth, long long &elevation);
 
+// Within POLE_MARGIN_TENTHS (1.5 degrees, about the spacing of the sphere's
+// test directions) of a pole, an azimuth says nothing of where a direction
+// lies: there the texts give the elevation alone.
+constexpr long long POLE_MARGIN_TENTHS = 15;
+inline bool at_pole(long long elevation_tenths) {
+    constexpr long long QUARTER_TURN_TENTHS = 900;
+    return elevation_tenths >= QUARTER_TURN_TENTHS - POLE_MARGIN_TENTHS ||
+           elevation_tenths <= POLE_MARGIN_TENTHS - QUARTER_TURN_TENTHS;
+}
+
 } // namespace matrices_analysis
 
 #endif

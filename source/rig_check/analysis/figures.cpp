@@ -6,10 +6,15 @@
 // (region_finder.h). Every figure equals the one that testing every region
 // at every direction would give. The smallest r_E is sought only where a
 // region's floor under r_E leaves it open; the hole last, from the
-// uncovered directions (hole_search.h).
+// uncovered directions (hole_search.h). Every covered direction adds its
+// r_E^2 to a table, whose middle value gives the median r_E, and, when some
+// loudspeakers are marked imaginary, their share of its power.
 #include "figures.h"
 
+#include <math.h>
+
 #include "energy_vector.h"
+#include "figure_text.h"
 #include "hole_search.h"
 #include "region_bounds.h"
 #include "region_finder.h"
@@ -17,6 +22,13 @@
 namespace matrices_analysis {
 
 namespace {
+
+// The bucket of an r_E^2 (never negative).
+long bucket_of(double square) {
+    const double at = square * ENERGY_BUCKETS_PER_UNIT;
+    return at < static_cast<double>(ENERGY_BUCKETS - 1) ? static_cast<long>(at) : ENERGY_BUCKETS - 1;
+}
+
 
 // The smallest r_E so far: its parts (energy_parts), its value, where and
 // in which region; `index` the test direction's (-1: none yet).
@@ -30,12 +42,10 @@ struct EnergySearch {
     bool open_for(const Region &r) const { return index < 0 || !(r.energy_floor > value); }
 
     // r_E of region `r` (number `region`) at test direction `d` (index
-    // `test_index`) against the smallest so far; the first in the test set
-    // among equals.
-    void consider(const Region &r, long region_number, const Direction &d, long test_index) {
+    // `test_index`), of parts s and p (energy_parts), against the smallest
+    // so far; the first in the test set among equals.
+    void consider(const Region &r, long region_number, const Direction &d, long test_index, double s, double p) {
         if (!open_for(r)) return;
-        double s, p;
-        energy_parts(r, d, s, p);
         const double left = s * (power * power);
         const double right = square * (p * p);
         if (index >= 0 && !(left < right) && !(left == right && test_index < index)) return;
@@ -55,16 +65,58 @@ struct Tally {
     Workspace *work; // null for a view without regions
     long covered, overlapped;
     EnergySearch energy;
+    const bool *imaginary; // null: none marked
+    static constexpr double POOR_SQUARE = POOR_ENERGY * POOR_ENERGY;
+    static constexpr double FAIR_SQUARE = FAIR_ENERGY * FAIR_ENERGY;
+    long below_poor, below_fair;
+    double imaginary_largest, imaginary_sum;
+
+    // A covered direction `d` (index `test_index`) and the region a panner
+    // picks there, number `region_number`, with its gains there.
+    void meet_covered(const Region &r, long region_number, const Direction &d, long test_index,
+                      const double gains[3]) {
+        double s, p;
+        energy_parts(r, d, s, p);
+        // r_E = sqrt(s) / p (0 for p = 0) below a limit, compared without
+        // the root; its square infinite where s is (as r_E is then).
+        const double p2 = p * p;
+        const bool silent = !(p > 0.0);
+        below_poor += silent || s < POOR_SQUARE * p2;
+        below_fair += silent || s < FAIR_SQUARE * p2;
+        const double square = silent ? 0.0 : s / p2;
+        work->energy_squares[covered] = square == square ? square : HUGE_VAL;
+        ++work->energy_buckets[bucket_of(work->energy_squares[covered])];
+        energy.consider(r, region_number, d, test_index, s, p);
+        if (imaginary) {
+            const double share = imaginary_share(r, gains);
+            imaginary_sum += share;
+            if (share > imaginary_largest) imaginary_largest = share;
+        }
+    }
+
+    // The share of the power of `gains` on imaginary loudspeakers of `r`.
+    double imaginary_share(const Region &r, const double gains[3]) const {
+        double all = 0.0, marked = 0.0;
+        for (int k = 0; k < r.size; ++k) {
+            const double w = gains[k] * gains[k];
+            all += w;
+            const int n = r.numbers[k];
+            if (n >= 1 && n <= LOUDSPEAKER_CAPACITY && imaginary[n]) marked += w;
+        }
+        return all > 0.0 ? marked / all : 0.0;
+    }
 };
 
 // The directions of `cell` when one region, `region`, holds them all
 // inside: it covers every one, and a panner picks it there.
 void meet_held_cell(Tally &t, const Cell &cell, long region) {
     const Region &r = t.view.regions[region];
-    t.covered += cell.end - cell.begin;
+    double gains[3] = {0.0, 0.0, 0.0};
     for (long p = cell.begin; p < cell.end; ++p) {
         t.work->uncovered[p] = false;
-        t.energy.consider(r, region, t.set.point[p], t.set.index[p]);
+        if (t.imaginary) region_gains(r, t.set.point[p], gains);
+        t.meet_covered(r, region, t.set.point[p], t.set.index[p], gains);
+        ++t.covered;
     }
 }
 
@@ -92,8 +144,8 @@ void meet_cell(Tally &t, int c, const int *candidates, long count) {
             ++t.work->uncovered_in[c];
             continue;
         }
+        t.meet_covered(t.view.regions[choice.region], choice.region, d, t.set.index[p], choice.gains);
         ++t.covered;
-        t.energy.consider(t.view.regions[choice.region], choice.region, d, t.set.index[p]);
     }
 }
 
@@ -133,16 +185,64 @@ void list_unused(const View &view, const Loudspeakers &speakers, Figures &f) {
         if (!speakers.used[n]) f.unused[f.unused_count++] = n;
 }
 
+// The value of rank `rank` (from 0) of v[0..n-1], which it reorders: a
+// selection by three-way partitions around the middle of three, so that
+// equal values, however many, cost one pass.
+double select_rank(double *v, long n, long rank) {
+    long low = 0, high = n; // the rank lies in v[low..high-1]
+    while (high - low > 1) {
+        const double a = v[low], b = v[low + (high - low) / 2], c = v[high - 1];
+        const double pivot = a < b ? (b < c ? b : (a < c ? c : a)) : (a < c ? a : (b < c ? c : b));
+        // v[low..lt-1] < pivot, v[lt..i-1] == pivot, v[gt..high-1] > pivot.
+        long lt = low, i = low, gt = high;
+        while (i < gt) {
+            const double x = v[i];
+            if (x < pivot) {
+                v[i++] = v[lt];
+                v[lt++] = x;
+            } else if (x > pivot) {
+                v[i] = v[--gt];
+                v[gt] = x;
+            } else {
+                ++i;
+            }
+        }
+        if (rank < lt)
+            high = lt;
+        else if (rank >= gt)
+            low = gt;
+        else
+            return pivot;
+    }
+    return v[low];
+}
+
+// The lower median r_E of `covered` directions, in units of 0.0001: of the
+// middle r_E^2 (the root keeps the order), sought in its bucket only.
+long long median_units(Workspace &work, long covered) {
+    long rank = (covered - 1) / 2;
+    long bucket = 0;
+    while (rank >= work.energy_buckets[bucket]) rank -= work.energy_buckets[bucket++];
+    // The bucket's values to the front, in place.
+    long n = 0;
+    for (long i = 0; i < covered; ++i)
+        if (bucket_of(work.energy_squares[i]) == bucket) work.energy_squares[n++] = work.energy_squares[i];
+    return rounded_units(sqrt(select_rank(work.energy_squares, n, rank)), 4);
+}
+
 } // namespace
 
-void analyse(const View &view, Figures &f, Workspace *work) {
+void analyse(const View &view, Figures &f, Workspace *work, const bool *imaginary) {
     const TestSet &set = test_set(view.dimension);
     Loudspeakers speakers;
     collect_loudspeakers(view, speakers);
     list_unused(view, speakers, f);
     f.tests = set.count;
     f.hole = Direction{0.0, 0.0, 0.0};
-    Tally t{view, set, work, 0, 0, EnergySearch{-1, 0.0, 0.0, 0.0, Direction{0.0, 0.0, 0.0}, -1}};
+    Tally t{view, set, work, 0, 0, EnergySearch{-1, 0.0, 0.0, 0.0, Direction{0.0, 0.0, 0.0}, -1},
+            imaginary, 0, 0, 0.0, 0.0};
+    f.hole_radius = HALF_TURN_DEGREES;
+    f.hole_cap = set.count;
     if (view.region_count == 0) {
         // Every direction is uncovered and equally far from the no
         // loudspeakers: the hole is the first of the test set.
@@ -150,9 +250,15 @@ void analyse(const View &view, Figures &f, Workspace *work) {
         f.hole = test_direction(view.dimension, 0);
     } else {
         for (int c = 0; c < set.cell_count; ++c) work->uncovered_in[c] = 0;
+        for (long b = 0; b < ENERGY_BUCKETS; ++b) work->energy_buckets[b] = 0;
         for (int g = 0; g < set.group_count; ++g) meet_group(t, set.groups[g]);
         const HoleTables tables{work->uncovered, work->uncovered_in, work->lower_bound};
         f.has_hole = find_hole(set, speakers, tables, f.hole);
+        if (f.has_hole) measure_hole(set, work->uncovered, f.hole, f.hole_radius, f.hole_cap);
+    }
+    if (!f.has_hole) {
+        f.hole_radius = 0.0;
+        f.hole_cap = 0;
     }
     f.covered = t.covered;
     f.overlapped = t.overlapped;
@@ -160,6 +266,11 @@ void analyse(const View &view, Figures &f, Workspace *work) {
     f.energy = energy_from(t.energy.square, t.energy.power);
     f.energy_at = t.energy.at;
     f.weakest = t.energy.region;
+    f.below_poor_energy = t.below_poor;
+    f.below_fair_energy = t.below_fair;
+    f.median_energy_units = t.covered > 0 ? median_units(*work, t.covered) : 0;
+    f.imaginary_largest = t.imaginary_largest;
+    f.imaginary_sum = t.imaginary_sum;
 }
 
 } // namespace matrices_analysis

@@ -6,6 +6,8 @@
 
 #include <math.h>
 
+#include "../../math/arc_tangent.h"
+
 namespace matrices_analysis {
 
 namespace {
@@ -93,6 +95,32 @@ bool find_hole(const TestSet &set, const Loudspeakers &speakers, const HoleTable
     }
     if (hole.index >= 0) found = hole.direction;
     return hole.index >= 0;
+}
+
+void measure_hole(const TestSet &set, const bool *uncovered, const Direction &hole, double &radius, long &cap) {
+    constexpr double PI = 3.14159265358979323846;
+    long nearest = -1;
+    double most = -HUGE_VAL;
+    for (long i = 0; i < set.count; ++i) {
+        const long p = set.position[i];
+        if (uncovered[p]) continue;
+        const double d = dot(hole, set.point[p]);
+        if (nearest < 0 || d > most) {
+            most = d;
+            nearest = p;
+        }
+    }
+    if (nearest < 0) {
+        radius = HALF_TURN_DEGREES;
+        cap = set.count;
+        return;
+    }
+    // The angle from its sine and cosine: exact near 0 and 180 degrees too.
+    const Direction &n = set.point[nearest];
+    const Direction cross{hole.y * n.z - hole.z * n.y, hole.z * n.x - hole.x * n.z, hole.x * n.y - hole.y * n.x};
+    radius = portable_atan2(sqrt(dot(cross, cross)), most) * 180.0 / PI;
+    cap = 0;
+    for (long p = 0; p < set.count; ++p) cap += dot(hole, set.point[p]) > most;
 }
 
 } // namespace matrices_analysis

@@ -1,5 +1,5 @@
 // The largest hole: the uncovered test direction farthest from every
-// loudspeaker.
+// loudspeaker, and its size.
 #ifndef RIG_TOOLS_ANALYSIS_HOLE_SEARCH_H
 #define RIG_TOOLS_ANALYSIS_HOLE_SEARCH_H
 
@@ -30,6 +30,17 @@ struct HoleTables {
 // smallest (the first in the test set among equals) into `hole`; false
 // when every direction is covered.
 bool find_hole(const TestSet &set, const Loudspeakers &speakers, const HoleTables &tables, Direction &hole);
+
+// The radius of a hole with nothing covered around it.
+constexpr double HALF_TURN_DEGREES = 180.0;
+
+// The size of the hole at `hole`: the angle in degrees to the nearest
+// covered test direction (the first in the test set among equally near
+// ones; HALF_TURN_DEGREES when none is covered) into `radius`, and the count
+// of test directions strictly nearer to `hole` than that one (every one
+// when none is covered) into `cap`. `uncovered` is per direction in cell
+// order.
+void measure_hole(const TestSet &set, const bool *uncovered, const Direction &hole, double &radius, long &cap);
 
 } // namespace matrices_analysis
 
