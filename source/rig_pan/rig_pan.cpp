@@ -163,13 +163,17 @@ bool number_of(const t_atom &a, float &value) {
     return isfinite(value);
 }
 
-const char *symbol_of(long argc, const t_atom *argv) {
-    return argc == 1 && argv[0].a_type == A_SYM && argv[0].a_w.w_sym ? argv[0].a_w.w_sym->s_name : nullptr;
-}
-
 bool same_text(const char *a, const char *b) {
     while (*a && *a == *b) ++a, ++b;
     return *a == *b;
+}
+
+// 0 or 1 when the message's one atom is the symbol `first` or `second`,
+// else -1.
+int one_of(long argc, const t_atom *argv, const char *first, const char *second) {
+    if (argc != 1 || argv[0].a_type != A_SYM || !argv[0].a_w.w_sym) return -1;
+    const char *const word = argv[0].a_w.w_sym->s_name;
+    return same_text(word, first) ? 0 : same_text(word, second) ? 1 : -1;
 }
 
 SpeakerSet first_loudspeakers(int count) { return count >= 64 ? ~0ull : (1ull << count) - 1; }
@@ -320,14 +324,12 @@ void rig_pan_spread(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
 }
 
 void rig_pan_normalize(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
-    const char *const form = symbol_of(argc, argv);
-    Normalisation n;
-    if (form && same_text(form, "power")) n = NORMALISE_POWER;
-    else if (form && same_text(form, "amplitude")) n = NORMALISE_AMPLITUDE;
-    else {
+    const int form = one_of(argc, argv, "power", "amplitude");
+    if (form < 0) {
         object_error(&x->header, "rig_pan: normalize takes power or amplitude");
         return;
     }
+    const Normalisation n = form == 0 ? NORMALISE_POWER : NORMALISE_AMPLITUDE;
     apply(x, change_normalisation, &n, nullptr);
 }
 
@@ -337,14 +339,12 @@ void rig_pan_imaginary(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
 }
 
 void rig_pan_output(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
-    const char *const form = symbol_of(argc, argv);
-    bool pairs;
-    if (form && same_text(form, "list")) pairs = false;
-    else if (form && same_text(form, "pairs")) pairs = true;
-    else {
+    const int form = one_of(argc, argv, "list", "pairs");
+    if (form < 0) {
         object_error(&x->header, "rig_pan: output takes list or pairs");
         return;
     }
+    const bool pairs = form == 1;
     apply(x, change_output, &pairs, nullptr, false);
 }
 
