@@ -29,14 +29,17 @@ protected:
         (void)registered;
     }
 
-    // The loudspeaker-matrices atoms rig_layout sends for `layout`.
-    std::vector<t_atom> matrices_of(const LayoutText &layout) {
+    // The loudspeaker-matrices atoms rig_layout sends for `l` (none when it
+    // sends none, which only `expected` false allows).
+    std::vector<t_atom> matrices_of(const LayoutText &l, bool expected = true) {
         t_object *x = create("rig_layout", "");
-        send(x, "ls-triangulation " + layout.method);
-        send(x, "ls-directions " + layout.directions);
+        send(x, "ls-triangulation " + l.method);
+        send(x, "ls-directions " + l.directions);
         clear();
         send(x, "bang");
-        EXPECT_EQ(messages.size(), 1u) << layout.name;
+        if (expected) {
+            EXPECT_EQ(messages.size(), 1u) << l.name;
+        }
         std::vector<t_atom> atoms = messages.empty() ? std::vector<t_atom>{} : messages.back().atoms;
         destroy(x);
         clear();
@@ -44,10 +47,10 @@ protected:
     }
 
     // A rig_pan holding `layout`.
-    t_object *panner(const LayoutText &layout) {
+    t_object *panner(const LayoutText &l) {
         t_object *x = create("rig_pan", "");
-        send_with(x, "loudspeaker-matrices", matrices_of(layout));
-        EXPECT_TRUE(errors.empty()) << layout.name << ": " << (errors.empty() ? "" : errors[0]);
+        send_with(x, "loudspeaker-matrices", matrices_of(l));
+        EXPECT_TRUE(errors.empty()) << l.name << ": " << (errors.empty() ? "" : errors[0]);
         clear();
         return x;
     }
@@ -68,9 +71,9 @@ protected:
     }
 
     // The reference's view of `layout` and the message's regions.
-    static pan_reference::Layout reference_layout(const LayoutText &layout, const std::vector<t_atom> &message) {
+    static pan_reference::Layout reference_layout(const LayoutText &l, const std::vector<t_atom> &message) {
         pan_reference::Layout out;
-        std::istringstream words(layout.directions);
+        std::istringstream words(l.directions);
         words >> out.dimension;
         double azimuth, elevation = 0;
         while (words >> azimuth) {

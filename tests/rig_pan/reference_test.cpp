@@ -33,9 +33,9 @@ TEST_F(PanTest, GainsEqualTheReferenceOnEveryExample) {
     std::mt19937_64 random(31);
     std::uniform_real_distribution<double> azimuth(-180, 180), height(-1, 1);
     int compared = 0;
-    for (const LayoutText &layout : example_layouts()) {
-        const std::vector<t_atom> message = matrices_of(layout);
-        const pan_reference::Layout ref = reference_layout(layout, message);
+    for (const LayoutText &l : example_layouts()) {
+        const std::vector<t_atom> message = matrices_of(l);
+        const pan_reference::Layout ref = reference_layout(l, message);
         for (const Variant &v : VARIANTS) {
             t_object *x = create("rig_pan", "");
             send_with(x, "loudspeaker-matrices", message);
@@ -49,7 +49,7 @@ TEST_F(PanTest, GainsEqualTheReferenceOnEveryExample) {
                 send(x, "imaginary " + std::to_string(last));
                 source.imaginary = {last};
             }
-            ASSERT_TRUE(errors.empty()) << layout.name << " " << v.messages << ": " << errors[0];
+            ASSERT_TRUE(errors.empty()) << l.name << " " << v.messages << ": " << errors[0];
             for (int i = 0; i < 200; ++i) {
                 // Uniform on the sphere; in whole thousandths of a degree
                 // so that the float and the double direction agree.
@@ -63,7 +63,7 @@ TEST_F(PanTest, GainsEqualTheReferenceOnEveryExample) {
                 ++compared;
                 for (size_t n = 0; n < got.size(); ++n)
                     EXPECT_NEAR(got[n], want.gains[n], REFERENCE_TOLERANCE)
-                        << layout.name << " [" << v.messages << "] at " << source.azimuth << " "
+                        << l.name << " [" << v.messages << "] at " << source.azimuth << " "
                         << source.elevation << ", loudspeaker " << n + 1;
             }
             destroy(x);
