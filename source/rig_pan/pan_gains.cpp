@@ -34,20 +34,53 @@ int loudspeaker_at(const ma::Region &r, const ma::Direction &d) {
     return -1;
 }
 
-// Adds the powers of a point source at d (summing to 1, or nothing when
-// its region gives it none) to `power`; returns the region taken.
+// In a hole (no region holds d): the region whose gains, the negative
+// ones set to 0, point nearest to d, that is the region whose nearest edge
+// the source fades to; the first of equals; -1 when no region gives d a
+// gain above 0. The gains are left in `gains`, negatives set to 0.
+long nearest_edge(const PanLayout &layout, const ma::Direction &d, double gains[3]) {
+    long best = -1;
+    double best_cosine = 0.0;
+    for (long i = 0; i < layout.region_count; ++i) {
+        const ma::Region &r = layout.regions[i];
+        double g[3];
+        ma::region_gains(r, d, g);
+        ma::Direction p{0.0, 0.0, 0.0};
+        for (int k = 0; k < r.size; ++k) {
+            g[k] = g[k] > 0.0 ? g[k] : 0.0;
+            p.x += g[k] * r.direction[k].x;
+            p.y += g[k] * r.direction[k].y;
+            p.z += g[k] * r.direction[k].z;
+        }
+        const double length = sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        if (!(length > 0.0) || !(length < INFINITY)) continue;
+        const double cosine = (p.x * d.x + p.y * d.y + p.z * d.z) / length;
+        if (best < 0 || cosine > best_cosine) {
+            best = i;
+            best_cosine = cosine;
+            for (int k = 0; k < 3; ++k) gains[k] = g[k];
+        }
+    }
+    return best;
+}
+
+// Adds the powers of a point source at d (summing to 1, or nothing when no
+// region gives it a gain) to `power`; returns the region that holds d (the
+// next search's start), -1 in a hole.
 long add_point(const PanLayout &layout, const ma::Direction &d, long hint, double *power) {
     const ma::RegionChoice c = choose_region(layout, d, hint);
-    if (c.region < 0) return c.region;
-    const ma::Region &r = layout.regions[c.region];
+    const long held = c.smallest_gain < 0.0 ? -1 : c.region;
+    double g[3] = {c.gains[0], c.gains[1], c.gains[2]};
+    const long region = held < 0 && c.region >= 0 ? nearest_edge(layout, d, g) : c.region;
+    if (region < 0) return held;
+    const ma::Region &r = layout.regions[region];
     const int alone = loudspeaker_at(r, d);
-    double g[3];
     double largest = 0.0;
     for (int k = 0; k < r.size; ++k) {
-        g[k] = alone >= 0 ? (k == alone ? 1.0 : 0.0) : (c.gains[k] > 0.0 ? c.gains[k] : 0.0);
+        g[k] = alone >= 0 ? (k == alone ? 1.0 : 0.0) : (g[k] > 0.0 ? g[k] : 0.0);
         largest = g[k] > largest ? g[k] : largest;
     }
-    if (!(largest > 0.0)) return c.region;
+    if (!(largest > 0.0)) return held;
     // Scaled by the largest first, so that no square overflows.
     double sum = 0.0;
     for (int k = 0; k < r.size; ++k) {
@@ -55,7 +88,7 @@ long add_point(const PanLayout &layout, const ma::Direction &d, long hint, doubl
         sum += g[k] * g[k];
     }
     for (int k = 0; k < r.size; ++k) power[r.numbers[k] - 1] += g[k] * g[k] / sum;
-    return c.region;
+    return held;
 }
 
 ma::Direction vector_of(float cos_a, float sin_a, float cos_e, float sin_e) {

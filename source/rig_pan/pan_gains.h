@@ -1,10 +1,13 @@
 // The gains of a source: its direction, width, normalisation and the
 // loudspeakers that are not there.
 //
-// A point source takes the region of choose_region, its negative gains set
-// to 0 (so that a source in a hole fades to the region's edge); a source
-// within AT_LOUDSPEAKER_RADIANS of one of the region's loudspeakers is that
-// loudspeaker alone. A source of width `spread` is a set of point sources
+// A point source takes the region of choose_region where that region holds
+// it (all gains at least 0). In a hole (no region holds it) it takes the
+// region whose gains, the negative ones set to 0, point nearest to it: the
+// source fades to the nearest edge of the covered directions, and jumps
+// only where two edges are equally near (the middle of a ring's gap). A
+// source within AT_LOUDSPEAKER_RADIANS of one of the region's loudspeakers
+// is that loudspeaker alone. A source of width `spread` is a set of point sources
 // around it (SPREAD_RINGS rings of 6, 12, ... directions on a disc of
 // radius spread / 2 around it in 3-D, 2 * SPREAD_STEPS directions along the
 // circle within spread / 2 on each side in 2-D), their powers summed. The

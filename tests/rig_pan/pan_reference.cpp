@@ -47,6 +47,32 @@ std::vector<double> point_powers(const Layout &layout, const Vec &d, double *bes
             second = least;
         }
     }
+    if (best < 0) {
+        // A hole: the region whose gains, clamped at 0, make the direction
+        // nearest to d.
+        double nearest = -INFINITY;
+        second = -INFINITY;
+        chosen = -1;
+        for (size_t i = 0; i < layout.regions.size(); ++i) {
+            std::vector<double> g = solve(layout, layout.regions[i], d);
+            Vec p{0, 0, 0};
+            for (size_t k = 0; k < g.size(); ++k) {
+                g[k] = std::fmax(g[k], 0.0);
+                for (int c = 0; c < 3; ++c) p[c] += g[k] * layout.speakers[layout.regions[i][k] - 1][c];
+            }
+            if (dot(p, p) == 0) continue;
+            const double cosine = dot(p, d) / std::sqrt(dot(p, p));
+            if (cosine > nearest) {
+                second = nearest;
+                nearest = cosine;
+                chosen = static_cast<int>(i);
+                chosen_gains = g;
+            } else if (cosine > second) {
+                second = cosine;
+            }
+        }
+        best = nearest;
+    }
     if (best_out) *best_out = best;
     if (second_out) *second_out = second;
     if (chosen < 0) return power;

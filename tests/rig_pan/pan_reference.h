@@ -30,8 +30,9 @@ struct Source {
 
 struct Result {
     std::vector<double> gains;
-    // The least difference, over the point directions, between the largest
-    // smallest gain of a region and the next: where it is small the choice
+    // The least difference, over the point directions, between the measure
+    // of the region chosen and the next (the smallest gain, or in a hole the
+    // cosine to the clamped gains' direction): where it is small the choice
     // of region is a matter of rounding.
     double closest = 0;
 };
