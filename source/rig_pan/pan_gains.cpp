@@ -34,31 +34,53 @@ int loudspeaker_at(const ma::Region &r, const ma::Direction &d) {
     return -1;
 }
 
-// In a hole (no region holds d): the region whose gains, the negative
-// ones set to 0, point nearest to d, that is the region whose nearest edge
-// the source fades to; the first of equals; -1 when no region gives d a
-// gain above 0. The gains are left in `gains`, negatives set to 0.
-long nearest_edge(const PanLayout &layout, const ma::Direction &d, double gains[3]) {
+double dot(const ma::Direction &a, const ma::Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+ma::Direction cross(const ma::Direction &a, const ma::Direction &b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The point of the arc from a to b (the shorter one) nearest to d, and its
+// cosine to d (all three taken as unit vectors).
+ma::Direction nearest_on_arc(const ma::Direction &a, const ma::Direction &b, const ma::Direction &d, double &cosine) {
+    const double la = sqrt(dot(a, a)), lb = sqrt(dot(b, b));
+    const double ca = dot(a, d) / la, cb = dot(b, d) / lb;
+    const ma::Direction n = cross(a, b);
+    const double nn = dot(n, n);
+    if (nn > 0.0) {
+        // d's projection onto the arc's plane, when it falls between a and b.
+        const double t = dot(d, n) / nn;
+        const ma::Direction q{d.x - t * n.x, d.y - t * n.y, d.z - t * n.z};
+        const double lq = sqrt(dot(q, q));
+        if (lq > 0.0 && dot(cross(a, q), n) >= 0.0 && dot(cross(q, b), n) >= 0.0) {
+            cosine = dot(q, d) / lq;
+            return q;
+        }
+    }
+    cosine = ca >= cb ? ca : cb;
+    return ca >= cb ? a : b;
+}
+
+// In a hole (no region holds d): the direction of the regions' edges
+// nearest to d (on the first such edge of the first such region), and its
+// region, whose gains there the source takes. The nearest point of the
+// covered directions lies on their border, and the border on the edges, so
+// the source fades to the nearest covered direction. -1 without regions.
+long nearest_edge(const PanLayout &layout, const ma::Direction &d, ma::Direction &at) {
     long best = -1;
     double best_cosine = 0.0;
     for (long i = 0; i < layout.region_count; ++i) {
         const ma::Region &r = layout.regions[i];
-        double g[3];
-        ma::region_gains(r, d, g);
-        ma::Direction p{0.0, 0.0, 0.0};
         for (int k = 0; k < r.size; ++k) {
-            g[k] = g[k] > 0.0 ? g[k] : 0.0;
-            p.x += g[k] * r.direction[k].x;
-            p.y += g[k] * r.direction[k].y;
-            p.z += g[k] * r.direction[k].z;
-        }
-        const double length = sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-        if (!(length > 0.0) || !(length < INFINITY)) continue;
-        const double cosine = (p.x * d.x + p.y * d.y + p.z * d.z) / length;
-        if (best < 0 || cosine > best_cosine) {
-            best = i;
-            best_cosine = cosine;
-            for (int k = 0; k < 3; ++k) gains[k] = g[k];
+            const int l = (k + 1) % r.size;
+            if (r.size == 2 && k == 1) break; // a pair has one edge
+            double cosine;
+            const ma::Direction p = nearest_on_arc(r.direction[k], r.direction[l], d, cosine);
+            if (best < 0 || cosine > best_cosine) {
+                best = i;
+                best_cosine = cosine;
+                at = p;
+            }
         }
     }
     return best;
@@ -71,10 +93,12 @@ long add_point(const PanLayout &layout, const ma::Direction &d, long hint, doubl
     const ma::RegionChoice c = choose_region(layout, d, hint);
     const long held = c.smallest_gain < 0.0 ? -1 : c.region;
     double g[3] = {c.gains[0], c.gains[1], c.gains[2]};
-    const long region = held < 0 && c.region >= 0 ? nearest_edge(layout, d, g) : c.region;
+    ma::Direction at = d;
+    const long region = held < 0 && c.region >= 0 ? nearest_edge(layout, d, at) : c.region;
     if (region < 0) return held;
     const ma::Region &r = layout.regions[region];
-    const int alone = loudspeaker_at(r, d);
+    if (held < 0) ma::region_gains(r, at, g);
+    const int alone = loudspeaker_at(r, at);
     double largest = 0.0;
     for (int k = 0; k < r.size; ++k) {
         g[k] = alone >= 0 ? (k == alone ? 1.0 : 0.0) : (g[k] > 0.0 ? g[k] : 0.0);

@@ -3,9 +3,10 @@
 //
 // A point source takes the region of choose_region where that region holds
 // it (all gains at least 0). In a hole (no region holds it) it takes the
-// region whose gains, the negative ones set to 0, point nearest to it: the
-// source fades to the nearest edge of the covered directions, and jumps
-// only where two edges are equally near (the middle of a ring's gap). A
+// gains of the covered direction nearest to it, a point of some region's
+// edge, negative gains of rounding set to 0: the source fades to the edge
+// of the hole, and jumps only where two edges are equally near (the middle
+// of a ring's gap, the nadir under a dome). A
 // source within AT_LOUDSPEAKER_RADIANS of one of the region's loudspeakers
 // is that loudspeaker alone. A source of width `spread` is a set of point sources
 // around it (SPREAD_RINGS rings of 6, 12, ... directions on a disc of

@@ -47,31 +47,57 @@ std::vector<double> point_powers(const Layout &layout, const Vec &d, double *bes
             second = least;
         }
     }
+    Vec at = d;
     if (best < 0) {
-        // A hole: the region whose gains, clamped at 0, make the direction
-        // nearest to d.
+        // A hole: the gains at the nearest point of any region's edges
+        // (arcs between two of its loudspeakers), searched on a fine grid
+        // of each arc and then refined.
         double nearest = -INFINITY;
         second = -INFINITY;
         chosen = -1;
+        std::vector<std::pair<double, Vec>> candidates;
         for (size_t i = 0; i < layout.regions.size(); ++i) {
-            std::vector<double> g = solve(layout, layout.regions[i], d);
-            Vec p{0, 0, 0};
-            for (size_t k = 0; k < g.size(); ++k) {
-                g[k] = std::fmax(g[k], 0.0);
-                for (int c = 0; c < 3; ++c) p[c] += g[k] * layout.speakers[layout.regions[i][k] - 1][c];
+            const std::vector<int> &r = layout.regions[i];
+            double here = -INFINITY;
+            Vec best_point{};
+            for (size_t k = 0; k < r.size(); ++k) {
+                if (r.size() == 2 && k == 1) break;
+                const Vec &a = layout.speakers[r[k] - 1], &b = layout.speakers[r[(k + 1) % r.size()] - 1];
+                // The great circle's point nearest d, if it lies on the
+                // arc (its angles to a and b add up to the arc's), else
+                // the nearer end.
+                auto angle = [](const Vec &u, const Vec &v) {
+                    return std::acos(std::fmax(-1.0, std::fmin(1.0, dot(u, v) / std::sqrt(dot(u, u) * dot(v, v)))));
+                };
+                const Vec n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+                const double t = dot(d, n) / dot(n, n);
+                Vec p{d[0] - t * n[0], d[1] - t * n[1], d[2] - t * n[2]};
+                const double lp = std::sqrt(dot(p, p));
+                if (lp > 1e-12 && std::fabs(angle(a, p) + angle(p, b) - angle(a, b)) < 1e-9) {
+                    for (double &c : p) c /= lp;
+                } else {
+                    p = dot(a, d) >= dot(b, d) ? a : b;
+                }
+                if (dot(p, d) > here) here = dot(p, d), best_point = p;
             }
-            if (dot(p, p) == 0) continue;
-            const double cosine = dot(p, d) / std::sqrt(dot(p, p));
-            if (cosine > nearest) {
-                second = nearest;
-                nearest = cosine;
+            candidates.push_back({here, best_point});
+            if (here > nearest) {
+                nearest = here;
                 chosen = static_cast<int>(i);
-                chosen_gains = g;
-            } else if (cosine > second) {
-                second = cosine;
+                at = best_point;
             }
         }
+        // Regions that share the nearest point agree on its gains: the
+        // runner-up is the nearest of the other points.
+        for (const std::pair<double, Vec> &c : candidates) {
+            const Vec &p = c.second;
+            if (std::fabs(p[0] - at[0]) + std::fabs(p[1] - at[1]) + std::fabs(p[2] - at[2]) > 1e-6)
+                second = std::fmax(second, c.first);
+        }
         best = nearest;
+        if (chosen >= 0) {
+            chosen_gains = solve(layout, layout.regions[static_cast<size_t>(chosen)], at);
+        }
     }
     if (best_out) *best_out = best;
     if (second_out) *second_out = second;
@@ -80,7 +106,7 @@ std::vector<double> point_powers(const Layout &layout, const Vec &d, double *bes
     double sum = 0;
     for (size_t k = 0; k < region.size(); ++k) {
         const Vec &v = layout.speakers[region[k] - 1];
-        if (std::acos(std::fmin(1.0, dot(v, d) / std::sqrt(dot(v, v) * dot(d, d)))) < AT_SPEAKER) {
+        if (std::acos(std::fmin(1.0, dot(v, at) / std::sqrt(dot(v, v) * dot(at, at)))) < AT_SPEAKER) {
             for (double &g : chosen_gains) g = 0;
             chosen_gains[k] = 1;
             break;
