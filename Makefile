@@ -109,13 +109,13 @@ package: build-windows build-macos build-arm64
 package-pd:
 	@scripts/install-deps.sh pd
 	cmake --preset default
-	cmake --build --preset default --target rig_layout_pd pathpointQX_pd rig_check_pd
+	cmake --build --preset default --target rig_layout_pd pathpointQX_pd rig_check_pd rig_pan_pd
 	cmake --preset windows
-	cmake --build --preset windows --target rig_layout_pd pathpointQX_pd rig_check_pd
+	cmake --build --preset windows --target rig_layout_pd pathpointQX_pd rig_check_pd rig_pan_pd
 	cmake --preset macos
-	cmake --build --preset macos --target rig_layout_pd pathpointQX_pd rig_check_pd
+	cmake --build --preset macos --target rig_layout_pd pathpointQX_pd rig_check_pd rig_pan_pd
 	cmake --preset arm64
-	cmake --build --preset arm64 --target rig_layout_pd pathpointQX_pd rig_check_pd
+	cmake --build --preset arm64 --target rig_layout_pd pathpointQX_pd rig_check_pd rig_pan_pd
 	scripts/package.sh pd
 
 # The packages as a user installs them: the Pd package unpacked from its

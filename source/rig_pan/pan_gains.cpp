@@ -165,7 +165,9 @@ void share_out(const PanSettings &settings, int count, double *power) {
         const double lost = power[n];
         power[n] = 0.0;
         if (to == 0) continue;
-        const double share = lost / static_cast<double>(__builtin_popcountll(to));
+        int shares = 0;
+        for (SpeakerSet rest = to; rest; rest &= rest - 1) ++shares;
+        const double share = lost / static_cast<double>(shares);
         for (int m = 0; m < count; ++m)
             if (to >> m & 1u) power[m] += share;
     }
@@ -197,7 +199,8 @@ void share_imaginary(const PanLayout &layout, SpeakerSet imaginary, SpeakerSet r
         // Out through the regions, on through the imaginary loudspeakers met.
         SpeakerSet seen = 1ull << n, frontier = seen;
         while (frontier) {
-            const int m = __builtin_ctzll(frontier);
+            int m = 0;
+            while (!(frontier >> m & 1u)) ++m;
             frontier &= frontier - 1;
             const SpeakerSet fresh = layout.neighbours[m] & ~seen;
             seen |= fresh;

@@ -163,6 +163,15 @@ bool number_of(const t_atom &a, float &value) {
     return isfinite(value);
 }
 
+// Floats from 2^24 on are all whole numbers.
+bool integral(float v) {
+    constexpr float WHOLE_FROM = 16777216.0f;
+    return fabsf(v) >= WHOLE_FROM || static_cast<float>(static_cast<long>(v)) == v;
+}
+
+// A loudspeaker number out of range is shown cut to this, to fit an int.
+constexpr float LARGEST_SHOWN = 1e9f;
+
 bool same_text(const char *a, const char *b) {
     while (*a && *a == *b) ++a, ++b;
     return *a == *b;
@@ -218,7 +227,7 @@ bool change_imaginary(t_rig_pan *x, t_pan_state &state, const void *what) {
     const int count = state.layout ? state.layout->loudspeakers : 0;
     for (long i = 0; i < list.argc; ++i) {
         float v;
-        if (!number_of(list.argv[i], v) || v != floorf(v)) {
+        if (!number_of(list.argv[i], v) || !integral(v)) {
             object_error(&x->header, "rig_pan: imaginary: atom %d is not a loudspeaker number", static_cast<int>(i + 1));
             return false;
         }
@@ -227,8 +236,9 @@ bool change_imaginary(t_rig_pan *x, t_pan_state &state, const void *what) {
             return false;
         }
         if (v < 1.0f || v > static_cast<float>(count)) {
+            const float shown = v > LARGEST_SHOWN ? LARGEST_SHOWN : v < -LARGEST_SHOWN ? -LARGEST_SHOWN : v;
             object_error(&x->header, "rig_pan: imaginary: loudspeaker %d out of range (1 to %d)",
-                         static_cast<int>(fmaxf(fminf(v, 1e9f), -1e9f)), count);
+                         static_cast<int>(shown), count);
             return false;
         }
         chosen |= 1ull << (static_cast<int>(v) - 1);

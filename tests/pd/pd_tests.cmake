@@ -26,7 +26,8 @@ function(rig_pd_tests prefix)
   add_test(NAME ${prefix}.externals_link
     COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_external.py --nm ${CMAKE_NM}
             --readelf ${RIG_READELF} --pd ${arg_PD} --machine ${arg_MACHINE}
-            $<TARGET_FILE:rig_layout_pd> $<TARGET_FILE:pathpointQX_pd> $<TARGET_FILE:rig_check_pd>)
+            $<TARGET_FILE:rig_layout_pd> $<TARGET_FILE:pathpointQX_pd> $<TARGET_FILE:rig_check_pd>
+            $<TARGET_FILE:rig_pan_pd>)
   set_tests_properties(${prefix}.externals_link PROPERTIES SKIP_RETURN_CODE 77)
 
   set(compare Python3::Interpreter ${RIG_PD_TESTS_DIR}/compare_pd.py --pd ${arg_PD}
