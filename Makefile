@@ -1,7 +1,7 @@
 # The two commands of the README, and a few more.
 #   make demo    install what is missing, build, run the bundled examples
 #   make test    install what is missing, build every target, run every test
-#   make bench   the speed benchmarks of "bang" and of rig_check
+#   make bench   the speed benchmarks of "bang", of rig_check and of rig_pan
 #   make test-math  the objects' sine, cosine and arc cosine against MPFR for every float they use
 SHELL := /bin/sh
 HOSTRUN := build/bin/hostrun
@@ -128,6 +128,8 @@ bench: build
 	build/bench/bang_bench --benchmark_repetitions=9 --benchmark_min_time=0.1 \
 		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	build/bench/check_bench --benchmark_repetitions=9 --benchmark_min_time=0.1 \
+		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+	build/bench/pan_bench --benchmark_repetitions=9 --benchmark_min_time=0.1 \
 		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 clean:

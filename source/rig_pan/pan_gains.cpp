@@ -34,58 +34,6 @@ int loudspeaker_at(const ma::Region &r, const ma::Direction &d) {
     return -1;
 }
 
-double dot(const ma::Direction &a, const ma::Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-ma::Direction cross(const ma::Direction &a, const ma::Direction &b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-// The point of the arc from a to b (the shorter one) nearest to d, and its
-// cosine to d (all three taken as unit vectors).
-ma::Direction nearest_on_arc(const ma::Direction &a, const ma::Direction &b, const ma::Direction &d, double &cosine) {
-    const double la = sqrt(dot(a, a)), lb = sqrt(dot(b, b));
-    const double ca = dot(a, d) / la, cb = dot(b, d) / lb;
-    const ma::Direction n = cross(a, b);
-    const double nn = dot(n, n);
-    if (nn > 0.0) {
-        // d's projection onto the arc's plane, when it falls between a and b.
-        const double t = dot(d, n) / nn;
-        const ma::Direction q{d.x - t * n.x, d.y - t * n.y, d.z - t * n.z};
-        const double lq = sqrt(dot(q, q));
-        if (lq > 0.0 && dot(cross(a, q), n) >= 0.0 && dot(cross(q, b), n) >= 0.0) {
-            cosine = dot(q, d) / lq;
-            return q;
-        }
-    }
-    cosine = ca >= cb ? ca : cb;
-    return ca >= cb ? a : b;
-}
-
-// In a hole (no region holds d): the direction of the regions' edges
-// nearest to d (on the first such edge of the first such region), and its
-// region, whose gains there the source takes. The nearest point of the
-// covered directions lies on their border, and the border on the edges, so
-// the source fades to the nearest covered direction. -1 without regions.
-long nearest_edge(const PanLayout &layout, const ma::Direction &d, ma::Direction &at) {
-    long best = -1;
-    double best_cosine = 0.0;
-    for (long i = 0; i < layout.region_count; ++i) {
-        const ma::Region &r = layout.regions[i];
-        for (int k = 0; k < r.size; ++k) {
-            const int l = (k + 1) % r.size;
-            if (r.size == 2 && k == 1) break; // a pair has one edge
-            double cosine;
-            const ma::Direction p = nearest_on_arc(r.direction[k], r.direction[l], d, cosine);
-            if (best < 0 || cosine > best_cosine) {
-                best = i;
-                best_cosine = cosine;
-                at = p;
-            }
-        }
-    }
-    return best;
-}
-
 // Adds the powers of a point source at d (summing to 1, or nothing when no
 // region gives it a gain) to `power`; returns the region that holds d (the
 // next search's start), -1 in a hole.
@@ -129,7 +77,7 @@ long add_spread_3d(const PanLayout &layout, const PanSource &source, float sprea
     const ma::Direction east{-static_cast<double>(sa), static_cast<double>(ca), 0.0};
     const ma::Direction north{-static_cast<double>(ca * se), -static_cast<double>(sa * se), static_cast<double>(ce)};
     const long own = add_point(layout, d, hint, power);
-    long previous = own;
+    long previous = hint == PLAIN_SEARCH ? hint : own;
     for (int j = 1; j <= SPREAD_RINGS; ++j) {
         const float radius = spread * (static_cast<float>(j) / static_cast<float>(2 * SPREAD_RINGS)) * DEGREES_TO_RADIANS;
         const double cr = rounded_cosf(radius), sr = rounded_sinf(radius);
@@ -137,7 +85,8 @@ long add_spread_3d(const PanLayout &layout, const PanSource &source, float sprea
             const double cp = ring_cos[ring_start(j) + m], sp = ring_sin[ring_start(j) + m];
             const double ex = cp * east.x + sp * north.x, ey = cp * east.y + sp * north.y, ez = sp * north.z;
             const ma::Direction p{cr * d.x + sr * ex, cr * d.y + sr * ey, cr * d.z + sr * ez};
-            previous = add_point(layout, p, previous, power);
+            const long region = add_point(layout, p, previous, power);
+            previous = previous == PLAIN_SEARCH ? PLAIN_SEARCH : region;
         }
     }
     return own;
@@ -146,12 +95,13 @@ long add_spread_3d(const PanLayout &layout, const PanSource &source, float sprea
 // The directions along the circle in 2-D; returns the source's own region.
 long add_spread_2d(const PanLayout &layout, const PanSource &source, float spread, long hint, double *power) {
     const long own = add_point(layout, source_vector(2, source), hint, power);
-    long previous = own;
+    long previous = hint == PLAIN_SEARCH ? hint : own;
     for (int j = 1; j <= SPREAD_STEPS; ++j) {
         const float offset = spread * (static_cast<float>(j) / static_cast<float>(2 * SPREAD_STEPS));
         for (int side = -1; side <= 1; side += 2) {
             const PanSource s{source.azimuth + static_cast<float>(side) * offset, 0.0f};
-            previous = add_point(layout, source_vector(2, s), previous, power);
+            const long region = add_point(layout, source_vector(2, s), previous, power);
+            previous = previous == PLAIN_SEARCH ? PLAIN_SEARCH : region;
         }
     }
     return own;
@@ -225,12 +175,12 @@ void pan_gains(const PanLayout &layout, const PanSettings &settings, const PanSo
     out.count = count;
     double total = 0.0;
     for (int n = 0; n < count; ++n) {
-        if (settings.normalisation == NORMALISE_AMPLITUDE) power[n] = sqrt(power[n]);
+        if (settings.normalisation == NORMALISE_AMPLITUDE && power[n] > 0.0) power[n] = sqrt(power[n]);
         total += power[n];
     }
     for (int n = 0; n < count; ++n) {
-        double g = total > 0.0 ? power[n] / total : 0.0;
-        if (settings.normalisation == NORMALISE_POWER) g = sqrt(g);
+        double g = total > 0.0 && power[n] > 0.0 ? power[n] / total : 0.0;
+        if (settings.normalisation == NORMALISE_POWER && g > 0.0) g = sqrt(g);
         out.gain[n] = static_cast<float>(g);
     }
 }

@@ -65,6 +65,10 @@ ma::Direction source_vector(int dimension, const PanSource &source);
 // The recipients of `imaginary` in `layout`.
 void share_imaginary(const PanLayout &layout, SpeakerSet imaginary, SpeakerSet recipients[SPEAKER_CAPACITY]);
 
+// A hint that makes every search of a source the plain one over every
+// region (what the benchmark compares with).
+constexpr long PLAIN_SEARCH = -2;
+
 // The gains of `source`; the search starts from region `hint`.
 void pan_gains(const PanLayout &layout, const PanSettings &settings, const PanSource &source, long hint,
                PanGains &out);

@@ -135,7 +135,84 @@ bool find_rivals(PanLayout &layout) {
     return true;
 }
 
+ma::Direction cross_of(const ma::Direction &a, const ma::Direction &b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double dot_of(const ma::Direction &a, const ma::Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+ma::Direction unit_of(const ma::Direction &v) {
+    const double length = sqrt(dot_of(v, v));
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+// The edges, each pair of loudspeaker numbers once; false without memory.
+bool find_edges(PanLayout &layout) {
+    const long most = 3 * layout.region_count;
+    layout.edge_count = 0;
+    layout.edges = most > 0 ? reinterpret_cast<PanEdge *>(sysmem_newptr(static_cast<long>(sizeof(PanEdge)) * most)) : nullptr;
+    if (most > 0 && !layout.edges) return false;
+    // Which pairs have an edge already: bit n - 1 of seen[m - 1].
+    unsigned long long seen[SPEAKER_CAPACITY] = {};
+    for (long i = 0; i < layout.region_count; ++i) {
+        const ma::Region &r = layout.regions[i];
+        for (int k = 0; k < (r.size == 2 ? 1 : 3); ++k) {
+            const int l = (k + 1) % r.size;
+            const int m = r.numbers[k] - 1, n = r.numbers[l] - 1;
+            if (m == n || (seen[m] >> n & 1u)) continue;
+            seen[m] |= 1ull << n;
+            seen[n] |= 1ull << m;
+            PanEdge &e = layout.edges[layout.edge_count++];
+            e.a = unit_of(r.direction[k]);
+            e.b = unit_of(r.direction[l]);
+            e.n = cross_of(e.a, e.b);
+            e.na = cross_of(e.n, e.a);
+            e.nb = cross_of(e.b, e.n);
+            e.nn = dot_of(e.n, e.n);
+            e.region = i;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+long nearest_edge(const PanLayout &layout, const ma::Direction &d, ma::Direction &at) {
+    // Measured by the cosine to d times |d|: |q| for the projection q of d
+    // onto an arc's plane when it falls on the arc, else a . d or b . d.
+    long best = -1;
+    double best_measure = 0.0;
+    bool on_arc = false;
+    const double dd = dot_of(d, d);
+    for (long i = 0; i < layout.edge_count; ++i) {
+        const PanEdge &e = layout.edges[i];
+        const double ca = dot_of(e.a, d), cb = dot_of(e.b, d);
+        double measure = ca >= cb ? ca : cb;
+        bool arc = false;
+        if (e.nn > 0.0 && dot_of(d, e.na) >= 0.0 && dot_of(d, e.nb) >= 0.0) {
+            const double dn = dot_of(d, e.n);
+            const double qq = dd - dn * dn / e.nn;
+            if (qq > 0.0) {
+                measure = sqrt(qq);
+                arc = true;
+            }
+        }
+        if (best < 0 || measure > best_measure) {
+            best = i;
+            best_measure = measure;
+            on_arc = arc;
+        }
+    }
+    if (best < 0) return -1;
+    const PanEdge &e = layout.edges[best];
+    if (on_arc) {
+        const double t = dot_of(d, e.n) / e.nn;
+        at = ma::Direction{d.x - t * e.n.x, d.y - t * e.n.y, d.z - t * e.n.z};
+    } else {
+        at = dot_of(e.a, d) >= dot_of(e.b, d) ? e.a : e.b;
+    }
+    return e.region;
+}
 
 PanLayout *read_pan_layout(const ma::AtomSource &source, LayoutReading &result, ma::Refusal &why) {
     ma::Header header;
@@ -155,13 +232,15 @@ PanLayout *read_pan_layout(const ma::AtomSource &source, LayoutReading &result, 
     layout->regions = reinterpret_cast<ma::Region *>(block + regions_at);
     layout->rival_begin = reinterpret_cast<long *>(block + begins_at);
     layout->rivals = nullptr;
+    layout->edges = nullptr;
+    layout->edge_count = 0;
     layout->users = 1;
     if (!ma::read_regions(source, header, layout->regions, why)) {
         result = LAYOUT_REFUSED;
         free_pan_layout(layout);
         return nullptr;
     }
-    if (!find_rivals(*layout)) {
+    if (!find_rivals(*layout) || !find_edges(*layout)) {
         free_pan_layout(layout);
         return nullptr;
     }
@@ -173,6 +252,7 @@ PanLayout *read_pan_layout(const ma::AtomSource &source, LayoutReading &result, 
 void free_pan_layout(PanLayout *layout) {
     if (!layout) return;
     sysmem_freeptr(layout->rivals);
+    sysmem_freeptr(layout->edges);
     sysmem_freeptr(layout);
 }
 

@@ -22,6 +22,16 @@ constexpr double WELL_CONDITIONED_SHARE = 1e-8;
 // The cap of a region must have a cosine of its radius above this.
 constexpr double SMALLEST_CAP_COSINE = 1e-3;
 
+// One edge of the regions (an arc between two of a region's loudspeakers),
+// for the search of the covered direction nearest to one in a hole.
+struct PanEdge {
+    ma::Direction a, b;  // its ends, unit vectors
+    ma::Direction n;     // a x b
+    ma::Direction na, nb; // n x a and b x n: d is beside the arc when d . na >= 0 and d . nb >= 0
+    double nn;           // n . n
+    long region;         // the first region with this edge
+};
+
 struct PanLayout {
     int dimension;
     int loudspeakers;
@@ -32,6 +42,9 @@ struct PanLayout {
     // the region has no fast search.
     long *rival_begin;
     long *rivals;
+    // The edges, each pair of loudspeaker numbers once.
+    PanEdge *edges;
+    long edge_count;
     // Bit n - 1 of neighbours[m - 1]: loudspeakers m and n share a region.
     unsigned long long neighbours[SPEAKER_CAPACITY];
     // References: the object's and those of messages in flight.
@@ -51,6 +64,11 @@ void free_pan_layout(PanLayout *layout);
 // region `hint` when d lies in it (all its gains at least 0): the same
 // region, gains and smallest gain as find_region in every case.
 ma::RegionChoice choose_region(const PanLayout &layout, const ma::Direction &d, long hint);
+
+// In a hole: the direction of the edges nearest to d (`at`, not of unit
+// length) and the region of that edge; the first such edge, -1 without
+// edges.
+long nearest_edge(const PanLayout &layout, const ma::Direction &d, ma::Direction &at);
 
 ma::View view_of(const PanLayout &layout);
 
