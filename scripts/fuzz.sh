@@ -76,34 +76,26 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 
-# rig_check: its programs start from nothing; the corpus grows in
-# corpus-check, and the kept findings of tests/fuzz/check are replayed.
-mkdir -p "$build/corpus-check"
-echo "fuzz: rig_check, $check_seconds s, corpus $build/corpus-check"
-(cd "$build" && ./bin/check_fuzz -max_total_time="$check_seconds" -max_len=4096 -len_control=0 -timeout=10 \
-    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/check-" \
-    corpus-check $(ls -d "$root/tests/fuzz/check" 2>/dev/null) >check.log 2>&1) || status=1
-grep -E '^(stat::|Done)|#[0-9]+.*DONE' "$build/check.log" || true
-if [ "$status" -ne 0 ]; then
-    grep -vE '^ +#[0-9]+ 0x' "$build/check.log" | tail -40
-    echo "fuzz: finding in $build/findings (check-*); once it is fixed, keep it as" >&2
-    echo "  tests/fuzz/check/<the fault>.bin" >&2
-    exit 1
-fi
-
-# rig_pan: likewise, in corpus-pan, with the kept findings of tests/fuzz/pan.
-mkdir -p "$build/corpus-pan"
-echo "fuzz: rig_pan, $pan_seconds s, corpus $build/corpus-pan"
-(cd "$build" && ./bin/pan_fuzz -max_total_time="$pan_seconds" -max_len=4096 -len_control=0 -timeout=10 \
-    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/pan-" \
-    corpus-pan $(ls -d "$root/tests/fuzz/pan" 2>/dev/null) >pan.log 2>&1) || status=1
-grep -E '^(stat::|Done)|#[0-9]+.*DONE' "$build/pan.log" || true
-if [ "$status" -ne 0 ]; then
-    grep -vE '^ +#[0-9]+ 0x' "$build/pan.log" | tail -40
-    echo "fuzz: finding in $build/findings (pan-*); once it is fixed, keep it as" >&2
-    echo "  tests/fuzz/pan/<the fault>.bin" >&2
-    exit 1
-fi
+# rig_check and rig_pan: their programs start from nothing; the corpus
+# grows in corpus-NAME, and the kept findings of tests/fuzz/NAME are
+# replayed.
+fuzz_programs() {
+    name=$1 target=$2 time=$3
+    mkdir -p "$build/corpus-$name"
+    echo "fuzz: $target, $time s, corpus $build/corpus-$name"
+    (cd "$build" && ./bin/${name}_fuzz -max_total_time="$time" -max_len=4096 -len_control=0 -timeout=10 \
+        -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/$name-" \
+        "corpus-$name" $(ls -d "$root/tests/fuzz/$name" 2>/dev/null) >"$name.log" 2>&1) || status=1
+    grep -E '^(stat::|Done)|#[0-9]+.*DONE' "$build/$name.log" || true
+    if [ "$status" -ne 0 ]; then
+        grep -vE '^ +#[0-9]+ 0x' "$build/$name.log" | tail -40
+        echo "fuzz: finding in $build/findings ($name-*); once it is fixed, keep it as" >&2
+        echo "  tests/fuzz/$name/<the fault>.bin" >&2
+        exit 1
+    fi
+}
+fuzz_programs check rig_check "$check_seconds"
+fuzz_programs pan rig_pan "$pan_seconds"
 
 # The readers: seeds are the shipped layout files and message scripts, the
 # hand-made ones of fuzz/seeds, and the kept findings of tests/fuzz/readers.
