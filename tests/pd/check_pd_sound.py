@@ -7,7 +7,10 @@ level of each channel, measured from the file, must equal the gain hostrun
 gives for the same messages.
 
   check_pd_sound.py --pd PD --externals DIR --hostrun HOSTRUN --work DIR
-                    [--emulator QEMU]
+                    [--emulator QEMU] [--example PATCH]
+
+With --example, the example patch that moves a tone around a layout through
+[dac~] must also open in Pd with every object created and Pd silent.
 """
 import argparse
 import math
@@ -19,7 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cross"))
 from outcome import report  # noqa: E402
-from pd_batch import batch_command  # noqa: E402
+from pd_batch import batch_command, open_problems, write_quit_patch  # noqa: E402
 
 # The tone: 441 Hz, 100 samples a period at Pd's 44.1 kHz; its RMS is
 # 1/sqrt(2). The first SETTLE samples (the gains arrive at a block's start)
@@ -157,11 +160,15 @@ def main():
     parser.add_argument("--hostrun", required=True)
     parser.add_argument("--work", default=".")
     parser.add_argument("--emulator")
+    parser.add_argument("--example")
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
     os.makedirs(args.work, exist_ok=True)
-    cases = {c[0]: c for c in CASES}
-    return report(list(cases), lambda name: check(cases[name], args))
+    checks = {c[0]: (lambda c=c: check(c, args)) for c in CASES}
+    if args.example:
+        quit_patch = write_quit_patch(args.work)
+        checks[args.example] = lambda: open_problems(args.pd, args.externals, args.example, quit_patch, args.emulator)
+    return report(list(checks), lambda name: checks[name]())
 
 
 if __name__ == "__main__":

@@ -57,7 +57,8 @@ function(rig_pd_tests prefix)
   # rig_pan's gains heard: a tone panned in Pd, recorded by [writesf~].
   add_test(NAME ${prefix}.rig_pan_sound
     COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_sound.py --pd ${arg_PD} --externals ${arg_EXTERNALS}
-            --hostrun ${arg_HOSTRUN} ${emulator} --work ${CMAKE_CURRENT_BINARY_DIR}/sound)
+            --hostrun ${arg_HOSTRUN} ${emulator} --work ${CMAKE_CURRENT_BINARY_DIR}/sound
+            --example ${CMAKE_SOURCE_DIR}/package/examples/rig_pan-moving-source.pd)
   set(RIG_PD_COMPARE ${compare} PARENT_SCOPE)
   set(RIG_PD_SCRIPTS ${scripts} PARENT_SCOPE)
 endfunction()
