@@ -69,6 +69,7 @@ bool take_gains(t_rig_pan *x, PanGains &gains, bool &pairs, SpeakerSet &imaginar
 }
 
 // Drops a reference; true when it was the last one (the caller frees).
+// Counting is a short step too, under the same lock.
 bool drop(PanLayout *layout) { return layout && --layout->users == 0; }
 
 void release(PanLayout *layout) {
