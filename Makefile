@@ -31,6 +31,8 @@ demo: build
 	$(HOSTRUN) -f examples/bezier.txt pathpointQX
 	@echo "== a 4+7+0 layout of ITU-R BS.2051 (examples/bs2051-4+7+0.txt), its picture in build/layout-demo.svg"
 	$(HOSTRUN) --svg build/layout-demo.svg --report -f examples/bs2051-4+7+0.txt rig_layout
+	@echo "== the ring of five panned by rig_pan: a source at 15 degrees, then at 100 and 40 degrees wide"
+	($(HOSTRUN) -f examples/ring5.txt rig_layout; printf 'list 15\nspread 40\nlist 100\n') | $(HOSTRUN) rig_pan
 
 test-linux: build
 	ctest --preset default
