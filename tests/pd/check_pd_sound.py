@@ -26,11 +26,18 @@ from pd_batch import batch_command, open_problems, write_quit_patch  # noqa: E40
 
 # The tone: 441 Hz, 100 samples a period at Pd's 44.1 kHz; its RMS is
 # 1/sqrt(2). The first SETTLE samples (the gains arrive at a block's start)
-# are left out, then MEASURED samples (whole periods) are measured.
+# are left out, then MEASURED samples (whole periods) are measured. In batch
+# mode Pd runs ahead of its file writer (it waits while the writer's buffer
+# is full, and says so) and may quit before the writer has written all: the
+# recording runs far longer than the part measured, and Pd goes on for
+# FLUSH_MS of its time after the recording stops.
 TONE = 441
 SETTLE = 1000
-MEASURED = 20000
-RECORD_MS = 600
+MEASURED = 10000
+RECORD_MS = 3000
+FLUSH_MS = 5000
+# Pd's notices that it waited for its file writer.
+WRITER_WAITS = re.compile(r"writesf waiting for disk write|\.\.\. done waiting|\(head \d+, tail \d+, room \d+, want \d+\)")
 # Pd's [osc~] reads a cosine table: its RMS is within this of the exact one.
 LEVEL_TOLERANCE = 2e-3
 
@@ -75,7 +82,7 @@ def write_patch(path, wav, matrices, settings, channels):
              "#X obj 200 220 r rec;",                        # 7
              f"#X obj 200 10 delay {RECORD_MS};",            # 8
              "#X msg 200 40 \\; rec stop;",                   # 9
-             "#X obj 200 70 delay 200;",                     # 10
+             f"#X obj 200 70 delay {FLUSH_MS};",             # 10
              "#X msg 200 100 \\; pd quit;"]                 # 11
     first = 12
     for k in range(channels):
@@ -135,7 +142,7 @@ def check(case, args):
     write_patch(patch, wav, matrices, settings, len(gains))
     done = subprocess.run(batch_command(args.pd, args.externals, [patch], args.emulator), stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=300)
-    problems = [f"pd: {line}" for line in done.stderr.splitlines()]
+    problems = [f"pd: {line}" for line in done.stderr.splitlines() if not WRITER_WAITS.search(line)]
     if done.returncode != 0:
         problems.append(f"pd exit status {done.returncode}")
     if not os.path.exists(wav):
