@@ -1,7 +1,7 @@
 # The two commands of the README, and a few more.
 #   make demo    install what is missing, build, run the bundled examples
 #   make test    install what is missing, build every target, run every test
-#   make bench   the speed benchmarks of "bang" and of rig_check
+#   make bench   the speed benchmarks of "bang", of rig_check and of rig_pan
 #   make test-math  the objects' sine, cosine and arc cosine against MPFR for every float they use
 SHELL := /bin/sh
 HOSTRUN := build/bin/hostrun
@@ -31,6 +31,8 @@ demo: build
 	$(HOSTRUN) -f examples/bezier.txt pathpointQX
 	@echo "== a 4+7+0 layout of ITU-R BS.2051 (examples/bs2051-4+7+0.txt), its picture in build/layout-demo.svg"
 	$(HOSTRUN) --svg build/layout-demo.svg --report -f examples/bs2051-4+7+0.txt rig_layout
+	@echo "== the ring of five panned by rig_pan: a source at 15 degrees, then at 100 and 40 degrees wide"
+	($(HOSTRUN) -f examples/ring5.txt rig_layout; printf 'list 15\nspread 40\nlist 100\n') | $(HOSTRUN) rig_pan
 
 test-linux: build
 	ctest --preset default
@@ -119,13 +121,13 @@ package: build-windows build-macos build-arm64
 package-pd:
 	@scripts/install-deps.sh pd
 	cmake --preset default
-	cmake --build --preset default --target rig_layout_pd pathpointQX_pd rig_check_pd
+	cmake --build --preset default --target rig_layout_pd pathpointQX_pd rig_check_pd rig_pan_pd
 	cmake --preset windows
-	cmake --build --preset windows --target rig_layout_pd pathpointQX_pd rig_check_pd
+	cmake --build --preset windows --target rig_layout_pd pathpointQX_pd rig_check_pd rig_pan_pd
 	cmake --preset macos
-	cmake --build --preset macos --target rig_layout_pd pathpointQX_pd rig_check_pd
+	cmake --build --preset macos --target rig_layout_pd pathpointQX_pd rig_check_pd rig_pan_pd
 	cmake --preset arm64
-	cmake --build --preset arm64 --target rig_layout_pd pathpointQX_pd rig_check_pd
+	cmake --build --preset arm64 --target rig_layout_pd pathpointQX_pd rig_check_pd rig_pan_pd
 	scripts/package.sh pd
 
 # The packages as a user installs them: the Pd package unpacked from its
@@ -138,6 +140,8 @@ bench: build
 	build/bench/bang_bench --benchmark_repetitions=9 --benchmark_min_time=0.1 \
 		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	build/bench/check_bench --benchmark_repetitions=9 --benchmark_min_time=0.1 \
+		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+	build/bench/pan_bench --benchmark_repetitions=9 --benchmark_min_time=0.1 \
 		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 clean:

@@ -2,8 +2,8 @@
 # Linux with clang and lld: no Apple toolchain, and no SDK unless
 # CMAKE_OSX_SYSROOT names one. Included by the root CMakeLists when
 # RIG_MACOS_BUNDLES is ON (preset "macos", folder build-mac); the results
-# are <build>/pathpointQX.mxo, <build>/rig_layout.mxo and <build>/rig_check.mxo,
-# and the Pd externals <build>/pd/NAME.d_fat of the three.
+# are <build>/pathpointQX.mxo, <build>/rig_layout.mxo, <build>/rig_check.mxo and
+# <build>/rig_pan.mxo, and the Pd externals <build>/pd/NAME.d_fat of the four.
 #
 # Each source is compiled once per architecture with `clang++ -target`, each
 # architecture linked as a bundle with ld64.lld (which signs the arm64 slice
@@ -36,7 +36,7 @@ set(RIG_SHIM_DIR ${CMAKE_SOURCE_DIR}/cmake/macos-shim)
 set(RIG_MACOS_COMPILE_FLAGS
   -std=c++17 -O2 -ffp-contract=off -fno-exceptions -fno-rtti -fvisibility=hidden
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
-  -I${CMAKE_SOURCE_DIR}/source/host -I${CMAKE_SOURCE_DIR}/source/message)
+  -I${CMAKE_SOURCE_DIR}/source/host -I${CMAKE_SOURCE_DIR}/source/message -I${CMAKE_SOURCE_DIR}/source/rig_check)
 if(CMAKE_OSX_SYSROOT)
   # A real SDK: its headers and its system library.
   list(APPEND RIG_MACOS_COMPILE_FLAGS -isysroot ${CMAKE_OSX_SYSROOT})
@@ -54,7 +54,7 @@ set(RIG_MACOS_SDK_VERSION "" CACHE STRING "SDK version recorded in the bundles (
 
 file(GLOB_RECURSE RIG_MACOS_HEADERS ${CMAKE_SOURCE_DIR}/source/host/*.h ${CMAKE_SOURCE_DIR}/source/host/pd/*.h
   ${CMAKE_SOURCE_DIR}/source/rig_layout/*.h ${CMAKE_SOURCE_DIR}/source/math/*.h
-  ${CMAKE_SOURCE_DIR}/source/rig_check/*.h ${CMAKE_SOURCE_DIR}/source/message/*.h)
+  ${CMAKE_SOURCE_DIR}/source/rig_check/*.h ${CMAKE_SOURCE_DIR}/source/rig_pan/*.h ${CMAKE_SOURCE_DIR}/source/message/*.h)
 
 # rig_macos_objects(OUT ARCH OBJDIR SOURCE... [FLAGS FLAG...]): compiles each
 # SOURCE for the slice ARCH into OBJDIR; OUT gets the object files.
@@ -137,7 +137,8 @@ find_path(RIG_PD_INCLUDE_DIR m_pd.h PATHS /usr/include /usr/local/include PATH_S
   NO_CMAKE_FIND_ROOT_PATH)
 file(STRINGS ${RIG_PD_SOURCE_DIR}/pd_functions.txt RIG_PD_FUNCTIONS REGEX "^[^#]")
 list(TRANSFORM RIG_PD_FUNCTIONS REPLACE " .*" "")
-set(RIG_PD_RENAMES -DMAXAPI_LINKED_IN -DRIG_LAYOUT_ENTRY=rig_layout_main -DRIG_CHECK_ENTRY=rig_check_main)
+set(RIG_PD_RENAMES -DMAXAPI_LINKED_IN -DRIG_LAYOUT_ENTRY=rig_layout_main -DRIG_CHECK_ENTRY=rig_check_main
+  -DRIG_PAN_ENTRY=rig_pan_main)
 foreach(op ${RIG_HOST_OPERATIONS})
   list(APPEND RIG_PD_RENAMES -D${op}=rigmax_${op})
 endforeach()
@@ -179,6 +180,11 @@ file(GLOB_RECURSE RIG_CHECK_MACOS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/
 list(APPEND RIG_CHECK_MACOS_SOURCES ${RIG_MATH_MACOS_SOURCES})
 rig_macos_bundle(rig_check main ${RIG_CHECK_MACOS_SOURCES})
 rig_macos_pd_external(rig_check rig_check_setup.cpp ${RIG_CHECK_MACOS_SOURCES})
+file(GLOB RIG_PAN_MACOS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/rig_pan/*.cpp)
+file(GLOB RIG_ANALYSIS_MACOS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/rig_check/analysis/*.cpp)
+list(APPEND RIG_PAN_MACOS_SOURCES ${RIG_ANALYSIS_MACOS_SOURCES} ${RIG_MATH_MACOS_SOURCES})
+rig_macos_bundle(rig_pan main ${RIG_PAN_MACOS_SOURCES})
+rig_macos_pd_external(rig_pan rig_pan_setup.cpp ${RIG_PAN_MACOS_SOURCES})
 
 enable_testing()
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/cross/macos ${CMAKE_BINARY_DIR}/tests)

@@ -2,8 +2,8 @@
 # Builds the libFuzzer target of fuzz/ with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer on the objects, the stand-in host and the
 # harness) and fuzzes rig_layout and pathpointQX for a set time, then
-# rig_check and hostrun's two readers (layout files, message scripts) for a
-# shorter one each.
+# rig_check, rig_pan and hostrun's two readers (layout files, message
+# scripts) for a shorter one each.
 #
 #   scripts/fuzz.sh
 #
@@ -11,6 +11,8 @@
 # FUZZ_READER_SECONDS  how long to fuzz each reader (default a third of
 #               FUZZ_SECONDS)
 # FUZZ_CHECK_SECONDS  how long to fuzz rig_check (default a third of
+#               FUZZ_SECONDS)
+# FUZZ_PAN_SECONDS  how long to fuzz rig_pan (default a third of
 #               FUZZ_SECONDS)
 # FUZZ_BUILD    build folder (default build-fuzz); the corpus grows in
 #               FUZZ_BUILD/corpus (FUZZ_BUILD/corpus-READER for a reader)
@@ -26,6 +28,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-600}
 reader_seconds=${FUZZ_READER_SECONDS:-$((seconds / 3))}
 check_seconds=${FUZZ_CHECK_SECONDS:-$((seconds / 3))}
+pan_seconds=${FUZZ_PAN_SECONDS:-$((seconds / 3))}
 build=${FUZZ_BUILD:-$root/build-fuzz}
 jobs=${FUZZ_JOBS:-1}
 cxx=${FUZZ_CLANG:-}
@@ -42,7 +45,7 @@ cc=$(echo "$cxx" | sed 's/clang++/clang/')
 
 mkdir -p "$build"
 if ! { cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" &&
-       cmake --build "$build" --target rig_fuzz check_fuzz fuzz_tool layout_file_fuzz message_script_fuzz -j4; } >"$build/build.log" 2>&1; then
+       cmake --build "$build" --target rig_fuzz check_fuzz pan_fuzz fuzz_tool layout_file_fuzz message_script_fuzz -j4; } >"$build/build.log" 2>&1; then
     tail -30 "$build/build.log" >&2
     echo "fuzz: the fuzzer does not build (log: $build/build.log)" >&2
     exit 2
@@ -73,21 +76,27 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 
-# rig_check: its programs start from nothing; the corpus grows in
-# corpus-check, and the kept findings of tests/fuzz/check are replayed.
-mkdir -p "$build/corpus-check"
-echo "fuzz: rig_check, $check_seconds s, corpus $build/corpus-check"
-(cd "$build" && ./bin/check_fuzz -max_total_time="$check_seconds" -max_len=4096 -len_control=0 -timeout=10 \
-    -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/check-" \
-    corpus-check $(ls -d "$root/tests/fuzz/check" 2>/dev/null) >check.log 2>&1) || status=1
-grep -E '^(stat::|Done)|#[0-9]+.*DONE' "$build/check.log" || true
-if [ "$status" -ne 0 ]; then
-    grep -vE '^ +#[0-9]+ 0x' "$build/check.log" | tail -40
-    echo "fuzz: finding in $build/findings (check-*); replay it with" >&2
-    echo "  $build/bin/fuzz_tool show --target check $build/findings/check-<file>" >&2
-    echo "and, once it is fixed, keep it as tests/fuzz/check/<the fault>.bin" >&2
-    exit 1
-fi
+# rig_check and rig_pan: their programs start from nothing; the corpus
+# grows in corpus-NAME, and the kept findings of tests/fuzz/NAME are
+# replayed.
+fuzz_programs() {
+    name=$1 target=$2 time=$3
+    mkdir -p "$build/corpus-$name"
+    echo "fuzz: $target, $time s, corpus $build/corpus-$name"
+    (cd "$build" && ./bin/${name}_fuzz -max_total_time="$time" -max_len=4096 -len_control=0 -timeout=10 \
+        -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/$name-" \
+        "corpus-$name" $(ls -d "$root/tests/fuzz/$name" 2>/dev/null) >"$name.log" 2>&1) || status=1
+    grep -E '^(stat::|Done)|#[0-9]+.*DONE' "$build/$name.log" || true
+    if [ "$status" -ne 0 ]; then
+        grep -vE '^ +#[0-9]+ 0x' "$build/$name.log" | tail -40
+        echo "fuzz: finding in $build/findings ($name-*); replay it with" >&2
+        echo "  $build/bin/fuzz_tool show --target $name $build/findings/$name-<file>" >&2
+        echo "and, once it is fixed, keep it as tests/fuzz/$name/<the fault>.bin" >&2
+        exit 1
+    fi
+}
+fuzz_programs check rig_check "$check_seconds"
+fuzz_programs pan rig_pan "$pan_seconds"
 
 # The readers: seeds are the shipped layout files and message scripts, the
 # hand-made ones of fuzz/seeds, and the kept findings of tests/fuzz/readers.

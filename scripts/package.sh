@@ -29,14 +29,15 @@ if [ "$scope" = all ]; then
   win=$root/build-win/bin
   mac=$root/build-mac
   need "make build-windows build-macos" "$win/rig_layout.mxe64" "$win/pathpointQX.mxe64" "$win/rig_check.mxe64" \
-    "$mac/rig_layout.mxo/Contents/MacOS/rig_layout" "$mac/pathpointQX.mxo/Contents/MacOS/pathpointQX" \
-    "$mac/rig_check.mxo/Contents/MacOS/rig_check"
+    "$win/rig_pan.mxe64" "$mac/rig_layout.mxo/Contents/MacOS/rig_layout" \
+    "$mac/pathpointQX.mxo/Contents/MacOS/pathpointQX" "$mac/rig_check.mxo/Contents/MacOS/rig_check" \
+    "$mac/rig_pan.mxo/Contents/MacOS/rig_pan"
 
   pkg=$dist/rig-tools
   rm -rf "$pkg" "$dist/rig-tools.zip"
   mkdir -p "$pkg/externals" "$pkg/help" "$pkg/docs"
-  cp "$win/rig_layout.mxe64" "$win/pathpointQX.mxe64" "$win/rig_check.mxe64" "$pkg/externals/"
-  cp -R "$mac/rig_layout.mxo" "$mac/pathpointQX.mxo" "$mac/rig_check.mxo" "$pkg/externals/"
+  cp "$win/rig_layout.mxe64" "$win/pathpointQX.mxe64" "$win/rig_check.mxe64" "$win/rig_pan.mxe64" "$pkg/externals/"
+  cp -R "$mac/rig_layout.mxo" "$mac/pathpointQX.mxo" "$mac/rig_check.mxo" "$mac/rig_pan.mxo" "$pkg/externals/"
   python3 "$root/package/help/make_help.py" "$pkg/help"
   python3 "$root/package/examples/make_examples.py" max "$pkg/examples"
   python3 "$root/package/make_icon.py" "$pkg/icon.png"
@@ -60,7 +61,7 @@ fi
 # The Pd package: every platform's externals side by side, each under the
 # name that only its platform's Pd loads (.l_amd64, .l_arm64, .d_fat,
 # .m_amd64), the help patches beside them, and the meta file deken reads.
-pd_names="rig_layout pathpointQX rig_check"
+pd_names="rig_layout pathpointQX rig_check rig_pan"
 pdpkg=$dist/rig-tools-pd
 rm -rf "$pdpkg" "$dist"/rig-tools-pd*.dek "$dist/rig-tools-pd.zip"
 mkdir -p "$pdpkg"
@@ -77,6 +78,7 @@ for name in $pd_names; do
 done
 python3 "$root/package/help/make_pd_help.py" "$pdpkg"
 python3 "$root/package/examples/make_examples.py" pd "$pdpkg/examples"
+cp "$root/package/examples/"*.pd "$pdpkg/examples/"
 sed "s/@VERSION@/$version/" "$root/package/pd/meta.pd.in" > "$pdpkg/rig-tools-pd-meta.pd"
 cp "$root/package/pd/README.md" "$root/package/LICENSE" "$pdpkg/"
 # deken's name: NAME[vVERSION] and one (OS-ARCH-FLOATSIZE) per platform.

@@ -13,8 +13,10 @@ go to pathpointQX when their name starts with "bezier", else to rig_layout;
 a .json layout is sent with --layout and a bang. --random N adds N seeded
 random message programs (ten to a script, written to DIR), with layouts on
 grids of 15 degrees (full of exact ties), free angles, angles of many turns,
-given triplets, both triangulations, rings and Bezier paths. Standard output
-(line ends aside) and the exit status must be equal.
+given triplets, both triangulations, rings and Bezier paths, and N / 8 more
+programs of rig_pan (a layout's message from the reference hostrun, then
+directions, spreads, normalisations, imaginary loudspeakers, output forms).
+Standard output (line ends aside) and the exit status must be equal.
 """
 import argparse
 import os
@@ -120,7 +122,34 @@ def bezier_program(r):
     return lines
 
 
-def random_scripts(count, seed, work):
+def pan_program(r, reference):
+    """rig_pan's messages: a random layout's loudspeaker-matrices message, as
+    the reference hostrun prints it, then sources and settings."""
+    command = [reference]
+    for line in layout_program(r):
+        command += ["-e", line]
+    done = subprocess.run(command + ["rig_layout"], capture_output=True, text=True, timeout=60)
+    matrices = [line for line in done.stdout.splitlines() if line.startswith("loudspeaker-matrices")]
+    lines = matrices[-1:]
+    count = int(matrices[-1].split()[2]) if matrices else 4
+    for _ in range(r.randrange(4, 16)):
+        choice = r.random()
+        if choice < 0.5:
+            lines.append(f"list {angle(r, 'free')} {elevation(r, 'free')}")
+        elif choice < 0.6:
+            lines.append(f"spread {r.choice([0, 0.5, 10, 45.25, 90, 180, r.uniform(0, 180)])}")
+        elif choice < 0.7:
+            lines.append("normalize " + r.choice(["power", "amplitude"]))
+        elif choice < 0.8:
+            lines.append("imaginary " + " ".join(str(r.randrange(1, count + 1)) for _ in range(r.randrange(0, 3))))
+        elif choice < 0.9:
+            lines.append("output " + r.choice(["list", "pairs"]))
+        else:
+            lines.append(r.choice(["bang", angle(r, "turns")]))
+    return lines
+
+
+def random_scripts(count, seed, work, reference):
     os.makedirs(work, exist_ok=True)
     r = random.Random(seed)
     paths = []
@@ -137,6 +166,16 @@ def random_scripts(count, seed, work):
                 made += 1
         paths.append(path)
         index += 1
+    # rig_pan's programs, from a generator of their own (the programs above
+    # stay as they were).
+    r = random.Random(seed + 1)
+    for index in range(0, count // 8, PROGRAMS_PER_SCRIPT):
+        path = os.path.join(work, f"random-pan-{seed}-{index:03d}.txt")
+        with open(path, "w") as f:
+            f.write("# hostrun: rig_pan\n")
+            for _ in range(min(PROGRAMS_PER_SCRIPT, count // 8 - index)):
+                f.write("\n".join(pan_program(r, reference)) + "\n")
+        paths.append(path)
     return paths
 
 
@@ -153,7 +192,7 @@ def main():
     args = parser.parse_args()
     scripts = [os.path.abspath(s) for s in args.scripts]
     if args.random:
-        scripts += random_scripts(args.random, args.seed, os.path.abspath(args.work))
+        scripts += random_scripts(args.random, args.seed, os.path.abspath(args.work), args.reference)
     return report(scripts, lambda script: compare(script, args))
 
 

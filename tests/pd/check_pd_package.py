@@ -32,16 +32,18 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 FOLDER = "rig-tools-pd"
 PLATFORMS = ["Linux-amd64-32", "Linux-arm64-32", "Darwin-amd64-32", "Darwin-arm64-32", "Windows-amd64-32"]
 EXTENSIONS = [".l_amd64", ".l_arm64", ".d_fat", ".m_amd64"]
-OBJECTS = ["rig_layout", "pathpointQX", "rig_check"]
-EXAMPLES = ["examples/rig-layouts-" + g + ".pd" for g in ("bs2051", "domes", "horizontal", "solids")] + \
-    ["examples/rig-layouts.txt"]
-FILES = sorted([o + e for o in OBJECTS for e in EXTENSIONS] + [o + "-help.pd" for o in OBJECTS]
+OBJECTS = ["rig_layout", "pathpointQX", "rig_check", "rig_pan"]
+# The objects with a help patch in the package.
+HELPED = ["rig_layout", "pathpointQX", "rig_check"]
+EXAMPLES = ["examples/rig-layouts-" + g + ".pd" for g in ("bs2051", "domes", "horizontal", "solids")] + [
+    "examples/rig-layouts.txt", "examples/rig_pan-moving-source.pd"]
+FILES = sorted([o + e for o in OBJECTS for e in EXTENSIONS] + [o + "-help.pd" for o in HELPED]
                + ["README.md", "LICENSE", f"{FOLDER}-meta.pd"] + EXAMPLES)
 
 # The objects at work: a ring of four loudspeakers, checked by rig_check
-# (whose answer comes first: [t a a] sends right to left), and the middle
-# of a straight path.
-MESSAGES = ("\\; go-layout ls-directions 2 45 -45 135 -135 \\; go-layout bang "
+# (whose answer comes first: [t a a] sends right to left) and panned by
+# rig_pan (a source in front), and the middle of a straight path.
+MESSAGES = ("\\; go-layout ls-directions 2 45 -45 135 -135 \\; go-layout bang \\; go-pan 0 "
             "\\; go-path list 0 0 0 1 1 1 2 2 2 3 3 3 \\; go-path 0.5 \\; pd quit")
 EXPECTED = [
     "out: regions 4", "out: unused", "out: coverage 1", "out: overlap 0", "out: hole none",
@@ -51,6 +53,7 @@ EXPECTED = [
     "2 1 0.707107 -0.707107 0.707107 0.707107 0.707107 -0.707107 0.707107 0.707107 "
     "1 3 0.707107 0.707107 -0.707107 0.707107 0.707107 0.707107 -0.707107 0.707107 "
     "3 4 -0.707107 0.707107 -0.707107 -0.707107 -0.707107 0.707107 -0.707107 -0.707107",
+    "out: 0.707107 0.707107 0 0",
     "out: 1.5 1.5 1.5",
 ]
 
@@ -70,9 +73,12 @@ def write_patch(path, declare):
         "#X obj 10 130 print out;",
         "#X obj 10 160 t a a;",
         f"#X obj 100 190 {prefix}rig_check;",
+        "#X obj 300 70 r go-pan;",
+        f"#X obj 300 190 {prefix}rig_pan;",
         "#X connect 0 0 1 0;", "#X connect 2 0 3 0;", "#X connect 3 0 7 0;",
         "#X connect 7 0 6 0;", "#X connect 7 1 8 0;", "#X connect 8 0 6 0;",
-        "#X connect 4 0 5 0;", "#X connect 5 0 6 0;"]
+        "#X connect 4 0 5 0;", "#X connect 5 0 6 0;",
+        "#X connect 3 0 10 0;", "#X connect 9 0 10 0;", "#X connect 10 0 6 0;"]
     if declare:
         lines.append(f"#X obj 300 10 declare -path {FOLDER};")
     with open(path, "w") as f:

@@ -9,7 +9,8 @@
 # every script of examples/ and tests/cross/scripts/ in Pd against hostrun;
 # PREFIX.help_patches: the help patches open in Pd without a word from Pd;
 # PREFIX.rig_check_figures: rig_check's answers in Pd equal hostrun's report
-# on every example and cross script.
+# on every example and cross script; PREFIX.rig_pan_sound: a tone panned by
+# rig_pan in Pd and recorded has the levels of hostrun's gains.
 # RIG_PD_COMPARE and RIG_PD_SCRIPTS are then the compare command and the
 # scripts, for further tests.
 set(RIG_PD_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -26,7 +27,8 @@ function(rig_pd_tests prefix)
   add_test(NAME ${prefix}.externals_link
     COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_external.py --nm ${CMAKE_NM}
             --readelf ${RIG_READELF} --pd ${arg_PD} --machine ${arg_MACHINE} --no-test-code
-            $<TARGET_FILE:rig_layout_pd> $<TARGET_FILE:pathpointQX_pd> $<TARGET_FILE:rig_check_pd>)
+            $<TARGET_FILE:rig_layout_pd> $<TARGET_FILE:pathpointQX_pd> $<TARGET_FILE:rig_check_pd>
+            $<TARGET_FILE:rig_pan_pd>)
   set_tests_properties(${prefix}.externals_link PROPERTIES SKIP_RETURN_CODE 77)
 
   set(compare Python3::Interpreter ${RIG_PD_TESTS_DIR}/compare_pd.py --pd ${arg_PD}
@@ -53,6 +55,11 @@ function(rig_pd_tests prefix)
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/cross/compare_check.py --hostrun ${arg_HOSTRUN}
             --pd ${arg_PD} --externals ${arg_EXTERNALS} ${emulator} --work ${CMAKE_CURRENT_BINARY_DIR}/check
             ${examples} ${scripts})
+  # rig_pan's gains heard: a tone panned in Pd, recorded by [writesf~].
+  add_test(NAME ${prefix}.rig_pan_sound
+    COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_sound.py --pd ${arg_PD} --externals ${arg_EXTERNALS}
+            --hostrun ${arg_HOSTRUN} ${emulator} --work ${CMAKE_CURRENT_BINARY_DIR}/sound
+            --example ${CMAKE_SOURCE_DIR}/package/examples/rig_pan-moving-source.pd)
   set(RIG_PD_COMPARE ${compare} PARENT_SCOPE)
   set(RIG_PD_SCRIPTS ${scripts} PARENT_SCOPE)
 endfunction()
