@@ -15,7 +15,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "examples")]
-from patch_layout import MARGIN, MaxPatch, comment, msg, number, obj  # noqa: E402
+from patch_layout import MARGIN, MaxPatch, Stair, comment, msg, number, obj  # noqa: E402
 from rig_answers import answers_display  # noqa: E402
 import layout_files  # noqa: E402
 
@@ -76,7 +76,7 @@ HELPS["rig_check"] = {
     "title": "rig_check: what a panner makes of a loudspeaker-matrices message",
     "intro": "Send it what rig_layout sends. It answers, one message each, in this order: regions, "
              "unused, coverage, overlap, hole, energy, weakest. Below, each answer shows in a box of "
-             "its own with what it means beside it, and goes to the console.",
+             "its own under what it means, and goes to the console.",
     "messages": [
         ("loudspeaker-matrices 2 4 4 2 -0.5077133 -0.87938523 0.9541889 -0.34729636 -0.34202012 "
          "-0.9396926 0.8660254 -0.5 2 1 0.57735026 -1 0.57735026 1 0.8660254 -0.5 0.8660254 0.5 "
@@ -117,24 +117,29 @@ FULL_WIDTH = NOTE_X + NOTE_WIDTH - MARGIN     # a comment across both columns
 SCRUB_STEPS = 100                             # the number box's steps from t = 0 to t = 1
 
 
-def rows_of_messages(p, messages):
-    """One row per (message, comment); returns the message boxes."""
-    return [p.row(p.message(text, MESSAGE_WIDTH), comment(note, x=NOTE_X, width=NOTE_WIDTH))[0]
-            for text, note in messages]
+def rows_of_messages(p, messages, stair):
+    """One row per (message, comment), each a step of `stair`; returns the
+    message boxes."""
+    rows = []
+    for text, note in messages:
+        x = stair.next()
+        rows.append(p.row(p.message(text, MESSAGE_WIDTH - (x - MARGIN)).at(x),
+                          comment(note, x=NOTE_X, width=NOTE_WIDTH))[0])
+    return rows
 
 
-def scrub_rows(p):
+def scrub_rows(p, stair):
     """A number box of hundredths, scaled to t in [0, 1]: a drag moves along the curve."""
-    box, _ = p.row(number(low=0, high=SCRUB_STEPS),
+    box, _ = p.row(number(x=stair.next(), low=0, high=SCRUB_STEPS),
                    comment(f"drag: t from 0 to 1 in steps of 1/{SCRUB_STEPS}, the curve's points",
                            x=NOTE_X, width=NOTE_WIDTH))
     # Max divides ints as ints unless the argument is a float.
-    scale = p.row(obj(f"/ {SCRUB_STEPS}" + ("." if p.host == "max" else ""), inlets=2))
+    scale = p.row(obj(f"/ {SCRUB_STEPS}" + ("." if p.host == "max" else ""), x=stair.next(), inlets=2))
     p.connect(box, 0, scale)
     return scale
 
 
-def layout_file_rows(p):
+def layout_file_rows(p, stair):
     """The standard layouts read from their message file, one picked by its number."""
     names = layout_files.names()
     listing = ", ".join(f"{k} {name}" for k, name in enumerate(names))
@@ -144,45 +149,53 @@ def layout_file_rows(p):
     else:
         where = (f"examples/{layout_files.COLL} holds the standard layouts by number, read by "
                  f"[coll] (here); {layout_files.TEXT} holds them one a line, for [text]:")
-    p.row(comment(where, width=FULL_WIDTH))
-    p.row(comment(listing, width=FULL_WIDTH))
+    for text in (where, listing):
+        x = stair.next()
+        p.row(comment(text, x=x, width=FULL_WIDTH - (x - MARGIN)))
     if p.host == "pd":
-        load = p.row(obj("loadbang"))
-        read = p.row(msg(f"read examples/{layout_files.TEXT}"))
-        store = p.row(obj("text define $0-layouts"))
+        load = p.row(obj("loadbang", x=stair.next()))
+        read = p.row(msg(f"read examples/{layout_files.TEXT}", x=stair.next()))
+        store = p.row(obj("text define $0-layouts", x=stair.next()))
         p.chain(load, read, store)
-    pick, _ = p.row(number(low=0, high=len(names) - 1),
+    pick, _ = p.row(number(x=stair.next(), low=0, high=len(names) - 1),
                     comment("the layout's number: drag it, or click and type; rig_layout then sends its message",
                             x=NOTE_X, width=NOTE_WIDTH))
     if p.host == "pd":
-        steps = [p.row(obj("text get $0-layouts", inlets=2)), p.row(obj("list trim")),
-                 p.row(obj("route rig_layout", inlets=2, outlets=2))]
+        steps = [p.row(obj("text get $0-layouts", x=stair.next(), inlets=2)), p.row(obj("list trim", x=stair.next())),
+                 p.row(obj("route rig_layout", x=stair.next(), inlets=2, outlets=2))]
     else:
-        steps = [p.row(obj(f"coll {layout_files.COLL}", inlets=1, outlets=4))]
-    order = p.row(obj("t b a" if p.host == "pd" else "t b l", outlets=2))
+        steps = [p.row(obj(f"coll {layout_files.COLL}", x=stair.next(), inlets=1, outlets=4))]
+    order = p.row(obj("t b a" if p.host == "pd" else "t b l", x=stair.next(), outlets=2))
     p.chain(pick, *steps, order)
     return order
 
 
 def build(p, name, help_):
-    """Lays out the help of `name` into patch `p` (a PdPatch or a MaxPatch)."""
+    """Lays out the help of `name` into patch `p` (a PdPatch or a MaxPatch).
+    Everything wired into the object stands on the steps of one stair above
+    it, so that each wire runs down-left past the boxes below its own."""
     p.row(comment(help_["title"], width=FULL_WIDTH))
     p.row(comment(help_["intro"], width=FULL_WIDTH))
-    senders = rows_of_messages(p, help_["messages"])
+    stair = Stair()
+    senders = rows_of_messages(p, help_["messages"], stair)
     if help_.get("scrub"):
-        senders.append(scrub_rows(p))
+        senders.append(scrub_rows(p, stair))
     into_object = []
     if help_.get("layout_file"):
-        order = layout_file_rows(p)
+        order = layout_file_rows(p, stair)
         into_object = [(order, 1), (order, 0)]
     feeder = None
     if "feeder" in help_:
-        p.row(comment(f"into {help_['feeder']['object']}, whose output goes into {name}:", width=FULL_WIDTH))
-        fed = rows_of_messages(p, help_["feeder"]["messages"])
-        feeder = p.row(obj(help_["feeder"]["object"]))
+        x = stair.next()
+        p.row(comment(f"into {help_['feeder']['object']}, whose output goes into {name}:", x=x,
+                      width=FULL_WIDTH - (x - MARGIN)))
+        # The feeder stands left of its own messages, on a step of its own.
+        feeder_x = stair.next()
+        fed = rows_of_messages(p, help_["feeder"]["messages"], Stair(feeder_x))
+        feeder = p.row(obj(help_["feeder"]["object"], x=feeder_x))
         for s in fed:
             p.connect(s, 0, feeder)
-    target = p.row(obj(help_["object"]))
+    target = p.row(obj(help_["object"], x=MARGIN))
     for s in senders:
         p.connect(s, 0, target)
     for source, outlet in into_object:
