@@ -227,7 +227,7 @@ protected:
         }
 
         // Coverage and overlap on a fixed set of directions.
-        layout_view::MatricesView view;
+        layout_view::decoded_matrices view;
         if (!messages.empty()) {
             const std::string why = layout_view::decode_matrices(static_cast<long>(messages[0].atoms.size()),
                                                                  messages[0].atoms.data(), view);
@@ -236,10 +236,10 @@ protected:
             view.dimension = 3;
             view.loudspeakers = n;
         }
-        const std::vector<layout_view::Direction> tests = layout_view::test_directions(3);
+        const std::vector<layout_view::space_direction> tests = layout_view::test_directions(3);
         for (size_t i = 0; i < tests.size() && ok; i += 5) {
             const vector3 d = {tests[i].x, tests[i].y, tests[i].z};
-            const layout_view::Cover cover = layout_view::classify(view, tests[i]);
+            const layout_view::direction_cover cover = layout_view::classify(view, tests[i]);
             if (cover.inside >= 2) fail("direction inside two triplets");
             const int seen = seen_clearly(facets, d, 1e-3);
             if (seen == 1 && !cover.covered) fail("direction inside the hull's cone not covered");
