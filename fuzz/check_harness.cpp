@@ -18,10 +18,10 @@
 namespace fuzz {
 namespace {
 
+using check::answer_message;
 using check::check_later;
 using check::is_float_in;
 using check::is_none;
-using check::answer_message;
 
 enum check_op : uint8_t {
     OP_LAYOUT = 0,  // a new message from rig_layout

@@ -13,25 +13,25 @@
 namespace fuzz {
 namespace {
 
-std::vector<event> *g_events = nullptr;
+std::vector<event> *recorded_events = nullptr;
 
 void on_outlet(void *, t_object *sender, t_symbol *selector, long argc, const t_atom *argv) {
-    if (!g_events) return;
+    if (!recorded_events) return;
     event e{true, sender, selector ? selector->s_name : "(null)", {}, 0, {}};
     if (argc > 0 && argv) e.atoms.assign(argv, argv + argc);
-    g_events->push_back(std::move(e));
+    recorded_events->push_back(std::move(e));
 }
 
 void on_console(void *, t_object *sender, int is_error, const char *text) {
-    if (!g_events) return;
-    g_events->push_back(event{false, sender, {}, {}, is_error, text ? text : "(null)"});
+    if (!recorded_events) return;
+    recorded_events->push_back(event{false, sender, {}, {}, is_error, text ? text : "(null)"});
 }
 
 } // namespace
 
 void listen_to_host() { standin_set_listener(on_outlet, on_console, nullptr); }
 
-void record_events(std::vector<event> *events) { g_events = events; }
+void record_events(std::vector<event> *events) { recorded_events = events; }
 
 std::string atom_text(const t_atom &a) { return atom_io::format_atom(a); }
 

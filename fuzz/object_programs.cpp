@@ -27,8 +27,8 @@ struct object_class {
     const char *name;
     const char *const *native;
     std::string (*check_new)(model_instance &, const std::vector<t_atom> &, const std::vector<event> &, bool);
-    std::string (*check_send)(model_instance &, const std::string &, const std::vector<t_atom> &, const std::vector<event> &,
-                              bool);
+    std::string (*check_send)(model_instance &, const std::string &, const std::vector<t_atom> &,
+                              const std::vector<event> &, bool);
 };
 
 // A program's class byte picks one by its rest modulo the count; the first

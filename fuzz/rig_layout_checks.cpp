@@ -54,7 +54,8 @@ std::vector<std::string> parse(model_instance &x, const std::vector<t_atom> &arg
 
 // "ls-triplets": the refusals in their order, else the given list becomes
 // the triangulation (the old list stays when its allocation fails).
-std::string check_triplets_given(model_instance &x, const std::vector<t_atom> &args, const model_checker &check, bool oom_armed) {
+std::string check_triplets_given(model_instance &x, const std::vector<t_atom> &args, const model_checker &check,
+                                 bool oom_armed) {
     if (!x.ok) return check.lines({"rig_layout: Define loudspeaker directions first!"});
     if (x.dimension == 2) return check.lines({"rig_layout: Can't specify loudspeaker triplets in 2-D setup!"});
     if (args.size() % 3 != 0) return check.lines({"rig_layout: Loudspeaker triplets need three numbers each!"});

@@ -323,7 +323,8 @@ std::string check_bang_3d(model_instance &x, const std::vector<event> &events, b
         ++i;
     } else if (!x.has_outlet && i == events.size()) {
         // Sent to no outlet: what was sent cannot be seen.
-        x.triangulation = x.triangulation == triangulation_state::GIVEN ? x.triangulation : triangulation_state::UNKNOWN;
+        x.triangulation =
+            x.triangulation == triangulation_state::GIVEN ? x.triangulation : triangulation_state::UNKNOWN;
         x.nodes = x.triangulation == triangulation_state::GIVEN ? x.nodes : -1;
         return "";
     } else {
@@ -340,7 +341,8 @@ std::string check_bang_3d(model_instance &x, const std::vector<event> &events, b
         }
         return "";
     }
-    fault = x.triangulation == triangulation_state::GIVEN ? check_given_answer(x, answer) : check_chosen_answer(x, answer);
+    fault =
+        x.triangulation == triangulation_state::GIVEN ? check_given_answer(x, answer) : check_chosen_answer(x, answer);
     if (!fault.empty()) return fault;
     return check_repeat(x, events);
 }

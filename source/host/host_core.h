@@ -17,7 +17,7 @@
 namespace host_core {
 
 // The argument shapes a host knows how to call.
-enum class call_shape { None, Long, Float, Gimme, Cant };
+enum class call_shape { NONE, LONG, FLOAT, GIMME, CANT };
 
 // Enough for the longest type list a registration could sensibly give.
 constexpr int MAX_TYPE_CODES = 8;
@@ -33,17 +33,17 @@ inline call_shape read_shape(int first, va_list codes, bool &unterminated) {
     for (int code = first; code != A_NOTHING; code = va_arg(codes, int)) {
         if (count == MAX_TYPE_CODES) {
             unterminated = true;
-            return call_shape::Cant;
+            return call_shape::CANT;
         }
         list[count++] = code;
     }
-    if (count == 0) return call_shape::None;
-    if (count > 1) return call_shape::Cant;
+    if (count == 0) return call_shape::NONE;
+    if (count > 1) return call_shape::CANT;
     switch (list[0]) {
-    case A_LONG: return call_shape::Long;
-    case A_FLOAT: return call_shape::Float;
-    case A_GIMME: return call_shape::Gimme;
-    default: return call_shape::Cant;
+    case A_LONG: return call_shape::LONG;
+    case A_FLOAT: return call_shape::FLOAT;
+    case A_GIMME: return call_shape::GIMME;
+    default: return call_shape::CANT;
     }
 }
 
@@ -60,7 +60,7 @@ inline class_description class_info(const char *name, method create, method dest
     return class_description{gensym(name), create, destroy, size, creation};
 }
 
-// The one numeric argument of a Long or Float routine: 0 when absent.
+// The one numeric argument of a LONG or FLOAT routine: 0 when absent.
 // False when the first argument is not a number.
 inline bool numeric_argument(long argc, const t_atom *argv, t_atom_long &as_long, double &as_float) {
     as_long = 0;
@@ -82,62 +82,63 @@ inline bool numeric_argument(long argc, const t_atom *argv, t_atom_long &as_long
 
 // How a call went; the host words the refusals its own way.
 enum class call_answer {
-    Delivered,     // the routine was called (or there is none to call)
-    BadArguments,  // a Long or Float routine and a first argument that is no number
-    NotUnderstood  // a Cant routine: no message reaches it
+    DELIVERED,     // the routine was called (or there is none to call)
+    BAD_ARGUMENTS, // a LONG or FLOAT routine and a first argument that is no number
+    NOT_UNDERSTOOD // a CANT routine: no message reaches it
 };
 
 // Calls the creation routine `create` of class `name` as its shape says;
 // `made` is the new record, or null when it failed or was not called.
-inline call_answer create_by_shape(method create, call_shape shape, t_symbol *name, long argc, t_atom *argv, void *&made) {
+inline call_answer create_by_shape(method create, call_shape shape, t_symbol *name, long argc, t_atom *argv,
+                                   void *&made) {
     made = nullptr;
     if (argc < 0 || !argv) argc = 0;
     t_atom_long as_long = 0;
     double as_float = 0.0;
     switch (shape) {
-    case call_shape::None: made = reinterpret_cast<void *(*)(void)>(create)(); break;
-    case call_shape::Gimme:
+    case call_shape::NONE: made = reinterpret_cast<void *(*)(void)>(create)(); break;
+    case call_shape::GIMME:
         made = reinterpret_cast<void *(*)(t_symbol *, long, t_atom *)>(create)(name, argc, argv);
         break;
-    case call_shape::Long:
-    case call_shape::Float:
-        if (!numeric_argument(argc, argv, as_long, as_float)) return call_answer::BadArguments;
-        if (shape == call_shape::Long) {
+    case call_shape::LONG:
+    case call_shape::FLOAT:
+        if (!numeric_argument(argc, argv, as_long, as_float)) return call_answer::BAD_ARGUMENTS;
+        if (shape == call_shape::LONG) {
             made = reinterpret_cast<void *(*)(t_atom_long)>(create)(as_long);
         } else {
             made = reinterpret_cast<void *(*)(double)>(create)(as_float);
         }
         break;
-    case call_shape::Cant: return call_answer::NotUnderstood;
+    case call_shape::CANT: return call_answer::NOT_UNDERSTOOD;
     }
-    return call_answer::Delivered;
+    return call_answer::DELIVERED;
 }
 
 // Delivers the message `selector` to the routine `m` of instance `x` as its
 // shape says: nothing, the number argument, or selector and atoms.
 inline call_answer call_by_shape(method m, call_shape shape, t_object *x, t_symbol *selector, long argc, t_atom *argv) {
-    if (shape == call_shape::Cant) return call_answer::NotUnderstood;
-    if (!m) return call_answer::Delivered;
+    if (shape == call_shape::CANT) return call_answer::NOT_UNDERSTOOD;
+    if (!m) return call_answer::DELIVERED;
     if (argc < 0 || !argv) argc = 0;
     t_atom_long as_long = 0;
     double as_float = 0.0;
     switch (shape) {
-    case call_shape::None: reinterpret_cast<void (*)(t_object *)>(m)(x); break;
-    case call_shape::Gimme:
+    case call_shape::NONE: reinterpret_cast<void (*)(t_object *)>(m)(x); break;
+    case call_shape::GIMME:
         reinterpret_cast<void (*)(t_object *, t_symbol *, long, t_atom *)>(m)(x, selector, argc, argv);
         break;
-    case call_shape::Long:
-    case call_shape::Float:
-        if (!numeric_argument(argc, argv, as_long, as_float)) return call_answer::BadArguments;
-        if (shape == call_shape::Long) {
+    case call_shape::LONG:
+    case call_shape::FLOAT:
+        if (!numeric_argument(argc, argv, as_long, as_float)) return call_answer::BAD_ARGUMENTS;
+        if (shape == call_shape::LONG) {
             reinterpret_cast<void (*)(t_object *, t_atom_long)>(m)(x, as_long);
         } else {
             reinterpret_cast<void (*)(t_object *, double)>(m)(x, as_float);
         }
         break;
-    case call_shape::Cant: break;
+    case call_shape::CANT: break;
     }
-    return call_answer::Delivered;
+    return call_answer::DELIVERED;
 }
 
 } // namespace host_core

@@ -151,7 +151,7 @@ struct heap_alloc {
 // Formats a printf-style text and hands it to the console listener.
 void console_vprint(t_object *sender, int is_error, const char *format, va_list args) {
     host_core::console_vprint<heap_alloc>(format, args,
-                                         [&](const char *text) { deliver_console(sender, is_error, text); });
+                                          [&](const char *text) { deliver_console(sender, is_error, text); });
 }
 
 void console_print(t_object *sender, int is_error, const char *format, ...) {
@@ -402,7 +402,7 @@ t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
     }
     if (!c || !c->create) return nullptr;
     void *x = nullptr;
-    if (host_core::create_by_shape(c->create, c->creation, c->name, argc, argv, x) == call_answer::BadArguments) {
+    if (host_core::create_by_shape(c->create, c->creation, c->name, argc, argv, x) == call_answer::BAD_ARGUMENTS) {
         console_print(nullptr, 1, "%s: bad arguments for message \"%s\"", c->name->s_name, c->name->s_name);
     }
     return static_cast<t_object *>(x);
@@ -424,11 +424,11 @@ void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
         known = found != c->methods.end();
         if (known) m = found->second;
     }
-    const call_answer answer = known ? host_core::call_by_shape(m.routine, m.shape, x, selector, argc, argv)
-                                : call_answer::NotUnderstood;
-    if (answer == call_answer::NotUnderstood) {
+    const call_answer answer =
+        known ? host_core::call_by_shape(m.routine, m.shape, x, selector, argc, argv) : call_answer::NOT_UNDERSTOOD;
+    if (answer == call_answer::NOT_UNDERSTOOD) {
         console_print(x, 1, "%s: doesn't understand \"%s\"", class_name_of(c), selector->s_name);
-    } else if (answer == call_answer::BadArguments) {
+    } else if (answer == call_answer::BAD_ARGUMENTS) {
         console_print(x, 1, "%s: bad arguments for message \"%s\"", class_name_of(c), selector->s_name);
     }
 }

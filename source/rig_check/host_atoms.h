@@ -1,8 +1,8 @@
 // The analysis reads a message through an atom_source; this is the one for
 // the host's atoms, shared by rig_check, hostrun and the tests. It lives
 // beside the analysis, not in it, which includes no host header.
-#ifndef RIG_CHECK_HOST_ATOMS_H
-#define RIG_CHECK_HOST_ATOMS_H
+#ifndef RIG_TOOLS_HOST_ATOMS_H
+#define RIG_TOOLS_HOST_ATOMS_H
 
 #include "analysis/matrices_reader.h"
 #include "max_api.h"

@@ -366,7 +366,7 @@ TEST(HostDeath, AnObjectThatWritesIntoItsHeaderIsStopped) {
         bool at_free;
     };
     for (const call_case &c : {call_case{1, "message list", false}, call_case{2, "magic number", false},
-                          call_case{3, "inlet list", true}, call_case{4, "outlet list", false}}) {
+                               call_case{3, "inlet list", true}, call_case{4, "outlet list", false}}) {
         SCOPED_TRACE(c.name);
         const std::string expected = "tester wrote into its object header, word " + std::to_string(c.word) +
                                      " of 4 \\(" + c.name + "\\); stopped";

@@ -92,8 +92,8 @@ TEST_F(PathpointTest, PointsOfTheCurveThroughOneToTwelve) {
         curve_point point;
     };
     const curve_case cases[] = {
-        {"float 0", {1, 2, 3}},      {"int 1", {10, 11, 12}},   {"float 0.5", {5.5, 6.5, 7.5}},
-        {"int 2", {19, 20, 21}},     {"int -1", {-8, -7, -6}},
+        {"float 0", {1, 2, 3}},  {"int 1", {10, 11, 12}},  {"float 0.5", {5.5, 6.5, 7.5}},
+        {"int 2", {19, 20, 21}}, {"int -1", {-8, -7, -6}},
     };
     t_object *x = make();
     send(x, list_of(ONE_TO_TWELVE));
@@ -109,7 +109,8 @@ TEST_F(PathpointTest, PointsOfTheCurveThroughOneToTwelve) {
 }
 
 TEST_F(PathpointTest, EvaluatesInDoubleFromSinglePrecision) {
-    const control_points controls = {0.1f, -2.7f, 3.3f, 1e-3f, 44.4f, -0.6f, 7.77f, 0.01f, -9.5f, 123.456f, 1.f / 3, 2.5f};
+    const control_points controls = {0.1f,  -2.7f, 3.3f,  1e-3f,    44.4f,   -0.6f,
+                                     7.77f, 0.01f, -9.5f, 123.456f, 1.f / 3, 2.5f};
     t_object *x = make();
     send(x, list_of(controls));
     // to_string rounds to six decimals: the object holds what was sent.

@@ -63,7 +63,7 @@ struct message_builder {
 
     void triplet(int n1, int n2, int n3) {
         const space_direction a = speakers[static_cast<size_t>(n1 - 1)], b = speakers[static_cast<size_t>(n2 - 1)],
-                        c = speakers[static_cast<size_t>(n3 - 1)];
+                              c = speakers[static_cast<size_t>(n3 - 1)];
         auto cross = [](const space_direction &u, const space_direction &v) {
             return space_direction{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
         };

@@ -58,22 +58,24 @@ int arcs_cross(int i, int j, int k, int l, const t_speaker *sp) {
     v3 vi = at(sp, i), vj = at(sp, j), vk = at(sp, k), vl = at(sp, l);
     v3 n_ij = unit(cross(vi, vj));
     v3 n_kl = unit(cross(vk, vl));
-    v3 X = unit(cross(n_ij, n_kl));
-    v3 Y = {-X.x, -X.y, -X.z};
+    v3 meet = unit(cross(n_ij, n_kl));
+    v3 opposite = {-meet.x, -meet.y, -meet.z};
     float alpha = arc_angle(vi, vj);
     float beta = arc_angle(vk, vl);
-    float iX = arc_angle(vi, X), jX = arc_angle(vj, X), iY = arc_angle(vi, Y), jY = arc_angle(vj, Y);
-    float kX = arc_angle(vk, X), lX = arc_angle(vl, X), kY = arc_angle(vk, Y), lY = arc_angle(vl, Y);
-    const float ends[8] = {iX, jX, iY, jY, kX, lX, kY, lY};
+    float i_meet = arc_angle(vi, meet), j_meet = arc_angle(vj, meet), i_opposite = arc_angle(vi, opposite),
+          j_opposite = arc_angle(vj, opposite);
+    float k_meet = arc_angle(vk, meet), l_meet = arc_angle(vl, meet), k_opposite = arc_angle(vk, opposite),
+          l_opposite = arc_angle(vl, opposite);
+    const float ends[8] = {i_meet, j_meet, i_opposite, j_opposite, k_meet, l_meet, k_opposite, l_opposite};
     for (float e : ends) {
         if (static_cast<double>(e) <= ARC_TOLERANCE) return 0;
     }
-    if (static_cast<double>(fabsf(alpha - (iX + jX))) <= ARC_TOLERANCE &&
-        static_cast<double>(fabsf(beta - (kX + lX))) <= ARC_TOLERANCE) {
+    if (static_cast<double>(fabsf(alpha - (i_meet + j_meet))) <= ARC_TOLERANCE &&
+        static_cast<double>(fabsf(beta - (k_meet + l_meet))) <= ARC_TOLERANCE) {
         return 1;
     }
-    if (static_cast<double>(fabsf(alpha - (iY + jY))) <= ARC_TOLERANCE &&
-        static_cast<double>(fabsf(beta - (kY + lY))) <= ARC_TOLERANCE) {
+    if (static_cast<double>(fabsf(alpha - (i_opposite + j_opposite))) <= ARC_TOLERANCE &&
+        static_cast<double>(fabsf(beta - (k_opposite + l_opposite))) <= ARC_TOLERANCE) {
         return 1;
     }
     return 0;

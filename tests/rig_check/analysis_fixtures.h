@@ -89,7 +89,7 @@ inline std::vector<std::pair<std::string, std::vector<t_atom>>> sample_messages(
     for (const char *s : standard)
         for (const char *triangulation : {"greedy", "hull"}) messages.push_back({std::string(s) + " " + triangulation, matrices_of(s, triangulation)});
     layout_random random(2205);
-    for (family fam : all_families)
+    for (family fam : ALL_FAMILIES)
         for (int round = 0; round < 3; ++round) {
             const layout l = random_layout(fam, 5 + random.below(51), random);
             for (const char *triangulation : {"greedy", "hull"})

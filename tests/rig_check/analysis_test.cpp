@@ -127,7 +127,8 @@ TEST(Analysis, FiguresOfManyRepeatedRegions) {
         const decoded_message d = repeated(octahedron, 16, extra);
         expect_figures_of_every_region(d, std::to_string(d.regions.size()) + " regions");
     }
-    const decoded_message room = decode(matrices_of("3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30"));
+    const decoded_message room =
+        decode(matrices_of("3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30"));
     ASSERT_EQ(room.why, "");
     for (long times : {16L, 17L}) expect_figures_of_every_region(repeated(room, times, 0), std::to_string(times) + " times the room");
 }
@@ -288,7 +289,8 @@ TEST(RegionFinder, ChoosesTheRegionWhoseSmallestGainIsLargest) {
     decoded_message doubled = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
     const std::vector<ma::panning_region> faces = doubled.regions;
     doubled.regions.insert(doubled.regions.end(), faces.begin(), faces.end());
-    for (const decoded_message &d : {decode(matrices_of("3 0 0 72 0 144 0 -144 0 -72 0 0 60 120 45 -120 45")), doubled}) {
+    for (const decoded_message &d :
+         {decode(matrices_of("3 0 0 72 0 144 0 -144 0 -72 0 0 60 120 45 -120 45")), doubled}) {
         ASSERT_EQ(d.why, "");
         const ma::regions_view view = d.view();
         for (long i = 0; i < ma::test_count(3); i += 7) {

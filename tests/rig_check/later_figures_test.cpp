@@ -33,7 +33,8 @@ struct plain_figures {
 // The chosen region's gains and directions at `d`, by the definition: the
 // region all of whose gains are at least -0.0001 with the largest smallest
 // gain, the first of equals.
-bool choose(const decoded_message &m, const ma::space_direction &d, double gains[3], const ma::panning_region **chosen) {
+bool choose(const decoded_message &m, const ma::space_direction &d, double gains[3],
+            const ma::panning_region **chosen) {
     double best = 0.0;
     *chosen = nullptr;
     for (const ma::panning_region &r : m.regions) {

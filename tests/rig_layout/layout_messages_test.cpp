@@ -97,7 +97,8 @@ TEST_F(LayoutTest, NaNDimensionAndAngleAtomsAreRefused) {
     send_with(x, "ls-directions", {float_atom(std::nan("")), long_atom(10)});
     send_with(x, "ls-directions", {long_atom(2), long_atom(10), float_atom(std::nan(""))});
     send_with(x, "ls-directions", {long_atom(3), long_atom(10), float_atom(-INFINITY)});
-    EXPECT_EQ(errors, (line_list{DIMENSION_RANGE, "rig-layout: direction angle #2 NaN", "rig-layout: elevation #1 NaN"}));
+    EXPECT_EQ(errors,
+              (line_list{DIMENSION_RANGE, "rig-layout: direction angle #2 NaN", "rig-layout: elevation #1 NaN"}));
     EXPECT_EQ(x->directions_ok, 0);
 }
 

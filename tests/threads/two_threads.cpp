@@ -122,7 +122,8 @@ struct thread_verdict {
     }
 };
 
-void run_stream(t_object *x, message_stream &s, const std::atomic<bool> &go, const std::atomic<bool> &stop, thread_verdict &v) {
+void run_stream(t_object *x, message_stream &s, const std::atomic<bool> &go, const std::atomic<bool> &stop,
+                thread_verdict &v) {
     while (!go.load()) std::this_thread::yield();
     for (size_t k = 0; !stop.load(); k = (k + 1) % s.messages.size()) {
         const recorded_output got = send(x, s.messages[k]);
@@ -174,7 +175,8 @@ std::set<recorded_output> either(const recorded_output &one, const recorded_outp
 
 int scenario(const std::string &name, double seconds) {
     if (name == "layout-directions" || name == "layout-triplets") {
-        const std::vector<recorded_output> bangs = single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
+        const std::vector<recorded_output> bangs =
+            single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
         std::string first = ICOSAHEDRON, second = DODECAHEDRON;
         std::vector<recorded_output> expected = bangs;
         if (name == "layout-triplets") {
@@ -194,7 +196,8 @@ int scenario(const std::string &name, double seconds) {
         return run_instance("rig_layout", start, bangs_stream, changes, seconds);
     }
     if (name == "check") {
-        const std::vector<recorded_output> layouts = single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
+        const std::vector<recorded_output> layouts =
+            single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
         const std::string one = layouts[0][0], other = layouts[1][0];
         const std::vector<recorded_output> answers = single_threaded("rig_check", {{one}, {other}});
         if (answers[0] == answers[1] || answers[0].size() < 7) {
@@ -209,7 +212,8 @@ int scenario(const std::string &name, double seconds) {
     if (name == "pathpoint") {
         const std::string curve = "list 1 2 3 4 5 6 7 8 9 10 11 12";
         const std::string other = "list -5 0.5 7 2 -3 9 0.25 8 -1 6 4 -2";
-        const std::vector<recorded_output> points = single_threaded("pathpointQX", {{curve, "float 0.3"}, {other, "float 0.3"}});
+        const std::vector<recorded_output> points =
+            single_threaded("pathpointQX", {{curve, "float 0.3"}, {other, "float 0.3"}});
         message_stream floats = stream({"float 0.3"}, {either(points[0], points[1])});
         message_stream lists = stream({other, curve}, {{}, {}});
         return run_instance("pathpointQX", {curve}, floats, lists, seconds);

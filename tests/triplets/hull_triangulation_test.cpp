@@ -308,13 +308,13 @@ TEST_F(Hull, StandardLayoutsKeepEveryPromise) {
 
 TEST_F(Hull, SeededLayoutsKeepEveryPromise) {
 #ifdef RIG_SANITIZED_BUILD
-    constexpr int per_family = 12;
+    constexpr int LAYOUTS_PER_FAMILY = 12;
 #else
-    constexpr int per_family = 40;
+    constexpr int LAYOUTS_PER_FAMILY = 40;
 #endif
-    for (const family f : all_families) {
+    for (const family f : ALL_FAMILIES) {
         layout_random random(0x4A11u + static_cast<uint64_t>(f));
-        for (int count = 0; count < per_family; ++count) {
+        for (int count = 0; count < LAYOUTS_PER_FAMILY; ++count) {
             const int n = count < 2 ? 55 - count : 3 + random.below(40);
             const layout directions = random_layout(f, n, random);
             ASSERT_TRUE(keeps_promises(directions, std::string(family_name(f)) + " #" + std::to_string(count) + " (" +
@@ -328,7 +328,7 @@ TEST_F(Hull, SeededLayoutsKeepEveryPromise) {
 TEST_F(Hull, NumberingChangesNoTriangle) {
     std::vector<layout> layouts;
     for (const named_layout &l : regular_solids()) layouts.push_back(l.directions);
-    for (const family f : all_families) {
+    for (const family f : ALL_FAMILIES) {
         layout_random random(0xC0DEu + static_cast<uint64_t>(f));
         for (int count = 0; count < 6; ++count) layouts.push_back(random_layout(f, 4 + random.below(50), random));
     }

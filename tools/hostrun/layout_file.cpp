@@ -105,8 +105,7 @@ private:
 
 } // namespace
 
-std::string read_layout_text(const std::string &text, const std::string &name,
-                             layout_message &message) {
+std::string read_layout_text(const std::string &text, const std::string &name, layout_message &message) {
     message = layout_message{};
     layout_checker checker(text);
     if (!json::sax_parse(text, &checker)) return name + ": " + checker.fault;

@@ -66,7 +66,7 @@ struct coverage_summary {
     long overlapped; // inside two or more regions
     long long unused; // loudspeakers 1..count that belong to no region
     bool has_hole;   // some test direction is uncovered
-    space_direction hole;  // then: the uncovered one farthest from every loudspeaker
+    space_direction hole; // then: the uncovered one farthest from every loudspeaker
     bool has_energy; // some test direction is covered
     double energy;   // then: the smallest r_E of a covered test direction,
     space_direction energy_at; // that direction,
@@ -135,7 +135,8 @@ constexpr report_field REPORT_FIELDS[] = {
     {"energy_below_0.5", "the fraction of covered directions with r_E below 0.5, or none"},
     {"energy_below_0.7", "the fraction of covered directions with r_E below 0.7, or none"},
     {"energy_median", "the median r_E of the covered directions (the lower one of an even count), or none"},
-    {"imaginary_power", "LARGEST,MEAN share of a point source's power on imaginary loudspeakers (0,0 with none marked), or none"},
+    {"imaginary_power",
+     "LARGEST,MEAN share of a point source's power on imaginary loudspeakers (0,0 with none marked), or none"},
 };
 
 // The line "report: ..." on `view`, or "report: none" when it is null.
@@ -165,8 +166,7 @@ bool takes_imaginary(const std::string &class_name);
 std::string read_layout_file(const std::string &path, layout_message &message);
 
 // Same, from the text of such a file; `name` stands for the file in reasons.
-std::string read_layout_text(const std::string &text, const std::string &name,
-                             layout_message &message);
+std::string read_layout_text(const std::string &text, const std::string &name, layout_message &message);
 
 } // namespace layout_view
 

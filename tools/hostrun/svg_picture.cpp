@@ -141,9 +141,7 @@ std::vector<space_direction> arc_samples(const space_direction &a, const space_d
 
 constexpr double HORIZON = 1e-4; // |z| below this lies on both discs
 
-bool on_disc(const disc_mark &disc, const space_direction &d) {
-    return disc.upper ? d.z >= -HORIZON : d.z <= HORIZON;
-}
+bool on_disc(const disc_mark &disc, const space_direction &d) { return disc.upper ? d.z >= -HORIZON : d.z <= HORIZON; }
 
 // Appends to `parts` the parts of the sampled arc that lie on `disc`, each
 // part ended at the horizon where the arc crosses it.
@@ -277,8 +275,7 @@ void write_caption(const decoded_matrices &view, const std::vector<std::string> 
 
 void write_sphere(const decoded_matrices &view, const coverage_summary &c, std::ostream &out) {
     const double width = 2 * RADIUS + 80 + 2 * RADIUS + 120;
-    const disc_mark discs[2] = {{60 + RADIUS, TOP + RADIUS, true},
-                           {60 + 3 * RADIUS + 100, TOP + RADIUS, false}};
+    const disc_mark discs[2] = {{60 + RADIUS, TOP + RADIUS, true}, {60 + 3 * RADIUS + 100, TOP + RADIUS, false}};
     const std::vector<std::string> lines = caption_lines(view, c);
     write_head(width, picture_height(lines.size()), "Loudspeaker layout: triplets and coverage", out);
     const auto sides = region_sides(view);

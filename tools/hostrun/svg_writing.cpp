@@ -15,9 +15,7 @@ std::string num(double v) { return one_decimal(v); }
 
 namespace {
 
-std::string move_or_line(char command, const svg_point &p) {
-    return command + num(p.x) + "," + num(p.y) + " ";
-}
+std::string move_or_line(char command, const svg_point &p) { return command + num(p.x) + "," + num(p.y) + " "; }
 
 } // namespace
 

@@ -23,7 +23,6 @@ using svg_polyline = std::vector<svg_point>;
 // The path data of `parts`, each a run of straight lines.
 std::string path_of(const std::vector<svg_polyline> &parts);
 
-
 // A path with `attributes`; nothing when `data` is empty.
 void write_path(const char *attributes, const std::string &data, std::ostream &out);
 // `parts` as dashes of paint::DASH with gaps of paint::DASH_GAP, the

@@ -160,9 +160,9 @@ void to_values(int argc, const t_atom *atoms, rigpd_value *values) {
 
 void add_to_pd(t_class *c, int slot) {
     const method_entry &m = c->methods[slot];
-    const int shape = m.shape == call_shape::None    ? RIGPD_PLAIN
-                      : m.shape == call_shape::Gimme ? RIGPD_GIMME
-                                                : RIGPD_NUMBER;
+    const int shape = m.shape == call_shape::NONE    ? RIGPD_PLAIN
+                      : m.shape == call_shape::GIMME ? RIGPD_GIMME
+                                                     : RIGPD_NUMBER;
     rigpd_class_add(c->pd, m.selector->s_name, shape, slot);
 }
 
@@ -207,7 +207,7 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     const bool is_new = slot == c->method_count;
     c->methods[slot] = method_entry{selector, m, shape};
     if (is_new) ++c->method_count;
-    if (is_new && c->pd && shape != call_shape::Cant) add_to_pd(c, slot);
+    if (is_new && c->pd && shape != call_shape::CANT) add_to_pd(c, slot);
     return MAX_ERR_NONE;
 }
 
@@ -218,7 +218,7 @@ t_max_err class_register(t_symbol *, t_class *c) {
     c->pd = rigpd_class_new(c->name->s_name, c);
     if (!c->pd) return MAX_ERR_GENERIC;
     for (int slot = 0; slot < c->method_count; ++slot) {
-        if (c->methods[slot].shape != call_shape::Cant) add_to_pd(c, slot);
+        if (c->methods[slot].shape != call_shape::CANT) add_to_pd(c, slot);
     }
     return MAX_ERR_NONE;
 }

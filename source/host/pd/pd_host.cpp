@@ -109,8 +109,8 @@ struct method_table {
 template <int... SLOTS>
 method_table make_table(slot_list<SLOTS...>) {
     return method_table{{reinterpret_cast<t_method>(plain_method<SLOTS>)...},
-                       {reinterpret_cast<t_method>(number_method<SLOTS>)...},
-                       {reinterpret_cast<t_method>(gimme_method<SLOTS>)...}};
+                        {reinterpret_cast<t_method>(number_method<SLOTS>)...},
+                        {reinterpret_cast<t_method>(gimme_method<SLOTS>)...}};
 }
 
 const method_table methods = make_table(slots_below<RIGPD_SLOTS>::type{});
@@ -164,8 +164,8 @@ rigpd_class *rigpd_class_new(const char *name, void *max_class) {
     auto *c = static_cast<rigpd_class *>(getbytes(sizeof(rigpd_class)));
     if (!c) return nullptr;
     c->name = gensym(name);
-    c->pd = class_new(c->name, reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(create)), reinterpret_cast<t_method>(destroy),
-                      sizeof(t_pd_instance), CLASS_DEFAULT, A_GIMME, A_NULL);
+    c->pd = class_new(c->name, reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(create)),
+                      reinterpret_cast<t_method>(destroy), sizeof(t_pd_instance), CLASS_DEFAULT, A_GIMME, A_NULL);
     if (!c->pd) {
         freebytes(c, sizeof(rigpd_class));
         return nullptr;
@@ -200,9 +200,7 @@ void rigpd_class_add(rigpd_class *c, const char *selector, int shape, int slot) 
     }
 }
 
-void *rigpd_outlet_new(void *instance) {
-    return outlet_new(&static_cast<t_pd_instance *>(instance)->header, nullptr);
-}
+void *rigpd_outlet_new(void *instance) { return outlet_new(&static_cast<t_pd_instance *>(instance)->header, nullptr); }
 
 void rigpd_outlet_send(void *outlet, const char *selector, int argc, const rigpd_value *values) {
     host_core::scratch_array<t_atom, pd_alloc> atoms(argc);

@@ -37,8 +37,8 @@ void energy_parts(const panning_region &r, const space_direction &d, double &squ
         power = w[0] + w[1] + w[2];
     }
     const space_direction e = {w[0] * r.direction[0].x + w[1] * r.direction[1].x + w[2] * r.direction[2].x,
-                         w[0] * r.direction[0].y + w[1] * r.direction[1].y + w[2] * r.direction[2].y,
-                         w[0] * r.direction[0].z + w[1] * r.direction[1].z + w[2] * r.direction[2].z};
+                               w[0] * r.direction[0].y + w[1] * r.direction[1].y + w[2] * r.direction[2].y,
+                               w[0] * r.direction[0].z + w[1] * r.direction[1].z + w[2] * r.direction[2].z};
     square = dot(e, e);
 }
 

@@ -44,7 +44,8 @@ struct energy_search {
     // r_E of region `r` (number `region`) at test direction `d` (index
     // `test_index`), of parts s and p (energy_parts), against the smallest
     // so far; the first in the test set among equals.
-    void consider(const panning_region &r, long region_number, const space_direction &d, long test_index, double s, double p) {
+    void consider(const panning_region &r, long region_number, const space_direction &d, long test_index, double s,
+                  double p) {
         if (!open_for(r)) return;
         const double left = s * (power * power);
         const double right = square * (p * p);
@@ -239,8 +240,8 @@ void analyse(const regions_view &view, report_figures &f, figure_workspace *work
     list_unused(view, speakers, f);
     f.tests = set.count;
     f.hole = space_direction{0.0, 0.0, 0.0};
-    tally t{view, set, work, 0, 0, energy_search{-1, 0.0, 0.0, 0.0, space_direction{0.0, 0.0, 0.0}, -1},
-            imaginary, 0, 0, 0.0, 0.0};
+    tally t{view,      set, work, 0,   0,  energy_search{-1, 0.0, 0.0, 0.0, space_direction{0.0, 0.0, 0.0}, -1},
+            imaginary, 0,   0,    0.0, 0.0};
     f.hole_radius = HALF_TURN_DEGREES;
     f.hole_cap = set.count;
     if (view.region_count == 0) {

@@ -18,7 +18,7 @@ struct report_figures {
     int unused_count; // loudspeakers 1..count that belong to no region
     int unused[LOUDSPEAKER_CAPACITY];
     bool has_hole;       // some test direction is uncovered
-    space_direction hole;      // then: the uncovered one farthest from every loudspeaker
+    space_direction hole; // then: the uncovered one farthest from every loudspeaker
     bool has_energy;     // some test direction is covered
     double energy;       // then: the smallest r_E of a covered direction,
     space_direction energy_at; // that direction,
@@ -72,7 +72,8 @@ struct figure_workspace {
 // message. A view without regions covers nothing and needs no tables:
 // `work` may then be null. `imaginary`, when given, marks loudspeaker n as
 // imaginary by imaginary[n], n from 1 to LOUDSPEAKER_CAPACITY.
-void analyse(const regions_view &view, report_figures &figures, figure_workspace *work, const bool *imaginary = nullptr);
+void analyse(const regions_view &view, report_figures &figures, figure_workspace *work,
+             const bool *imaginary = nullptr);
 
 } // namespace matrices_analysis
 

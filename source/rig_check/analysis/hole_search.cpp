@@ -34,7 +34,8 @@ struct hole_so_far {
 };
 
 // The uncovered directions of cell `c` against the hole so far.
-void search_cell(const test_grid &set, const loudspeaker_table &speakers, const bool *uncovered, int c, hole_so_far &hole) {
+void search_cell(const test_grid &set, const loudspeaker_table &speakers, const bool *uncovered, int c,
+                 hole_so_far &hole) {
     const test_cell &cell = set.cells[c];
     for (long p = cell.begin; p < cell.end; ++p) {
         if (!uncovered[p]) continue;
@@ -65,7 +66,8 @@ void collect_loudspeakers(const regions_view &view, loudspeaker_table &out) {
         if (out.used[n]) out.direction[out.count++] = by_number[n];
 }
 
-bool find_hole(const test_grid &set, const loudspeaker_table &speakers, const hole_tables &tables, space_direction &found) {
+bool find_hole(const test_grid &set, const loudspeaker_table &speakers, const hole_tables &tables,
+               space_direction &found) {
     double upper_least = HUGE_VAL;
     int upper_cell = -1;
     const double reach = 1.0 + UNIT_LENGTH_TOLERANCE;

@@ -29,7 +29,8 @@ struct hole_tables {
 // The uncovered direction whose largest dot product with a loudspeaker is
 // smallest (the first in the test set among equals) into `hole`; false
 // when every direction is covered.
-bool find_hole(const test_grid &set, const loudspeaker_table &speakers, const hole_tables &tables, space_direction &hole);
+bool find_hole(const test_grid &set, const loudspeaker_table &speakers, const hole_tables &tables,
+               space_direction &hole);
 
 // The radius of a hole with nothing covered around it.
 constexpr double HALF_TURN_DEGREES = 180.0;

@@ -40,7 +40,8 @@ double unit_error(const space_direction &d) { return fabs(arithmetic::length(d) 
 long record_atoms(int dimension) { return dimension == 2 ? PAIR_ATOMS : TRIPLET_ATOMS; }
 
 // The numbers of one record, checked; false with `why` filled.
-bool read_numbers(const atom_source &source, const message_header &header, long first, long record, panning_region &r, refusal &why) {
+bool read_numbers(const atom_source &source, const message_header &header, long first, long record, panning_region &r,
+                  refusal &why) {
     for (int k = 0; k < r.size; ++k) {
         const atom_value a = source.read(source.atoms, first + k);
         if (!is_integral(a)) {
@@ -81,7 +82,8 @@ bool read_entries(const atom_source &source, long first, long record, panning_re
         for (int col = 0; col < size; ++col) r.inverse[row][col] = v[size * row + col];
     const double *d = v + size * size;
     for (int k = 0; k < size; ++k)
-        r.direction[k] = size == 2 ? space_direction{d[2 * k], d[2 * k + 1], 0.0} : space_direction{d[k], d[3 + k], d[6 + k]};
+        r.direction[k] =
+            size == 2 ? space_direction{d[2 * k], d[2 * k + 1], 0.0} : space_direction{d[k], d[3 + k], d[6 + k]};
     return true;
 }
 

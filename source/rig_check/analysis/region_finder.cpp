@@ -19,7 +19,8 @@ double rank_of(double smallest) { return smallest >= -HUGE_VAL ? smallest : -HUG
 // The gains of `r` for `d` in row order into `gains`, and the smallest
 // (NaN when a gain is NaN); but the first gain at or below `stop` or below
 // `floor`, as soon as there is one (never for NaN bounds).
-inline double gains_down_to(const panning_region &r, const space_direction &d, double gains[3], double stop, double floor) {
+inline double gains_down_to(const panning_region &r, const space_direction &d, double gains[3], double stop,
+                            double floor) {
     gains[2] = 0.0;
     double smallest = 0.0;
     bool unordered = false;
@@ -59,7 +60,9 @@ struct region_chooser {
     }
 };
 
-region_chooser no_choice(double floor) { return region_chooser{floor, NAN, region_choice{-1, {0.0, 0.0, 0.0}, 0.0}, 0}; }
+region_chooser no_choice(double floor) {
+    return region_chooser{floor, NAN, region_choice{-1, {0.0, 0.0, 0.0}, 0.0}, 0};
+}
 
 } // namespace
 
@@ -73,8 +76,8 @@ region_choice find_region(const regions_view &view, const space_direction &d) {
     return chooser.best;
 }
 
-region_choice find_covering_region(const regions_view &view, const int *candidates, long count, const space_direction &d,
-                                  int &inside) {
+region_choice find_covering_region(const regions_view &view, const int *candidates, long count,
+                                   const space_direction &d, int &inside) {
     region_chooser chooser = no_choice(COVER_TOLERANCE);
     for (long j = 0; j < count; ++j) chooser.meet(view.regions[candidates[j]], candidates[j], d);
     inside = chooser.inside;

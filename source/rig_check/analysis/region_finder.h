@@ -28,7 +28,8 @@ double region_gains(const panning_region &r, const space_direction &d, double ga
 // INSIDE_TOLERANCE); region -1 when none covers d. Where some region
 // covers d, find_region's choice covers it, so the two agree. The
 // analysis passes the regions that its bounds leave open for d.
-region_choice find_covering_region(const regions_view &view, const int *candidates, long count, const space_direction &d, int &inside);
+region_choice find_covering_region(const regions_view &view, const int *candidates, long count,
+                                   const space_direction &d, int &inside);
 
 // How the regions meet one direction: whether some region covers it, how
 // many hold it inside, the region a panner picks there when one covers it
