@@ -143,19 +143,19 @@ std::vector<triplet> select_triplets(const t_speaker *speakers, int n, bool quic
             }
 
     // Phase 2.
-    int P = n * (n - 1) / 2;
-    int L = P;
-    for (int r = 0; r < P; ++r) distance[r] = UNSET_DISTANCE;
+    int pair_count = n * (n - 1) / 2;
+    int linked_count = pair_count;
+    for (int r = 0; r < pair_count; ++r) distance[r] = UNSET_DISTANCE;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
             if (link_matrix[i][j] != 1) {
-                L = L - 1;
+                linked_count = linked_count - 1;
                 continue;
             }
             float d = arc_angle(at(speakers, i), at(speakers, j));
             int pos = 0;
             while (d > distance[pos]) ++pos;
-            for (int r = L - 2; r >= pos; --r) {
+            for (int r = linked_count - 2; r >= pos; --r) {
                 distance[r + 1] = distance[r];
                 first[r + 1] = first[r];
                 second[r + 1] = second[r];
@@ -166,7 +166,7 @@ std::vector<triplet> select_triplets(const t_speaker *speakers, int n, bool quic
         }
 
     // Phase 3.
-    for (int t = 0; t < L; ++t) {
+    for (int t = 0; t < linked_count; ++t) {
         int a = first[t], b = second[t];
         if (link_matrix[a][b] != 1) continue;
         for (int k = 0; k <= n - 2; ++k)
@@ -216,8 +216,8 @@ std::vector<atom> triplet_message(const t_speaker *speakers, int n, const std::v
         float m1 = b.y * c.z - b.z * c.y;
         float m2 = b.x * c.z - c.x * b.z;
         float m3 = b.x * c.y - c.x * b.y;
-        float D = (a.x * m1 - a.y * m2) + a.z * m3;
-        float r = static_cast<float>(1.0 / static_cast<double>(D));
+        float determinant = (a.x * m1 - a.y * m2) + a.z * m3;
+        float r = static_cast<float>(1.0 / static_cast<double>(determinant));
         float inv[9] = {m1 * r,
                         (b.z * c.x - b.x * c.z) * r,
                         (b.x * c.y - b.y * c.x) * r,
