@@ -70,7 +70,7 @@ extern const int SYMBOL_COUNT;
 // One atom in the encoding of atom_pattern.
 t_atom read_atom(byte_reader &in);
 
-// One argument list in the encoding of ArgMode.
+// One argument list in the encoding of arg_mode.
 std::vector<t_atom> read_args(byte_reader &in);
 
 } // namespace fuzz

@@ -61,14 +61,14 @@ struct direction_cover {
 direction_cover classify(const decoded_matrices &view, const space_direction &d);
 
 struct coverage_summary {
-    long tests;      // test directions
-    long covered;    // covered by some region
-    long overlapped; // inside two or more regions
-    long long unused; // loudspeakers 1..count that belong to no region
-    bool has_hole;   // some test direction is uncovered
-    space_direction hole; // then: the uncovered one farthest from every loudspeaker
-    bool has_energy; // some test direction is covered
-    double energy;   // then: the smallest r_E of a covered test direction,
+    long tests;                // test directions
+    long covered;              // covered by some region
+    long overlapped;           // inside two or more regions
+    long long unused;          // loudspeakers 1..count that belong to no region
+    bool has_hole;             // some test direction is uncovered
+    space_direction hole;      // then: the uncovered one farthest from every loudspeaker
+    bool has_energy;           // some test direction is covered
+    double energy;             // then: the smallest r_E of a covered test direction,
     space_direction energy_at; // that direction,
     long weakest;    // the region picked there (index into view.regions)
     // The figures of rig_check's later messages (matrices_analysis::report_figures).

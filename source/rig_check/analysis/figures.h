@@ -17,10 +17,10 @@ struct report_figures {
     long overlapped;  // inside two or more regions
     int unused_count; // loudspeakers 1..count that belong to no region
     int unused[LOUDSPEAKER_CAPACITY];
-    bool has_hole;       // some test direction is uncovered
-    space_direction hole; // then: the uncovered one farthest from every loudspeaker
-    bool has_energy;     // some test direction is covered
-    double energy;       // then: the smallest r_E of a covered direction,
+    bool has_hole;             // some test direction is uncovered
+    space_direction hole;      // then: the uncovered one farthest from every loudspeaker
+    bool has_energy;           // some test direction is covered
+    double energy;             // then: the smallest r_E of a covered direction,
     space_direction energy_at; // that direction,
     long weakest;        // and the region (0-based) a panner picks there
     // The hole's size: the angle in degrees from the hole to the nearest
