@@ -3,12 +3,10 @@
 // It behaves as the real host does where the objects can tell, and is
 // stricter where that finds faults sooner: fresh memory is filled with a
 // non-zero pattern, every block is counted, and any allocation can be made
-// to fail on purpose.
-#include "standin.h"
-
-#include "console_format.h"
-#include "host_core.h"
-#include "native_lock.h"
+// to fail on purpose. This part holds the classes, the symbols and the
+// instances; what the objects send out is in standin_output.cpp, the memory
+// blocks in standin_memory.cpp, the mutexes in standin_mutex.cpp.
+#include "standin_state.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -17,103 +15,30 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
-
-// The host's own records; the objects only ever hold pointers to them.
-struct t_outlet {
-    t_object *owner;
-    t_outlet *next;
-};
-
-// Named, not anonymous: t_class below holds these and has external linkage.
-namespace standin_detail {
-
-struct method_entry {
-    method routine;
-    host_core::call_shape shape;
-};
-
-} // namespace standin_detail
 
 using host_core::call_answer;
 using host_core::call_shape;
+using standin_detail::allocation_fails;
+using standin_detail::console_print;
+using standin_detail::FILL_BYTE;
+using standin_detail::host;
+using standin_detail::host_state;
 using standin_detail::method_entry;
 using standin_detail::native_held;
-using standin_detail::native_lock;
-
-struct t_class : host_core::class_description {
-    std::unordered_map<t_symbol *, method_entry> methods;
-};
+using standin_detail::record_block;
 
 namespace {
-
-// Code that relies on cleared memory reads this pattern and fails loudly.
-constexpr unsigned char FILL_BYTE = 0xA5;
 
 // The number the real host keeps in the second header word of every live
 // object; an object whose word differs is no longer valid there.
 constexpr intptr_t OBJECT_MAGIC = 1758379419;
 
-// The host's bookkeeping of one instance, kept apart from the record: the
-// header words as the host last wrote them, to find an object that wrote
-// into its header.
-struct record_block {
-    t_class *cls;
-    t_object header;
-};
+} // namespace
 
-// Where outlet messages and console lines go (standin_set_listener).
-struct listener_set {
-    standin_outlet_fn on_outlet = nullptr;
-    standin_console_fn on_console = nullptr;
-    void *context = nullptr;
-};
-
-// Every table below, and the class's method tables, are read and written
-// only under `lock`; the host never calls out (a listener, an object's
-// routine) while it holds it, since those call back into the host.
-struct host_state {
-    native_lock lock;
-    std::unordered_map<std::string, std::unique_ptr<t_symbol>> symbols;
-    std::vector<std::unique_ptr<t_class>> classes;
-    std::unordered_map<t_symbol *, t_class *> registered;
-    // The blocks of sysmem_newptr not yet released, so that a release of
-    // anything else (a double release, a pointer into a block, a block of
-    // another allocator) stops the process before it corrupts the heap, and
-    // so that the tests find leaks (standin_live_blocks). A released
-    // pointer is looked up only, never read through.
-    std::unordered_set<void *> sysmem_blocks;
-    std::unordered_map<t_object *, record_block> instances;
-    long live_outlets = 0;
-    long fail_countdown = 0;
-    listener_set listener;
-};
-
-// Created on first use and never destroyed, so that plug-ins and drivers
-// may still call in while the process exits.
-host_state &host() {
+host_state &standin_detail::host() {
     static host_state *state = new host_state;
     return *state;
 }
-
-// The listener as set now; the caller calls it after the host's lock is
-// released.
-listener_set current_listener() {
-    host_state &h = host();
-    const native_held held(h.lock);
-    return h.listener;
-}
-
-// Counts one allocation attempt; true when this one is to fail. The
-// caller holds the host's lock.
-bool allocation_fails(host_state &h) {
-    if (h.fail_countdown <= 0) return false;
-    return --h.fail_countdown == 0;
-}
-
-} // namespace
 
 // A misuse that would corrupt memory in the real host: stop at once.
 [[noreturn]] void standin_detail::host_fault(const char *what, const void *address) {
@@ -132,33 +57,6 @@ call_shape read_type_list(int first, va_list codes) {
     const call_shape shape = host_core::read_shape(first, codes, unterminated);
     if (unterminated) host_fault("type list not terminated by 0", nullptr);
     return shape;
-}
-
-void deliver_console(t_object *sender, int is_error, const char *text) {
-    const listener_set listener = current_listener();
-    if (listener.on_console) {
-        listener.on_console(listener.context, sender, is_error, text);
-    } else {
-        std::fprintf(stderr, "%s: %s\n", is_error ? "error" : "post", text);
-    }
-}
-
-struct heap_alloc {
-    static void *allocate(size_t bytes) { return std::malloc(bytes); }
-    static void release(void *block, size_t) { std::free(block); }
-};
-
-// Formats a printf-style text and hands it to the console listener.
-void console_vprint(t_object *sender, int is_error, const char *format, va_list args) {
-    host_core::console_vprint<heap_alloc>(format, args,
-                                          [&](const char *text) { deliver_console(sender, is_error, text); });
-}
-
-void console_print(t_object *sender, int is_error, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    console_vprint(sender, is_error, format, args);
-    va_end(args);
 }
 
 const char *class_name_of(const t_class *c) {
@@ -298,95 +196,8 @@ void *outlet_new(void *x, const char *) {
     return o;
 }
 
-// Reports the message to the listener; nothing is kept after the return.
-void *outlet_anything(void *o, t_symbol *s, short argc, t_atom *argv) {
-    if (!o) return nullptr;
-    const listener_set listener = current_listener();
-    if (listener.on_outlet) {
-        long count = argc > 0 && argv ? argc : 0;
-        listener.on_outlet(listener.context, static_cast<t_outlet *>(o)->owner, s, count, argv);
-    }
-    return nullptr;
-}
-
-// As outlet_anything with the selector "list", whatever `s` is.
-void *outlet_list(void *o, t_symbol *, short argc, t_atom *argv) {
-    return outlet_anything(o, gensym("list"), argc, argv);
-}
-
-t_max_err atom_setlong(t_atom *a, t_atom_long value) {
-    if (!a) return 1;
-    a->a_type = A_LONG;
-    a->a_w.w_long = value;
-    return 0;
-}
-
-t_max_err atom_setfloat(t_atom *a, double value) {
-    if (!a) return 1;
-    a->a_type = A_FLOAT;
-    a->a_w.w_float = value;
-    return 0;
-}
-
-// printf-style error line from `x` (which may be null).
-void object_error(t_object *x, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    console_vprint(x, 1, format, args);
-    va_end(args);
-}
-
-// printf-style notice from `x` (which may be null).
-void object_post(t_object *x, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    console_vprint(x, 0, format, args);
-    va_end(args);
-}
-
-// A block of `size` bytes filled with the pattern; null for a negative size
-// or when the allocation fails. The real host's is a plain allocation; the
-// fill (reads of memory never written show the pattern) and the table of
-// live blocks (bad releases, leaks) are the stand-in's checks.
-char *sysmem_newptr(long size) {
-    if (size < 0) return nullptr;
-    host_state &h = host();
-    {
-        const native_held held(h.lock);
-        if (allocation_fails(h)) return nullptr;
-    }
-    size_t bytes = size > 0 ? static_cast<size_t>(size) : 1;
-    auto *block = static_cast<char *>(std::malloc(bytes));
-    if (!block) return nullptr;
-    std::memset(block, FILL_BYTE, bytes);
-    const native_held held(h.lock);
-    h.sysmem_blocks.insert(block);
-    return block;
-}
-
-// Releases a block of sysmem_newptr; null is ignored, anything else stops
-// the process, as it would corrupt the real host's heap.
-void sysmem_freeptr(void *block) {
-    if (!block) return;
-    host_state &h = host();
-    {
-        const native_held held(h.lock);
-        if (!h.sysmem_blocks.erase(block)) host_fault("sysmem_freeptr of a block it did not hand out", block);
-    }
-    std::free(block);
-}
-
 // ---------------------------------------------------------------------------
 // The driver interface.
-
-// Routes every outlet message and console line to the given callbacks
-// (either may be null: outlet messages are then dropped, console lines go
-// to standard error).
-void standin_set_listener(standin_outlet_fn on_outlet, standin_console_fn on_console, void *context) {
-    host_state &h = host();
-    const native_held held(h.lock);
-    h.listener = listener_set{on_outlet, on_console, context};
-}
 
 // Finds the registered class and calls its creation routine with the
 // arguments its type list declares. Null for an unknown class, arguments the
@@ -458,17 +269,3 @@ void standin_free(t_object *x) {
     std::free(x);
 }
 
-// Blocks handed out and not yet released: sysmem blocks, instances, outlets.
-long standin_live_blocks(void) {
-    host_state &h = host();
-    const native_held held(h.lock);
-    return static_cast<long>(h.sysmem_blocks.size()) + static_cast<long>(h.instances.size()) + h.live_outlets;
-}
-
-// The n-th allocation from now (sysmem_newptr, object_alloc or outlet_new)
-// returns null, once; n <= 0 turns the failure off.
-void standin_fail_allocation(long n) {
-    host_state &h = host();
-    const native_held held(h.lock);
-    h.fail_countdown = n > 0 ? n : 0;
-}
