@@ -1,8 +1,9 @@
 // The rig_check harness (see check_harness.h). Each operation is one byte
-// and its operands; the model of a well-formed message is written here
-// from the message's definition, apart from the object's own decoder.
+// and its operands; the answers are checked against the model of a
+// well-formed message (check_model.h).
 #include "check_harness.h"
 #include "check_answer.h"
+#include "check_model.h"
 
 #include <math.h>
 #include <string.h>
@@ -19,9 +20,10 @@ namespace fuzz {
 namespace {
 
 using check::answer_message;
-using check::check_later;
-using check::is_float_in;
-using check::is_none;
+using check::check_answer;
+using check::expectation;
+using check::integral;
+using check::model;
 
 enum check_op : uint8_t {
     OP_LAYOUT = 0,  // a new message from rig_layout
@@ -35,8 +37,6 @@ enum check_op : uint8_t {
     OP_IMAGINARY = 8 // "imaginary" with numbers, mostly in range
 };
 constexpr uint8_t OP_COUNT = 9;
-
-constexpr double UNIT_TOLERANCE = 1e-3;
 
 // An atom where a message atom goes: mostly what is almost right.
 t_atom odd_atom(byte_reader &in) {
@@ -61,66 +61,6 @@ t_atom odd_atom(byte_reader &in) {
         return a;
     }
     }
-}
-
-// ------------------------------------------------------------ the model
-
-bool integral(const t_atom &a, double &v) {
-    if (a.a_type == A_LONG) {
-        v = static_cast<double>(a.a_w.w_long);
-        return true;
-    }
-    if (a.a_type != A_FLOAT || !std::isfinite(a.a_w.w_float)) return false;
-    v = a.a_w.w_float;
-    return std::floor(v) == v;
-}
-
-bool finite_number(const t_atom &a, double &v) {
-    if (a.a_type == A_LONG) {
-        v = static_cast<double>(a.a_w.w_long);
-        return true;
-    }
-    v = a.a_w.w_float;
-    return a.a_type == A_FLOAT && std::isfinite(v);
-}
-
-// What a well-formed message holds.
-struct expectation {
-    bool ok = false;
-    int dimension = 0, count = 0;
-    std::vector<std::vector<long>> records; // loudspeaker numbers
-};
-
-expectation model(const std::vector<t_atom> &m) {
-    expectation e;
-    double dim, count;
-    if (m.size() < HEADER_ATOMS || !integral(m[0], dim) || !integral(m[1], count)) return e;
-    if ((dim != 2 && dim != 3) || count < 1 || count > SPEAKER_CAPACITY) return e;
-    if (m.size() > static_cast<size_t>(MESSAGE_ATOM_CAPACITY)) return e;
-    const size_t size = static_cast<size_t>(dim), record = record_atoms(static_cast<t_atom_long>(dim));
-    if ((m.size() - HEADER_ATOMS) % record != 0) return e;
-    for (size_t at = HEADER_ATOMS; at < m.size(); at += record) {
-        std::vector<long> numbers;
-        for (size_t k = 0; k < size; ++k) {
-            double n;
-            if (!integral(m[at + k], n) || n < 1 || n > count) return e;
-            numbers.push_back(static_cast<long>(n));
-        }
-        double v[TRIPLET_RECORD - 3];
-        for (size_t j = 0; j < record - size; ++j)
-            if (!finite_number(m[at + size + j], v[j])) return e;
-        for (size_t k = 0; k < size; ++k) {
-            const double x = size == 2 ? v[4 + 2 * k] : v[9 + k];
-            const double y = size == 2 ? v[5 + 2 * k] : v[12 + k];
-            const double z = size == 2 ? 0.0 : v[15 + k];
-            if (!(std::fabs(std::sqrt(x * x + y * y + z * z) - 1.0) <= UNIT_TOLERANCE)) return e;
-        }
-        e.records.push_back(numbers);
-    }
-    e.ok = true;
-    e.dimension = static_cast<int>(dim);
-    e.count = static_cast<int>(count);
-    return e;
 }
 
 struct event_log {
@@ -151,53 +91,6 @@ bool same_answer(const std::vector<answer_message> &a, const std::vector<answer_
                 return false;
     }
     return true;
-}
-
-// The twelve messages of an answer to the message `e` describes.
-std::string check_answer(const expectation &e, const std::vector<answer_message> &out, bool marked) {
-    static const char *const order[] = {"regions",   "unused",  "coverage",     "overlap",
-                                        "hole",      "energy",  "weakest",      "hole-size",
-                                        "hole-at",   "energy-below", "energy-median", "imaginary-power"};
-    constexpr size_t COUNT = sizeof order / sizeof order[0];
-    if (out.size() != COUNT) return "an answer of " + std::to_string(out.size()) + " messages";
-    for (size_t i = 0; i < COUNT; ++i)
-        if (out[i].selector != order[i]) return "message " + std::to_string(i + 1) + " is " + out[i].selector;
-    const answer_message &regions = out[0];
-    if (regions.atoms.size() != 1 || regions.atoms[0].a_type != A_LONG ||
-        regions.atoms[0].a_w.w_long != static_cast<t_atom_long>(e.records.size()))
-        return "regions is not the record count";
-    std::set<long> used;
-    for (const auto &r : e.records) used.insert(r.begin(), r.end());
-    std::vector<t_atom_long> unused;
-    for (long n = 1; n <= e.count; ++n)
-        if (!used.count(n)) unused.push_back(n);
-    if (out[1].atoms.size() != unused.size()) return "unused: wrong count";
-    for (size_t i = 0; i < unused.size(); ++i)
-        if (out[1].atoms[i].a_type != A_LONG || out[1].atoms[i].a_w.w_long != unused[i]) return "unused: wrong number";
-    for (int i = 2; i <= 3; ++i)
-        if (out[static_cast<size_t>(i)].atoms.size() != 1 || !is_float_in(out[static_cast<size_t>(i)].atoms[0], 0.0, 1.0))
-            return std::string(order[i]) + " is no fraction";
-    const double coverage = out[2].atoms[0].a_w.w_float;
-    const answer_message &hole = out[4], &energy = out[5], &weakest = out[6];
-    if (is_none(hole) != (coverage == 1.0)) return "hole none but for full coverage";
-    if (!is_none(hole) && (hole.atoms.size() != 2 || !is_float_in(hole.atoms[0], -179.95, 180.0) ||
-                           !is_float_in(hole.atoms[1], -90.0, 90.0)))
-        return "hole is no direction";
-    if (is_none(energy) != (coverage == 0.0)) return "energy none but for no coverage";
-    if (is_none(weakest) != is_none(energy)) return "weakest and energy disagree";
-    if (!is_none(energy)) {
-        if (energy.atoms.size() != 3 || !is_float_in(energy.atoms[0], 0.0, 1.01) ||
-            !is_float_in(energy.atoms[1], -179.95, 180.0) || !is_float_in(energy.atoms[2], -90.0, 90.0))
-            return "energy is no r_E and direction";
-        std::vector<long> numbers;
-        for (const t_atom &a : weakest.atoms) {
-            if (a.a_type != A_LONG) return "weakest: not integers";
-            numbers.push_back(static_cast<long>(a.a_w.w_long));
-        }
-        if (std::find(e.records.begin(), e.records.end(), numbers) == e.records.end())
-            return "weakest is no region of the message";
-    }
-    return check_later(out, marked);
 }
 
 std::string atoms_summary(const std::vector<t_atom> &m) {

@@ -12,5 +12,6 @@ set(RIG_FUZZ_HARNESS_SOURCES
   ${RIG_FUZZ_DIR}/object_programs.cpp
   ${RIG_FUZZ_DIR}/script_encoding.cpp
   ${RIG_FUZZ_DIR}/check_harness.cpp
+  ${RIG_FUZZ_DIR}/check_model.cpp
   ${RIG_FUZZ_DIR}/check_answer.cpp
   ${RIG_FUZZ_DIR}/targets.cpp)
