@@ -12,7 +12,7 @@
 
 namespace arc_pairs {
 
-// An arc that cannot cross anything as a verdict, for the table: it decides "apart".
+// §9 as a verdict, for the table: an arc that cannot cross decides "apart".
 inline verdict short_row_verdict(float arc) { return can_cross(arc) ? verdict::UNDECIDED : verdict::APART; }
 
 inline bool short_pair(const inputs &in) {
