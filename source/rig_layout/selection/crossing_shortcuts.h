@@ -3,9 +3,9 @@
 // one function answering "decided, and the answer" or "not decided", with
 // its margins as named constants; each cites the proof that holds it in
 // docs/crossing-proofs.md (§N there). The margin test
-// (tests/triplets/crossing_shortcuts_test.cpp) places arc pairs at and
-// around every margin here and checks each decided answer against the
-// literal test.
+// (tests/triplets/crossing_shortcuts_test.cpp, one row per shortcut in
+// crossing_shortcut_cases.h) places arc pairs at and around every margin
+// here and checks each decided answer against the literal test.
 //
 // Notation: arc 1 runs from v_i to v_j, arc 2 from v_k to v_l; n_ij =
 // unit(v_i × v_j) and n_kl as the selection's tables hold them; h_s = n_ij ·
