@@ -12,10 +12,12 @@
 // Threads: a message reads the state in one short step (take_state), works
 // on its own copy, and stores the result in one short step (commit_state);
 // a layout lives while a message works with it (its reference count). Those
-// steps are the ones the object's lock guards.
+// steps, and the counting, run under the instance's lock; the gains are
+// computed and sent outside it.
 #include "max_api.h"
 
 #include "host_atoms.h"
+#include "instance_lock.h"
 #include "pan_gains.h"
 
 #include <float.h>
@@ -34,9 +36,12 @@ struct t_pan_state {
     bool pairs; // "output pairs"
 };
 
+// `state`, `generation`, `has_gains`, `gains` and the layouts' reference
+// counts are read and written under `lock` only.
 struct t_rig_pan {
     t_object header;
     void *outlet;
+    t_systhread_mutex lock;
     t_pan_state state;
     long generation; // counts the commits
     bool has_gains;
@@ -54,6 +59,7 @@ constexpr long REFUSAL_TEXT_CAPACITY = 160;
 // A copy of the state with a reference of its own to the layout, and the
 // region the last search ended in.
 long take_state(t_rig_pan *x, t_pan_state &copy, long &hint) {
+    const instance_lock_held held(x->lock);
     copy = x->state;
     if (copy.layout) ++copy.layout->users;
     hint = x->gains.region;
@@ -62,6 +68,7 @@ long take_state(t_rig_pan *x, t_pan_state &copy, long &hint) {
 
 // A copy of the last gains and of how they are sent; false before any.
 bool take_gains(t_rig_pan *x, PanGains &gains, bool &pairs, SpeakerSet &imaginary) {
+    const instance_lock_held held(x->lock);
     gains = x->gains;
     pairs = x->state.pairs;
     imaginary = x->state.settings.imaginary;
@@ -72,14 +79,24 @@ bool take_gains(t_rig_pan *x, PanGains &gains, bool &pairs, SpeakerSet &imaginar
 // Counting is a short step too, under the same lock.
 bool drop(PanLayout *layout) { return layout && --layout->users == 0; }
 
-void release(PanLayout *layout) {
-    if (drop(layout)) free_pan_layout(layout);
+// Drops a reference to each (null is skipped) under the lock, and frees
+// outside it the layouts no one uses any more.
+void release(t_rig_pan *x, PanLayout *layout, PanLayout *other = nullptr) {
+    bool last, other_last;
+    {
+        const instance_lock_held held(x->lock);
+        last = drop(layout);
+        other_last = drop(other);
+    }
+    if (last) free_pan_layout(layout);
+    if (other_last) free_pan_layout(other);
 }
 
 // Stores `next` (with the gains computed from it) unless another message
 // committed since `generation` was taken. The state's reference to its
 // layout passes to the object; the one it replaces is dropped.
 bool commit_state(t_rig_pan *x, long generation, t_pan_state &next, const PanGains *gains, PanGains &sent) {
+    const instance_lock_held held(x->lock);
     if (x->generation != generation) return false;
     PanLayout *const replaced = x->state.layout;
     x->state = next;
@@ -126,13 +143,12 @@ void apply(t_rig_pan *x, Change change, const void *what, PanLayout *fresh, bool
         long hint;
         const long generation = take_state(x, state, hint);
         if (fresh) {
-            release(state.layout);
+            release(x, state.layout);
             state.layout = fresh;
-            ++fresh->users; // the state's own reference
+            ++fresh->users; // the state's own; no other thread sees `fresh` before the commit
         }
         if (!change(x, state, what)) {
-            release(state.layout);
-            release(fresh);
+            release(x, state.layout, fresh);
             return;
         }
         PanGains gains;
@@ -142,9 +158,9 @@ void apply(t_rig_pan *x, Change change, const void *what, PanLayout *fresh, bool
         const bool pairs = state.pairs;
         const SpeakerSet imaginary = state.settings.imaginary;
         const bool done = commit_state(x, generation, state, computed ? &gains : nullptr, sent);
-        release(state.layout);
+        release(x, state.layout);
         if (!done) continue;
-        release(fresh);
+        release(x, fresh);
         if (computed) send_gains(x, sent, pairs, imaginary);
         return;
     }
@@ -258,10 +274,18 @@ bool change_output(t_rig_pan *, t_pan_state &state, const void *what) {
 
 // --- the messages ------------------------------------------------------------------------
 
+// Creation: no layout, no source, one outlet, its lock; arguments are
+// ignored. Null when the host has no record or no lock.
 void *rig_pan_new(t_symbol *, long, t_atom *) {
+    t_systhread_mutex lock;
+    if (!instance_lock_new(lock)) return nullptr;
     void *const block = object_alloc(rig_pan_class);
-    if (!block) return nullptr;
+    if (!block) {
+        instance_lock_free(lock);
+        return nullptr;
+    }
     t_rig_pan *const x = static_cast<t_rig_pan *>(block);
+    x->lock = lock;
     x->state.layout = nullptr;
     x->state.has_source = false;
     x->state.source = PanSource{0.0f, 0.0f};
@@ -277,9 +301,12 @@ void *rig_pan_new(t_symbol *, long, t_atom *) {
     return x;
 }
 
+// Destruction: between messages the record holds the only reference to its
+// layout.
 void rig_pan_free(t_rig_pan *x) {
-    release(x->state.layout);
+    release(x, x->state.layout);
     x->state.layout = nullptr;
+    instance_lock_free(x->lock);
 }
 
 void rig_pan_matrices(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
