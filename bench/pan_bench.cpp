@@ -10,12 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host_atoms.h"
+#include "bench_host.h"
 #include "layout_atoms.h"
 #include "layouts.h"
 #include "pan_gains.h"
@@ -31,45 +30,12 @@ void on_outlet(void *, t_object *, t_symbol *s, long argc, const t_atom *argv) {
     if (std::string(s->s_name) == "loudspeaker-matrices") last_matrices.assign(argv, argv + argc);
 }
 
-void ignore_console(void *, t_object *, int, const char *) {}
-
-void load(const char *path) {
-    char reason[256];
-    if (standin_load(path, reason, sizeof reason) != 1) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path, reason);
-        std::exit(1);
-    }
-}
-
-t_atom symbol_atom(const char *text) {
-    t_atom a;
-    a.a_type = A_SYM;
-    a.a_w.w_sym = gensym(text);
-    return a;
-}
+using bench_host::ignore_console;
+using bench_host::load;
 
 // The message rig_layout sends for a 3-D layout (hull) or a ring.
 std::vector<t_atom> matrices_of(const layout &directions, bool ring) {
-    t_object *x = standin_new("rig_layout", 0, nullptr);
-    t_atom choice = symbol_atom("hull");
-    standin_send(x, gensym("ls-triangulation"), 1, &choice);
-    std::vector<t_atom> args;
-    if (ring) {
-        t_atom a;
-        atom_setlong(&a, 2);
-        args.push_back(a);
-        for (const direction &d : directions) {
-            atom_setfloat(&a, d.azimuth);
-            args.push_back(a);
-        }
-    } else {
-        args = directions_arguments(directions);
-    }
-    standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
-    last_matrices.clear();
-    standin_send(x, gensym("bang"), 0, nullptr);
-    standin_free(x);
-    return last_matrices;
+    return bench_host::matrices_of(directions, "hull", ring, last_matrices);
 }
 
 layout ring_of(int n) {

@@ -12,12 +12,10 @@
 
 #include "atom_io.h"
 #include "fuzz_atoms.h"
+#include "harness_parts.h"
 #include "host_atoms.h"
 #include "pan_layout.h"
 #include "standin.h"
-
-extern "C" int rig_layout_main(void);
-extern "C" int rig_pan_main(void);
 
 namespace fuzz {
 namespace {
@@ -45,19 +43,9 @@ t_atom odd_atom(Reader &in) {
                                     1.5, 1e-320, 3.4028235e38};
     static const t_atom_long ints[] = {0, 1, 2, 3, 55, 56, -1, std::numeric_limits<int64_t>::min(),
                                        std::numeric_limits<int64_t>::max(), 180, 181};
-    switch (in.byte() % 6) {
-    case 0: return float_atom(floats[in.byte() % (sizeof floats / sizeof floats[0])]);
-    case 1: return long_atom(ints[in.byte() % (sizeof ints / sizeof ints[0])]);
-    case 2: return long_atom(in.byte() % 60);
-    case 3: return float_atom((in.u16() % 72001 - 36000) / 100.0);
-    case 4: return symbol_atom(in.byte() & 1 ? "x" : "pairs");
-    default: {
-        t_atom a;
-        a.a_type = static_cast<short>(in.byte() % 2 ? 0 : 9);
-        a.a_w.w_long = 1;
-        return a;
-    }
-    }
+    static const OddAtoms from{floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0],
+                               36000, 100.0, "pairs"};
+    return fuzz::odd_atom(in, from);
 }
 
 // The object keeps numbers as floats: a symbol, or a value that is no
@@ -97,13 +85,8 @@ void on_console(void *c, t_object *sender, int is_error, const char *text) {
 
 bool same(const std::vector<Message> &a, const std::vector<Message> &b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].atoms.size() != b[i].atoms.size()) return false;
-        for (size_t j = 0; j < a[i].atoms.size(); ++j)
-            if (a[i].atoms[j].a_type != b[i].atoms[j].a_type ||
-                memcmp(&a[i].atoms[j].a_w, &b[i].atoms[j].a_w, sizeof(t_word)) != 0)
-                return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!same_atoms(a[i].atoms, b[i].atoms)) return false;
     return true;
 }
 
@@ -345,23 +328,14 @@ private:
         return m;
     }
 
+    // Anywhere or a dome.
+    static int anywhere_or_dome(uint8_t b) { return b & 1 ? 2 : 0; }
+
     void new_layout(Reader &in) {
-        const bool ring = in.byte() % 4 == 0;
-        const int n = in.byte() % 53 + 3;
-        uint32_t seed = in.u32();
-        auto next = [&seed]() {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<double>(seed >> 8) / 16777216.0;
-        };
-        std::vector<t_atom> args = {long_atom(ring ? 2 : 3)};
-        const bool dome = in.byte() & 1;
-        for (int i = 0; i < n; ++i) {
-            args.push_back(float_atom(next() * 360 - 180));
-            if (!ring) args.push_back(float_atom(dome ? next() * 90 : next() * 180 - 90));
-        }
-        t_atom method = symbol_atom(in.byte() & 1 ? "hull" : "greedy");
-        standin_send(layout_, gensym("ls-triangulation"), 1, &method);
-        standin_send(layout_, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
+        DrawnLayout drawn = draw_layout(in, anywhere_or_dome);
+        const bool ring = drawn.ring, dome = drawn.style == 2;
+        const int n = drawn.count;
+        send_layout(layout_, drawn);
         events_.matrices.clear();
         standin_send(layout_, gensym("bang"), 0, nullptr);
         message_ = events_.matrices;
@@ -402,14 +376,6 @@ private:
 };
 
 } // namespace
-
-void register_pan_classes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    rig_layout_main();
-    rig_pan_main();
-}
 
 std::string run_pan_program(const uint8_t *data, size_t size, std::string *transcript) {
     Reader in(data, size);
