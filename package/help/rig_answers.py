@@ -8,7 +8,7 @@ rig_check's own message stays as it is: patches may rely on it.
 """
 from patch_layout import comment, msg, obj
 
-DISPLAY_X = 390      # the answer boxes' column, right of the longest row of steps
+DISPLAY_X = 410      # the answer boxes' column, right of the longest row of steps
 DISPLAY_WIDTH = 260
 LABEL_X = DISPLAY_X + DISPLAY_WIDTH + 12
 LABEL_WIDTH = 340
@@ -23,6 +23,12 @@ LABELS = [
     ("energy", "energy: the smallest r_E (1 at a loudspeaker, low where the sound smears) and where"),
     ("weakest", "weakest: the loudspeakers of the region a panner uses there"),
     ("unused", "unused: the loudspeakers in no region, or none"),
+    ("hole-size", "hole-size: the hole's angular radius in degrees and the share of directions it takes, or none"),
+    ("hole-at", "hole-at: where the hole is, the elevation alone near a pole, or none"),
+    ("energy-below", "energy-below: the shares of covered directions with r_E below 0.5 and below 0.7, or none"),
+    ("energy-median", "energy-median: the median r_E of the covered directions, or none"),
+    ("imaginary-power", "imaginary-power: the largest and the mean share of a source's power on the "
+                        "loudspeakers marked imaginary, or none"),
 ]
 
 

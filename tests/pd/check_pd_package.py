@@ -34,7 +34,7 @@ PLATFORMS = ["Linux-amd64-32", "Linux-arm64-32", "Darwin-amd64-32", "Darwin-arm6
 EXTENSIONS = [".l_amd64", ".l_arm64", ".d_fat", ".m_amd64"]
 OBJECTS = ["rig_layout", "pathpointQX", "rig_check", "rig_pan"]
 # The objects with a help patch in the package.
-HELPED = ["rig_layout", "pathpointQX", "rig_check"]
+HELPED = ["rig_layout", "pathpointQX", "rig_check", "rig_pan"]
 EXAMPLES = ["examples/rig-layouts-" + g + ".pd" for g in ("bs2051", "domes", "horizontal", "solids")] + [
     "examples/rig-layouts.txt", "examples/rig_pan-moving-source.pd"]
 FILES = sorted([o + e for o in OBJECTS for e in EXTENSIONS] + [o + "-help.pd" for o in HELPED]
