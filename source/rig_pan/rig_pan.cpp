@@ -94,10 +94,16 @@ void release(t_rig_pan *x, PanLayout *layout, PanLayout *other = nullptr) {
 
 // Stores `next` (with the gains computed from it) unless another message
 // committed since `generation` was taken. The state's reference to its
-// layout passes to the object; the one it replaces is dropped.
-bool commit_state(t_rig_pan *x, long generation, t_pan_state &next, const PanGains *gains, PanGains &sent) {
+// layout passes to the object, and the one it replaces is dropped; not
+// stored, `next`'s own is dropped. `unused`: a layout that lost its last
+// reference, for the caller to free after the lock (else null).
+bool commit_state(t_rig_pan *x, long generation, const t_pan_state &next, const PanGains *gains, PanGains &sent,
+                  PanLayout *&unused) {
     const instance_lock_held held(x->lock);
-    if (x->generation != generation) return false;
+    if (x->generation != generation) {
+        unused = drop(next.layout) ? next.layout : nullptr;
+        return false;
+    }
     PanLayout *const replaced = x->state.layout;
     x->state = next;
     ++x->generation;
@@ -106,7 +112,7 @@ bool commit_state(t_rig_pan *x, long generation, t_pan_state &next, const PanGai
         x->has_gains = true;
     }
     sent = x->gains;
-    next.layout = replaced;
+    unused = drop(replaced) ? replaced : nullptr;
     return true;
 }
 
@@ -157,8 +163,9 @@ void apply(t_rig_pan *x, Change change, const void *what, PanLayout *fresh, bool
         PanGains sent;
         const bool pairs = state.pairs;
         const SpeakerSet imaginary = state.settings.imaginary;
-        const bool done = commit_state(x, generation, state, computed ? &gains : nullptr, sent);
-        release(x, state.layout);
+        PanLayout *unused;
+        const bool done = commit_state(x, generation, state, computed ? &gains : nullptr, sent, unused);
+        free_pan_layout(unused);
         if (!done) continue;
         release(x, fresh);
         if (computed) send_gains(x, sent, pairs, imaginary);
