@@ -47,7 +47,8 @@ MESSAGES = ("\\; go-layout ls-directions 2 45 -45 135 -135 \\; go-layout bang \\
             "\\; go-path list 0 0 0 1 1 1 2 2 2 3 3 3 \\; go-path 0.5 \\; pd quit")
 EXPECTED = [
     "out: regions 4", "out: unused", "out: coverage 1", "out: overlap 0", "out: hole none",
-    "out: energy 0.7071 180 0", "out: weakest 3 4",
+    "out: energy 0.7071 180 0", "out: weakest 3 4", "out: hole-size none", "out: hole-at none",
+    "out: energy-below 0 0", "out: energy-median 0.866", "out: imaginary-power 0 0",
     "out: loudspeaker-matrices 2 4 "
     "4 2 -0.707107 -0.707107 0.707107 -0.707107 -0.707107 -0.707107 0.707107 -0.707107 "
     "2 1 0.707107 -0.707107 0.707107 0.707107 0.707107 -0.707107 0.707107 0.707107 "
