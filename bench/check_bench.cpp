@@ -75,14 +75,14 @@ layout ring_of(int n) {
 }
 
 void register_all() {
-    struct Case {
+    struct bench_case {
         const char *name;
         layout directions;
         const char *method;
         bool ring;
         int marked; // every marked-th loudspeaker imaginary (0: none)
     };
-    const Case cases[] = {
+    const bench_case cases[] = {
         {"fibonacci_sphere_55_greedy", fibonacci_sphere(55), "greedy", false, 0},
         {"fibonacci_sphere_55_hull", fibonacci_sphere(55), "hull", false, 0},
         {"random_half_dome_55_hull", random_half_dome(55, 7), "hull", false, 0},
@@ -91,7 +91,7 @@ void register_all() {
         {"layout_22_greedy", layout_22(), "greedy", false, 0},
         {"ring_55", ring_of(55), "greedy", true, 0},
     };
-    for (const Case &c : cases) {
+    for (const bench_case &c : cases) {
         const std::vector<t_atom> message = matrices_of(c.directions, c.method, c.ring);
         benchmark::RegisterBenchmark((std::string("BM_check_") + c.name).c_str(),
                                      [message, c](benchmark::State &state) { check(state, message, c.marked); })

@@ -56,7 +56,7 @@ std::vector<PanSource> path() {
 
 void gains(benchmark::State &state, const std::vector<t_atom> &message, float spread, bool ours) {
     LayoutReading result;
-    ma::Refusal why;
+    ma::refusal why;
     PanLayout *const layout = read_pan_layout(ma::host_atom_source(message.data(), static_cast<long>(message.size())), result, why);
     PanSettings settings{};
     settings.spread = spread;

@@ -22,13 +22,13 @@ bool is_float_in(const t_atom &a, double low, double high) {
     return a.a_type == A_FLOAT && a.a_w.w_float >= low && a.a_w.w_float <= high;
 }
 
-bool is_none(const Message &m) {
+bool is_none(const answer_message &m) {
     return m.atoms.size() == 1 && m.atoms[0].a_type == A_SYM && std::string(m.atoms[0].a_w.w_sym->s_name) == "none";
 }
 
-std::string check_later(const std::vector<Message> &out, bool marked) {
-    const Message &hole = out[4], &energy = out[5], &size = out[7], &at = out[8], &below = out[9],
-                  &median = out[10], &power = out[11];
+std::string check_later(const std::vector<answer_message> &out, bool marked) {
+    const answer_message &hole = out[4], &energy = out[5], &size = out[7], &at = out[8], &below = out[9],
+                         &median = out[10], &power = out[11];
     if (is_none(size) != is_none(hole) || is_none(at) != is_none(hole)) return "hole-size or hole-at disagrees with hole";
     if (!is_none(hole)) {
         if (size.atoms.size() != 2 || !is_float_in(size.atoms[0], 0.0, 180.0) || !is_float_in(size.atoms[1], 0.0, 1.0))

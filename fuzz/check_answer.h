@@ -12,17 +12,17 @@
 namespace fuzz {
 namespace check {
 
-struct Message {
+struct answer_message {
     std::string selector;
     std::vector<t_atom> atoms;
 };
 
 bool is_float_in(const t_atom &a, double low, double high);
-bool is_none(const Message &m);
+bool is_none(const answer_message &m);
 
 // The five later messages of out[7..11], against the first seven; `marked`
 // whether some loudspeaker is marked imaginary. "" or the broken promise.
-std::string check_later(const std::vector<Message> &out, bool marked);
+std::string check_later(const std::vector<answer_message> &out, bool marked);
 
 } // namespace check
 } // namespace fuzz

@@ -19,12 +19,12 @@
 namespace fuzz {
 namespace {
 
+using check::answer_message;
 using check::check_later;
 using check::is_float_in;
 using check::is_none;
-using check::Message;
 
-enum CheckOp : uint8_t {
+enum check_op : uint8_t {
     OP_LAYOUT = 0,  // a new message from rig_layout
     OP_SEND = 1,    // the message as it is
     OP_MUTATE = 2,  // the message, spoilt atom by atom
@@ -40,7 +40,7 @@ constexpr uint8_t OP_COUNT = 9;
 constexpr double UNIT_TOLERANCE = 1e-3;
 
 // An atom where a message atom goes: mostly what is almost right.
-t_atom odd_atom(Reader &in) {
+t_atom odd_atom(byte_reader &in) {
     static const double floats[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, -0.0, 0.0,
                                     1e300,  -1e300, 2.5, 1.0, 3.0, SPEAKER_CAPACITY, SPEAKER_CAPACITY + 1.0,
                                     1e-320, 0.5, 1.0001, 0.9999,
@@ -75,14 +75,14 @@ bool finite_number(const t_atom &a, double &v) {
 }
 
 // What a well-formed message holds.
-struct Expected {
+struct expectation {
     bool ok = false;
     int dimension = 0, count = 0;
     std::vector<std::vector<long>> records; // loudspeaker numbers
 };
 
-Expected model(const std::vector<t_atom> &m) {
-    Expected e;
+expectation model(const std::vector<t_atom> &m) {
+    expectation e;
     double dim, count;
     if (m.size() < HEADER_ATOMS || !integral(m[0], dim) || !integral(m[1], count)) return e;
     if ((dim != 2 && dim != 3) || count < 1 || count > SPEAKER_CAPACITY) return e;
@@ -113,25 +113,25 @@ Expected model(const std::vector<t_atom> &m) {
     return e;
 }
 
-struct Events {
-    std::vector<Message> out;
+struct event_log {
+    std::vector<answer_message> out;
     std::vector<std::string> errors;
-    std::vector<Message> matrices; // rig_layout's
+    std::vector<answer_message> matrices; // rig_layout's
     t_object *check = nullptr;
 };
 
 void on_outlet(void *c, t_object *sender, t_symbol *s, long argc, const t_atom *argv) {
-    Events &e = *static_cast<Events *>(c);
-    Message m{s ? s->s_name : "", std::vector<t_atom>(argv, argv + argc)};
+    event_log &e = *static_cast<event_log *>(c);
+    answer_message m{s ? s->s_name : "", std::vector<t_atom>(argv, argv + argc)};
     (sender == e.check ? e.out : e.matrices).push_back(m);
 }
 
 void on_console(void *c, t_object *sender, int is_error, const char *text) {
-    Events &e = *static_cast<Events *>(c);
+    event_log &e = *static_cast<event_log *>(c);
     if (sender == e.check) e.errors.push_back(std::string(is_error ? "" : "post: ") + text);
 }
 
-bool same_answer(const std::vector<Message> &a, const std::vector<Message> &b) {
+bool same_answer(const std::vector<answer_message> &a, const std::vector<answer_message> &b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].selector != b[i].selector || !same_atoms(a[i].atoms, b[i].atoms)) return false;
@@ -139,7 +139,7 @@ bool same_answer(const std::vector<Message> &a, const std::vector<Message> &b) {
 }
 
 // The twelve messages of an answer to the message `e` describes.
-std::string check_answer(const Expected &e, const std::vector<Message> &out, bool marked) {
+std::string check_answer(const expectation &e, const std::vector<answer_message> &out, bool marked) {
     static const char *const order[] = {"regions",   "unused",  "coverage",     "overlap",
                                         "hole",      "energy",  "weakest",      "hole-size",
                                         "hole-at",   "energy-below", "energy-median", "imaginary-power"};
@@ -147,7 +147,7 @@ std::string check_answer(const Expected &e, const std::vector<Message> &out, boo
     if (out.size() != COUNT) return "an answer of " + std::to_string(out.size()) + " messages";
     for (size_t i = 0; i < COUNT; ++i)
         if (out[i].selector != order[i]) return "message " + std::to_string(i + 1) + " is " + out[i].selector;
-    const Message &regions = out[0];
+    const answer_message &regions = out[0];
     if (regions.atoms.size() != 1 || regions.atoms[0].a_type != A_LONG ||
         regions.atoms[0].a_w.w_long != static_cast<t_atom_long>(e.records.size()))
         return "regions is not the record count";
@@ -163,7 +163,7 @@ std::string check_answer(const Expected &e, const std::vector<Message> &out, boo
         if (out[static_cast<size_t>(i)].atoms.size() != 1 || !is_float_in(out[static_cast<size_t>(i)].atoms[0], 0.0, 1.0))
             return std::string(order[i]) + " is no fraction";
     const double coverage = out[2].atoms[0].a_w.w_float;
-    const Message &hole = out[4], &energy = out[5], &weakest = out[6];
+    const answer_message &hole = out[4], &energy = out[5], &weakest = out[6];
     if (is_none(hole) != (coverage == 1.0)) return "hole none but for full coverage";
     if (!is_none(hole) && (hole.atoms.size() != 2 || !is_float_in(hole.atoms[0], -179.95, 180.0) ||
                            !is_float_in(hole.atoms[1], -90.0, 90.0)))
@@ -194,11 +194,11 @@ std::string atoms_summary(const std::vector<t_atom> &m) {
     return s;
 }
 
-class Program {
+class check_program {
 public:
-    explicit Program(std::string *transcript) : transcript_(transcript) {}
+    explicit check_program(std::string *transcript) : transcript_(transcript) {}
 
-    std::string run(Reader &in) {
+    std::string run(byte_reader &in) {
         standin_fail_allocation(0);
         standin_set_listener(on_outlet, on_console, &events_);
         const long blocks = standin_live_blocks();
@@ -216,10 +216,10 @@ public:
     }
 
 private:
-    Events events_;
+    event_log events_;
     t_object *layout_ = nullptr;
     std::vector<t_atom> message_; // rig_layout's last
-    std::vector<Message> answer_;
+    std::vector<answer_message> answer_;
     bool fail_next_ = false;
     std::set<long> marks_; // the loudspeakers marked imaginary
     long count_ = SPEAKER_CAPACITY; // the bound of their numbers
@@ -232,20 +232,20 @@ private:
     // Any of the three styles.
     static int any_style(uint8_t b) { return b % 3; }
 
-    void new_layout(Reader &in) {
+    void new_layout(byte_reader &in) {
         DrawnLayout drawn = draw_layout(in, any_style);
         const bool ring = drawn.ring;
         const int n = drawn.count, style = drawn.style;
         send_layout(layout_, drawn);
         events_.matrices.clear();
         standin_send(layout_, gensym("bang"), 0, nullptr);
-        for (const Message &m : events_.matrices)
+        for (const answer_message &m : events_.matrices)
             if (m.selector == MATRICES_SELECTOR) message_ = m.atoms;
         note("layout " + std::to_string(n) + (ring ? " ring" : " 3-D") + " style " + std::to_string(style) +
              " -> " + std::to_string(message_.size()) + " atoms");
     }
 
-    std::vector<t_atom> mutated(Reader &in) {
+    std::vector<t_atom> mutated(byte_reader &in) {
         std::vector<t_atom> m = message_;
         const int edits = in.byte() % 4 + 1;
         for (int i = 0; i < edits; ++i) {
@@ -270,14 +270,14 @@ private:
         return m;
     }
 
-    std::vector<t_atom> raw(Reader &in) {
+    std::vector<t_atom> raw(byte_reader &in) {
         std::vector<t_atom> m = {long_atom(2 + (in.byte() & 1)), long_atom(in.byte() % 60)};
         const size_t n = in.byte() % 4 == 0 ? in.u16() % 4000 : in.byte() % 64;
         for (size_t i = 0; i < n; ++i) m.push_back(odd_atom(in));
         return m;
     }
 
-    std::vector<t_atom> huge(Reader &in) {
+    std::vector<t_atom> huge(byte_reader &in) {
         std::vector<t_atom> m = message_.size() >= HEADER_ATOMS + TRIPLET_RECORD
                                     ? message_
                                     : std::vector<t_atom>{long_atom(3), long_atom(3)};
@@ -295,7 +295,7 @@ private:
 
     std::string deliver(std::vector<t_atom> m) {
         note(MATRICES_SELECTOR + atoms_summary(m));
-        const Expected e = model(m);
+        const expectation e = model(m);
         const bool fail = fail_next_;
         fail_next_ = false;
         events_.out.clear();
@@ -350,7 +350,7 @@ private:
 
     // "imaginary" with up to five numbers, mostly loudspeaker numbers: in
     // range they replace the marks, silently; else one line, marks kept.
-    std::string imaginary(Reader &in) {
+    std::string imaginary(byte_reader &in) {
         std::vector<t_atom> args;
         const int n = in.byte() % 6;
         for (int i = 0; i < n; ++i)
@@ -376,7 +376,7 @@ private:
         return "";
     }
 
-    std::string step(Reader &in) {
+    std::string step(byte_reader &in) {
         const uint8_t op = in.byte() % OP_COUNT;
         switch (op) {
         case OP_LAYOUT: new_layout(in); return "";
@@ -402,8 +402,8 @@ private:
 } // namespace
 
 std::string run_check_program(const uint8_t *data, size_t size, std::string *transcript) {
-    Reader in(data, size);
-    Program p(transcript);
+    byte_reader in(data, size);
+    check_program p(transcript);
     return p.run(in);
 }
 

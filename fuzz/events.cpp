@@ -13,25 +13,25 @@
 namespace fuzz {
 namespace {
 
-std::vector<Event> *g_events = nullptr;
+std::vector<event> *recorded_events = nullptr;
 
 void on_outlet(void *, t_object *sender, t_symbol *selector, long argc, const t_atom *argv) {
-    if (!g_events) return;
-    Event e{true, sender, selector ? selector->s_name : "(null)", {}, 0, {}};
+    if (!recorded_events) return;
+    event e{true, sender, selector ? selector->s_name : "(null)", {}, 0, {}};
     if (argc > 0 && argv) e.atoms.assign(argv, argv + argc);
-    g_events->push_back(std::move(e));
+    recorded_events->push_back(std::move(e));
 }
 
 void on_console(void *, t_object *sender, int is_error, const char *text) {
-    if (!g_events) return;
-    g_events->push_back(Event{false, sender, {}, {}, is_error, text ? text : "(null)"});
+    if (!recorded_events) return;
+    recorded_events->push_back(event{false, sender, {}, {}, is_error, text ? text : "(null)"});
 }
 
 } // namespace
 
 void listen_to_host() { standin_set_listener(on_outlet, on_console, nullptr); }
 
-void record_events(std::vector<Event> *events) { g_events = events; }
+void record_events(std::vector<event> *events) { recorded_events = events; }
 
 std::string atom_text(const t_atom &a) { return atom_io::format_atom(a); }
 
@@ -42,9 +42,9 @@ std::string atoms_text(const std::vector<t_atom> &atoms, size_t limit) {
     return s;
 }
 
-std::string events_text(const std::vector<Event> &events) {
+std::string events_text(const std::vector<event> &events) {
     std::string s;
-    for (const Event &e : events) {
+    for (const event &e : events) {
         if (e.outlet)
             s += "    out: " + e.selector + " " + atoms_text(e.atoms) + "\n";
         else

@@ -15,7 +15,7 @@
 namespace fuzz {
 
 // One outlet message or one console line.
-struct Event {
+struct event {
     bool outlet;
     t_object *sender;
     std::string selector; // outlet messages
@@ -29,7 +29,7 @@ struct Event {
 void listen_to_host();
 
 // From now on the events go to `events` (none: they are dropped).
-void record_events(std::vector<Event> *events);
+void record_events(std::vector<event> *events);
 
 // An atom as the host prints it.
 std::string atom_text(const t_atom &a);
@@ -38,7 +38,7 @@ std::string atom_text(const t_atom &a);
 std::string atoms_text(const std::vector<t_atom> &atoms, size_t limit = 40);
 
 // The events as the lines of a transcript.
-std::string events_text(const std::vector<Event> &events);
+std::string events_text(const std::vector<event> &events);
 
 // The first atom (of the first 64) whose text does not read back the same,
 // described; "" when none.

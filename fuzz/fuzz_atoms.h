@@ -13,9 +13,9 @@
 namespace fuzz {
 
 // Reads the input from the front; past its end every read gives 0.
-class Reader {
+class byte_reader {
 public:
-    Reader(const uint8_t *data, size_t size) : data_(data), size_(size) {}
+    byte_reader(const uint8_t *data, size_t size) : data_(data), size_(size) {}
     bool done() const { return pos_ >= size_; }
     uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
     uint16_t u16() {

@@ -11,7 +11,7 @@
 
 namespace {
 
-const fuzz::FuzzTarget *target = nullptr;
+const fuzz::fuzz_target *target = nullptr;
 
 } // namespace
 

@@ -53,7 +53,7 @@ int seeds(const std::string &dir, int count, char **scripts) {
     return 0;
 }
 
-int show(const fuzz::FuzzTarget &target, int count, char **files) {
+int show(const fuzz::fuzz_target &target, int count, char **files) {
     int status = 0;
     for (int i = 0; i < count; ++i) {
         std::ifstream in(files[i], std::ios::binary);
@@ -79,7 +79,7 @@ int main(int argc, char **argv) {
     if (argc >= 3 && strcmp(argv[1], "show") == 0) {
         const bool named = strcmp(argv[2], "--target") == 0;
         const char *name = named ? (argc > 3 ? argv[3] : "") : "rig";
-        const fuzz::FuzzTarget *target = fuzz::find_target(name);
+        const fuzz::fuzz_target *target = fuzz::find_target(name);
         if (!target) {
             fprintf(stderr, "fuzz_tool: no fuzz target %s in targets.def\n", name);
             return 2;

@@ -8,7 +8,7 @@
 
 namespace fuzz {
 
-t_atom odd_atom(Reader &in, const OddAtoms &from) {
+t_atom odd_atom(byte_reader &in, const OddAtoms &from) {
     switch (in.byte() % 6) {
     case 0: return float_atom(from.floats[in.byte() % from.float_count]);
     case 1: return long_atom(from.ints[in.byte() % from.int_count]);
@@ -31,7 +31,7 @@ bool same_atoms(const std::vector<t_atom> &a, const std::vector<t_atom> &b) {
     return true;
 }
 
-DrawnLayout draw_layout(Reader &in, int (*style_of)(uint8_t)) {
+DrawnLayout draw_layout(byte_reader &in, int (*style_of)(uint8_t)) {
     DrawnLayout d;
     d.ring = in.byte() % 4 == 0;
     d.count = in.byte() % (SPEAKER_CAPACITY - 2) + 3;

@@ -26,7 +26,7 @@ struct OddAtoms {
 };
 
 // One atom of the kinds of `from`, or a symbol, or an atom of no known type.
-t_atom odd_atom(Reader &in, const OddAtoms &from);
+t_atom odd_atom(byte_reader &in, const OddAtoms &from);
 
 // Same types and same bits, atom by atom.
 bool same_atoms(const std::vector<t_atom> &a, const std::vector<t_atom> &b);
@@ -42,7 +42,7 @@ struct DrawnLayout {
 };
 
 // Draws one; `style_of` turns the style byte into a style.
-DrawnLayout draw_layout(Reader &in, int (*style_of)(uint8_t));
+DrawnLayout draw_layout(byte_reader &in, int (*style_of)(uint8_t));
 
 // Sends its triangulation method and its directions to a rig_layout.
 void send_layout(t_object *layout, DrawnLayout &drawn);

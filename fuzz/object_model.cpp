@@ -18,27 +18,27 @@ std::string list(const std::vector<std::string> &expected) {
 
 } // namespace
 
-std::string Checker::lines(const std::vector<std::string> &expected) const {
+std::string model_checker::lines(const std::vector<std::string> &expected) const {
     if (events_.size() != expected.size()) return "expected " + list(expected);
     for (size_t i = 0; i < expected.size(); ++i) {
-        const Event &e = events_[i];
+        const event &e = events_[i];
         if (e.outlet || e.text != expected[i] || e.is_error != 1) return "expected " + list(expected);
         if (e.sender != x_.object) return "console line from another sender";
     }
     return "";
 }
 
-bool Checker::has_line(const char *text) const {
-    for (const Event &e : events_)
+bool model_checker::has_line(const char *text) const {
+    for (const event &e : events_)
         if (!e.outlet && e.text == text) return true;
     return false;
 }
 
-std::string doesnt_understand(const Instance &x, const std::string &selector) {
+std::string doesnt_understand(const model_instance &x, const std::string &selector) {
     return std::string(x.name) + ": doesn't understand \"" + selector + "\"";
 }
 
-std::string bad_arguments(const Instance &x, const std::string &selector) {
+std::string bad_arguments(const model_instance &x, const std::string &selector) {
     return std::string(x.name) + ": bad arguments for message \"" + selector + "\"";
 }
 

@@ -18,11 +18,11 @@
 
 namespace fuzz {
 
-using Triplet = std::array<long, 3>;
+using triplet_row = std::array<long, 3>;
 
-enum class Triangulation { NOT_READY, GIVEN, AUTO, UNKNOWN };
+enum class triangulation_state { NOT_READY, GIVEN, AUTO, UNKNOWN };
 
-struct Instance {
+struct model_instance {
     t_object *object = nullptr;
     int kind = 0;           // the class, an index of the driver's class table
     const char *name = "";  // the class name, as the host's console texts give it
@@ -34,11 +34,11 @@ struct Instance {
     int dimension = 0;
     int count = 0;
     float vx[SPEAKER_CAPACITY] = {}, vy[SPEAKER_CAPACITY] = {}, vz[SPEAKER_CAPACITY] = {};
-    Triangulation triangulation = Triangulation::NOT_READY;
+    triangulation_state triangulation = triangulation_state::NOT_READY;
     bool hull = false; // "ls-triangulation hull" chose the hull
-    std::vector<Triplet> given;
+    std::vector<triplet_row> given;
     bool have_last = false; // last 3-D answer, for the repeat check
-    std::vector<Event> last;
+    std::vector<event> last;
     // pathpointQX: coordinates in list order (point k/3, axis k%3), t
     float coordinate[12] = {};
     float t = 0.0f;
@@ -49,9 +49,9 @@ constexpr const char *TRIANGULATION_REFUSED = "rig-layout: Triangulation has to 
 constexpr const char *NOT_VALID = "rig-layout: Not valid 3-D configuration\n";
 
 // The console lines of one operation against what the model expects.
-class Checker {
+class model_checker {
 public:
-    Checker(Instance &x, const std::vector<Event> &events) : x_(x), events_(events) {}
+    model_checker(model_instance &x, const std::vector<event> &events) : x_(x), events_(events) {}
 
     // The events must be exactly these error lines from the instance.
     std::string lines(const std::vector<std::string> &expected) const;
@@ -59,21 +59,21 @@ public:
     bool has_line(const char *text) const;
 
 private:
-    Instance &x_;
-    const std::vector<Event> &events_;
+    model_instance &x_;
+    const std::vector<event> &events_;
 };
 
 // The host's answers to a message the class does not take, and to
 // arguments a typed method cannot take.
-std::string doesnt_understand(const Instance &x, const std::string &selector);
-std::string bad_arguments(const Instance &x, const std::string &selector);
+std::string doesnt_understand(const model_instance &x, const std::string &selector);
+std::string bad_arguments(const model_instance &x, const std::string &selector);
 
 // The shape of a "loudspeaker-matrices" message from the instance: its
 // selector, sender and header, and whole records of `record` atoms.
-std::string check_header(const Instance &x, const Event &e, size_t record);
+std::string check_header(const model_instance &x, const event &e, size_t record);
 
 // Checks one record's numbers (1..count) and floats (finite); fills `numbers`.
-std::string check_record(const Instance &x, const t_atom *atoms, int size, size_t floats, long *numbers);
+std::string check_record(const model_instance &x, const t_atom *atoms, int size, size_t floats, long *numbers);
 
 bool is_number(const t_atom &a);
 
@@ -91,17 +91,17 @@ bool host_number(const std::vector<t_atom> &args, double &as_float, t_atom_long 
 // The checks of each class: the events of a creation and of one message
 // against the model, which they bring up to date; "" or the broken promise.
 // `oom_armed`: an allocation of the operation was made to fail.
-std::string check_rig_new(Instance &x, const std::vector<t_atom> &args, const std::vector<Event> &events,
+std::string check_rig_new(model_instance &x, const std::vector<t_atom> &args, const std::vector<event> &events,
                           bool oom_armed);
-std::string check_rig_send(Instance &x, const std::string &selector, const std::vector<t_atom> &args,
-                           const std::vector<Event> &events, bool oom_armed);
-std::string check_path_new(Instance &x, const std::vector<t_atom> &args, const std::vector<Event> &events,
+std::string check_rig_send(model_instance &x, const std::string &selector, const std::vector<t_atom> &args,
+                           const std::vector<event> &events, bool oom_armed);
+std::string check_path_new(model_instance &x, const std::vector<t_atom> &args, const std::vector<event> &events,
                            bool oom_armed);
-std::string check_path_send(Instance &x, const std::string &selector, const std::vector<t_atom> &args,
-                            const std::vector<Event> &events, bool oom_armed);
+std::string check_path_send(model_instance &x, const std::string &selector, const std::vector<t_atom> &args,
+                            const std::vector<event> &events, bool oom_armed);
 
 // "bang" on a 3-D array (triplet_checks.cpp).
-std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oom_armed);
+std::string check_bang_3d(model_instance &x, const std::vector<event> &events, bool oom_armed);
 
 } // namespace fuzz
 

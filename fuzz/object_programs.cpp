@@ -23,36 +23,36 @@ constexpr int MAX_INSTANCES = 4;
 
 // A class the programs create: its name, the four selectors a program
 // mostly sends it, and the checks of its model.
-struct ObjectClass {
+struct object_class {
     const char *name;
     const char *const *native;
-    std::string (*check_new)(Instance &, const std::vector<t_atom> &, const std::vector<Event> &, bool);
-    std::string (*check_send)(Instance &, const std::string &, const std::vector<t_atom> &, const std::vector<Event> &,
-                              bool);
+    std::string (*check_new)(model_instance &, const std::vector<t_atom> &, const std::vector<event> &, bool);
+    std::string (*check_send)(model_instance &, const std::string &, const std::vector<t_atom> &,
+                              const std::vector<event> &, bool);
 };
 
 // A program's class byte picks one by its rest modulo the count; the first
 // is the one a message to no instance creates.
-const ObjectClass CLASSES[] = {
+const object_class CLASSES[] = {
     {"rig_layout", NATIVE_RIG, check_rig_new, check_rig_send},
     {"pathpointQX", NATIVE_PATH, check_path_new, check_path_send},
 };
 constexpr int CLASS_COUNT = sizeof CLASSES / sizeof CLASSES[0];
 
-class Run {
+class program_run {
 public:
-    Run(std::string *transcript) : transcript_(transcript) {
+    program_run(std::string *transcript) : transcript_(transcript) {
         standin_fail_allocation(0);
         record_events(&events_);
         baseline_ = standin_live_blocks();
     }
-    ~Run() {
-        for (Instance &x : instances_) standin_free(x.object);
+    ~program_run() {
+        for (model_instance &x : instances_) standin_free(x.object);
         standin_fail_allocation(0);
         record_events(nullptr);
     }
 
-    std::string execute(Reader &in) {
+    std::string execute(byte_reader &in) {
         for (int step = 0; step < MAX_OPS && !in.done(); ++step) {
             const uint8_t op = in.byte() % 8;
             std::string fault;
@@ -87,7 +87,7 @@ private:
 
     std::string failure(const std::string &what) { return what + "\n  after: " + last_ + "\n" + events_text(events_); }
 
-    void arm(Reader &in) {
+    void arm(byte_reader &in) {
         const uint8_t v = in.byte();
         fail_at_ = v < 200 ? v % 24 + 1 : 1 + in.u16() % 2048;
         note("fail-allocation " + std::to_string(fail_at_));
@@ -104,7 +104,7 @@ private:
 
     std::string check_blocks() {
         long expected = baseline_;
-        for (const Instance &x : instances_) {
+        for (const model_instance &x : instances_) {
             if (x.nodes < 0) return "";
             expected += x.base_blocks + x.nodes;
         }
@@ -126,12 +126,12 @@ private:
         if (!object) {
             if (!armed) return failure("creation failed without an allocation failure");
             if (standin_live_blocks() != before) return failure("failed creation left host blocks");
-            for (const Event &e : events_)
+            for (const event &e : events_)
                 if (e.outlet || (e.text != OUT_OF_MEMORY))
                     return failure("failed creation wrote more than the out-of-memory line");
             return "";
         }
-        Instance x;
+        model_instance x;
         x.object = object;
         x.kind = kind;
         x.name = name;
@@ -147,7 +147,7 @@ private:
     std::string destroy(uint8_t which) {
         if (instances_.empty()) return "";
         const size_t i = which % instances_.size();
-        const Instance x = instances_[i];
+        const model_instance x = instances_[i];
         last_ = "free #" + std::to_string(i);
         note(last_);
         begin();
@@ -162,14 +162,14 @@ private:
         return check_blocks();
     }
 
-    std::string send(Reader &in) {
+    std::string send(byte_reader &in) {
         const uint8_t which = in.byte();
         if (instances_.empty()) {
             const std::string fault = create(0, {});
             if (!fault.empty() || instances_.empty()) return fault;
         }
         const size_t i = which % instances_.size();
-        Instance &x = instances_[i];
+        model_instance &x = instances_[i];
         const uint8_t s = in.byte();
         const char *selector =
             s < 0x80 ? CLASSES[x.kind].native[s % 4] : ALL_SELECTORS[(s - 0x80) % ALL_SELECTOR_COUNT];
@@ -197,8 +197,8 @@ private:
     }
 
     std::string *transcript_;
-    std::vector<Event> events_;
-    std::vector<Instance> instances_;
+    std::vector<event> events_;
+    std::vector<model_instance> instances_;
     long baseline_ = 0;
     long fail_at_ = 0;
     std::string last_;
@@ -208,8 +208,8 @@ private:
 
 std::string run_program(const uint8_t *data, size_t size, std::string *transcript) {
     listen_to_host();
-    Reader in(data, size);
-    Run run(transcript);
+    byte_reader in(data, size);
+    program_run run(transcript);
     return run.execute(in);
 }
 

@@ -37,7 +37,7 @@ enum PanOp : uint8_t {
 // Tolerance of the sums of normalised float gains.
 constexpr double SUM_TOLERANCE = 1e-4;
 
-t_atom odd_atom(Reader &in) {
+t_atom odd_atom(byte_reader &in) {
     static const double floats[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, -0.0, 0.0,
                                     1e300, -1e300, 1e39, -1e39, 180.0, 180.00001, -0.00001, 90.0, -90.0,
                                     1.5, 1e-320, 3.4028235e38};
@@ -101,7 +101,7 @@ class Program {
 public:
     explicit Program(std::string *transcript) : transcript_(transcript) {}
 
-    std::string run(Reader &in) {
+    std::string run(byte_reader &in) {
         standin_fail_allocation(0);
         standin_set_listener(on_outlet, on_console, &events_);
         const long blocks = standin_live_blocks();
@@ -219,7 +219,7 @@ private:
         const bool fail = fail_next_;
         send("loudspeaker-matrices", m);
         LayoutReading result;
-        ma::Refusal why;
+        ma::refusal why;
         PanLayout *read = read_pan_layout(ma::host_atom_source(m.data(), static_cast<long>(m.size())), result, why);
         if (!read) return result == LAYOUT_NO_MEMORY ? "no memory in the harness" : refused();
         if (fail && !events_.errors.empty()) {
@@ -234,7 +234,7 @@ private:
         return accepted(true);
     }
 
-    std::string direction(Reader &in) {
+    std::string direction(byte_reader &in) {
         std::vector<t_atom> m;
         const uint8_t kind = in.byte() % 4;
         if (kind == 0) {
@@ -264,10 +264,10 @@ private:
         if (m.size() == 2) float_of(m[1], elevation);
         const double a = azimuth * 0.017453292, e = elevation * 0.017453292;
         for (const double step : {0.0, 0.01}) {
-            const ma::Direction d{cos(a + step) * cos(e), sin(a + step) * cos(e), model_layout_->dimension == 2 ? 0 : sin(e)};
-            const ma::RegionChoice plain = ma::find_region(view_of(*model_layout_), d);
+            const ma::space_direction d{cos(a + step) * cos(e), sin(a + step) * cos(e), model_layout_->dimension == 2 ? 0 : sin(e)};
+            const ma::region_choice plain = ma::find_region(view_of(*model_layout_), d);
             for (long hint = -1; hint < model_layout_->region_count && hint < 40; ++hint) {
-                const ma::RegionChoice fast = choose_region(*model_layout_, d, hint);
+                const ma::region_choice fast = choose_region(*model_layout_, d, hint);
                 if (fast.region != plain.region || memcmp(fast.gains, plain.gains, sizeof fast.gains) != 0)
                     return "the search from region " + std::to_string(hint) + " differs from the plain one";
             }
@@ -275,7 +275,7 @@ private:
         return "";
     }
 
-    std::string spread(Reader &in) {
+    std::string spread(byte_reader &in) {
         std::vector<t_atom> m;
         const size_t n = in.byte() % 4 == 0 ? in.byte() % 3 : 1;
         for (size_t i = 0; i < n; ++i) m.push_back(odd_atom(in));
@@ -285,7 +285,7 @@ private:
         return accepted(true);
     }
 
-    std::string word(Reader &in) {
+    std::string word(byte_reader &in) {
         static const char *const words[] = {"power", "amplitude", "list", "pairs", "x", "Power"};
         const bool normalize = in.byte() & 1;
         const char *const w = words[in.byte() % 6];
@@ -299,7 +299,7 @@ private:
         return accepted(normalize);
     }
 
-    std::string imaginary(Reader &in) {
+    std::string imaginary(byte_reader &in) {
         std::vector<t_atom> m;
         const size_t n = in.byte() % 5;
         for (size_t i = 0; i < n; ++i) m.push_back(in.byte() % 3 ? long_atom(in.byte() % 58) : odd_atom(in));
@@ -315,7 +315,7 @@ private:
         return accepted(true);
     }
 
-    std::vector<t_atom> mutated(Reader &in) {
+    std::vector<t_atom> mutated(byte_reader &in) {
         std::vector<t_atom> m = message_;
         const int edits = in.byte() % 4 + 1;
         for (int i = 0; i < edits; ++i) {
@@ -331,7 +331,7 @@ private:
     // Anywhere or a dome.
     static int anywhere_or_dome(uint8_t b) { return b & 1 ? 2 : 0; }
 
-    void new_layout(Reader &in) {
+    void new_layout(byte_reader &in) {
         DrawnLayout drawn = draw_layout(in, anywhere_or_dome);
         const bool ring = drawn.ring, dome = drawn.style == 2;
         const int n = drawn.count;
@@ -343,7 +343,7 @@ private:
              std::to_string(message_.size()) + " atoms");
     }
 
-    std::string step(Reader &in) {
+    std::string step(byte_reader &in) {
         switch (in.byte() % OP_COUNT) {
         case OP_LAYOUT: new_layout(in); return message_.empty() ? "" : deliver_layout(message_);
         case OP_MUTATE: return deliver_layout(mutated(in));
@@ -378,7 +378,7 @@ private:
 } // namespace
 
 std::string run_pan_program(const uint8_t *data, size_t size, std::string *transcript) {
-    Reader in(data, size);
+    byte_reader in(data, size);
     Program p(transcript);
     return p.run(in);
 }

@@ -9,7 +9,7 @@ namespace fuzz {
 namespace {
 
 // The point of the curve at t, computed as the object is specified to.
-void bezier(const Instance &x, float out[3]) {
+void bezier(const model_instance &x, float out[3]) {
     const float u = 1.0f - x.t;
     const double ud = u;
     const double td = x.t;
@@ -27,13 +27,13 @@ void bezier(const Instance &x, float out[3]) {
 
 } // namespace
 
-std::string check_path_new(Instance &x, const std::vector<t_atom> &, const std::vector<Event> &events, bool) {
-    return Checker(x, events).lines({});
+std::string check_path_new(model_instance &x, const std::vector<t_atom> &, const std::vector<event> &events, bool) {
+    return model_checker(x, events).lines({});
 }
 
-std::string check_path_send(Instance &x, const std::string &selector, const std::vector<t_atom> &args,
-                            const std::vector<Event> &events, bool) {
-    Checker check(x, events);
+std::string check_path_send(model_instance &x, const std::string &selector, const std::vector<t_atom> &args,
+                            const std::vector<event> &events, bool) {
+    model_checker check(x, events);
     if (selector == "list") {
         for (size_t k = 0; k < args.size() && k < 12; ++k) {
             if (args[k].a_type == A_FLOAT)
@@ -51,7 +51,7 @@ std::string check_path_send(Instance &x, const std::string &selector, const std:
         x.t = selector == "int" ? static_cast<float>(l) : static_cast<float>(f);
         if (!x.has_outlet) return check.lines({});
         if (events.size() != 1 || !events[0].outlet) return "\"" + selector + "\" must send exactly one list";
-        const Event &e = events[0];
+        const event &e = events[0];
         if (e.selector != "list" || e.atoms.size() != 3 || e.sender != x.object) return "point message of wrong form";
         float expected[3];
         bezier(x, expected);

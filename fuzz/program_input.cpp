@@ -86,9 +86,9 @@ const short ODD_TYPES[] = {A_NOTHING, 4, 5, 6, 7, A_GIMME, A_CANT, -1, 1000};
 constexpr int ODD_TYPE_COUNT = sizeof ODD_TYPES / sizeof ODD_TYPES[0];
 
 // A small deterministic generator for the bulk of generated lists.
-class Random {
+class random_source {
 public:
-    explicit Random(uint64_t seed) : state_(seed * 2 + 0x9E3779B97F4A7C15ull) {}
+    explicit random_source(uint64_t seed) : state_(seed * 2 + 0x9E3779B97F4A7C15ull) {}
     uint64_t next() {
         state_ ^= state_ >> 12;
         state_ ^= state_ << 25;
@@ -111,13 +111,13 @@ void add_angle(std::vector<t_atom> &out, double degrees, bool whole) {
 // A direction list: dimension, then n loudspeakers in one of four styles
 // (random sphere, a coarse grid that makes equal distances, rings in
 // layers with a top, a jittered ring), optionally spoilt by one odd atom.
-void generate_directions(Reader &in, std::vector<t_atom> &out) {
+void generate_directions(byte_reader &in, std::vector<t_atom> &out) {
     const uint8_t flags = in.byte();
     const int dimension = (flags & 1) ? 3 : 2;
     const bool whole = (flags & 2) != 0;
     const int style = (flags >> 2) & 3;
     const int n = in.byte() % 60;
-    Random rng(in.u32());
+    random_source rng(in.u32());
     out.push_back(long_atom(dimension));
     const int layers = 1 + rng.below(3);
     for (int i = 0; i < n; ++i) {
@@ -158,11 +158,11 @@ void generate_directions(Reader &in, std::vector<t_atom> &out) {
 
 // A triplet list of T groups with numbers 1..k, sometimes out of range,
 // as floats, with a missing atom or one odd atom.
-void generate_triplets(Reader &in, std::vector<t_atom> &out) {
+void generate_triplets(byte_reader &in, std::vector<t_atom> &out) {
     const uint8_t flags = in.byte();
     const int count = (flags & 0x80) ? in.u16() % 1700 : in.byte() % 40;
     const int k = in.byte() % 60 + 1;
-    Random rng(in.u32());
+    random_source rng(in.u32());
     for (int t = 0; t < count; ++t) {
         const int base = rng.below(k);
         for (int c = 0; c < 3; ++c) {
@@ -183,11 +183,11 @@ void generate_triplets(Reader &in, std::vector<t_atom> &out) {
 
 // Thousands of atoms: one repeated atom, or generated numbers behind a
 // dimension so that the direction parse sees a huge count.
-void generate_big(Reader &in, std::vector<t_atom> &out) {
+void generate_big(byte_reader &in, std::vector<t_atom> &out) {
     const int count = in.u16() % 8192;
     const uint8_t pattern = in.byte() % 4;
     const t_atom repeated = read_atom(in);
-    Random rng(in.u32());
+    random_source rng(in.u32());
     out.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         switch (pattern) {
@@ -209,8 +209,8 @@ void generate_big(Reader &in, std::vector<t_atom> &out) {
 
 } // namespace
 
-// One atom in the encoding of AtomKind.
-t_atom read_atom(Reader &in) {
+// One atom in the encoding of atom_pattern.
+t_atom read_atom(byte_reader &in) {
     const uint8_t kind = in.byte() % 16;
     switch (kind) {
         case 0:
@@ -255,7 +255,7 @@ t_atom read_atom(Reader &in) {
     }
 }
 
-std::vector<t_atom> read_args(Reader &in) {
+std::vector<t_atom> read_args(byte_reader &in) {
     std::vector<t_atom> out;
     const uint8_t mode = in.byte() % 8;
     int count = 0;

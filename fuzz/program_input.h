@@ -14,8 +14,8 @@
 
 namespace fuzz {
 
-enum Op : uint8_t { OP_NEW = 0, OP_FREE = 1, OP_SEND = 2, OP_FAIL = 7 };
-enum ArgMode : uint8_t {
+enum program_op : uint8_t { OP_NEW = 0, OP_FREE = 1, OP_SEND = 2, OP_FAIL = 7 };
+enum arg_mode : uint8_t {
     ARGS_SHORT = 0,      // up to 15 atoms
     ARGS_MEDIUM = 2,     // up to 63 atoms
     ARGS_LONG = 3,       // up to 1023 atoms, 16-bit count
@@ -24,7 +24,7 @@ enum ArgMode : uint8_t {
     ARGS_BIG = 6,        // up to 8191 atoms from a pattern
     ARGS_NONE = 7
 };
-enum AtomKind : uint8_t {
+enum atom_pattern : uint8_t {
     ATOM_SPEAKER = 0, // integer 1..60
     ATOM_DIMENSION = 2,
     ATOM_BYTE = 3, // integer -128..127
@@ -67,11 +67,11 @@ constexpr int ALL_SELECTOR_COUNT = sizeof ALL_SELECTORS / sizeof ALL_SELECTORS[0
 extern const char *const SYMBOLS[];
 extern const int SYMBOL_COUNT;
 
-// One atom in the encoding of AtomKind.
-t_atom read_atom(Reader &in);
+// One atom in the encoding of atom_pattern.
+t_atom read_atom(byte_reader &in);
 
-// One argument list in the encoding of ArgMode.
-std::vector<t_atom> read_args(Reader &in);
+// One argument list in the encoding of arg_mode.
+std::vector<t_atom> read_args(byte_reader &in);
 
 } // namespace fuzz
 

@@ -30,7 +30,7 @@ std::string check_reason(const std::string &what, const std::string &text, const
 
 // Report line and picture of a decoded message: one line of figures, and a
 // complete document whose numbers are all finite.
-std::string check_view(const layout_view::MatricesView &view) {
+std::string check_view(const layout_view::decoded_matrices &view) {
     const std::string report = layout_view::report_line(&view);
     if (!one_line(report) || !starts_with(report, "report: dimension="))
         return "bad report line \"" + report + "\"";
@@ -45,14 +45,14 @@ std::string check_view(const layout_view::MatricesView &view) {
 }
 
 // What the layout instance answers.
-struct Answer {
+struct reader_answer {
     std::vector<t_atom> matrices;
     bool have_matrices = false;
     std::string fault;
 };
 
 void on_outlet(void *context, t_object *, t_symbol *selector, long argc, const t_atom *argv) {
-    auto *answer = static_cast<Answer *>(context);
+    auto *answer = static_cast<reader_answer *>(context);
     if (selector && std::strcmp(selector->s_name, MATRICES_SELECTOR) == 0) {
         answer->matrices.assign(argv, argv + argc);
         answer->have_matrices = true;
@@ -112,7 +112,7 @@ std::vector<std::string> words_of(std::string line) {
 
 std::string check_layout_file(const std::string &text) {
     const std::string name = "layout.json";
-    layout_view::LayoutMessage message;
+    layout_view::layout_message message;
     const std::string why = layout_view::read_layout_text(text, name, message);
     if (!why.empty()) return check_reason("the refusal", why, name);
     for (const std::string &note : message.notes) {
@@ -128,7 +128,7 @@ std::string check_layout_file(const std::string &text) {
     std::vector<t_atom> args(1 + message.angles.size());
     atom_setlong(&args[0], message.dimension);
     for (size_t i = 0; i < message.angles.size(); ++i) atom_setfloat(&args[i + 1], message.angles[i]);
-    Answer answer;
+    reader_answer answer;
     standin_set_listener(on_outlet, on_console, &answer);
     t_object *x = standin_new("rig_layout", 0, nullptr);
     if (x) {
@@ -141,7 +141,7 @@ std::string check_layout_file(const std::string &text) {
     if (!answer.fault.empty()) return answer.fault;
     if (!answer.have_matrices) return "";
 
-    layout_view::MatricesView view;
+    layout_view::decoded_matrices view;
     const std::string bad = layout_view::decode_matrices(static_cast<long>(answer.matrices.size()),
                                                          answer.matrices.data(), view);
     if (!bad.empty()) return "the object's own message cannot be read: " + bad;
@@ -183,7 +183,7 @@ std::string check_message_script(const std::string &text) {
         }
     }
     if (!have_matrices) return "";
-    layout_view::MatricesView view;
+    layout_view::decoded_matrices view;
     const std::string bad = layout_view::decode_matrices(static_cast<long>(matrices.size()), matrices.data(), view);
     if (!bad.empty()) return one_line(bad) ? "" : "bad decoding reason \"" + bad + "\"";
     return check_view(view);

@@ -11,11 +11,11 @@ namespace fuzz {
 namespace {
 
 // The direction parse: the expected lines, and the model's new state.
-std::vector<std::string> parse(Instance &x, const std::vector<t_atom> &args, bool creation) {
+std::vector<std::string> parse(model_instance &x, const std::vector<t_atom> &args, bool creation) {
     x.ok = false;
     x.have_last = false;
     x.given.clear();
-    x.triangulation = Triangulation::NOT_READY;
+    x.triangulation = triangulation_state::NOT_READY;
     x.nodes = 0;
     if (args.empty()) {
         if (creation) return {};
@@ -54,16 +54,17 @@ std::vector<std::string> parse(Instance &x, const std::vector<t_atom> &args, boo
 
 // "ls-triplets": the refusals in their order, else the given list becomes
 // the triangulation (the old list stays when its allocation fails).
-std::string check_triplets_given(Instance &x, const std::vector<t_atom> &args, const Checker &check, bool oom_armed) {
+std::string check_triplets_given(model_instance &x, const std::vector<t_atom> &args, const model_checker &check,
+                                 bool oom_armed) {
     if (!x.ok) return check.lines({"rig_layout: Define loudspeaker directions first!"});
     if (x.dimension == 2) return check.lines({"rig_layout: Can't specify loudspeaker triplets in 2-D setup!"});
     if (args.size() % 3 != 0) return check.lines({"rig_layout: Loudspeaker triplets need three numbers each!"});
     if (static_cast<long>(args.size() / 3) > TRIPLET_CAPACITY)
         return check.lines({format("rig_layout: Too many loudspeaker triplets! %ld given, at most %ld",
                                    static_cast<long>(args.size() / 3), TRIPLET_CAPACITY)});
-    std::vector<Triplet> given;
+    std::vector<triplet_row> given;
     for (size_t i = 0; i < args.size(); i += 3) {
-        Triplet t;
+        triplet_row t;
         for (size_t k = 0; k < 3; ++k) {
             t[k] = read_int32(args[i + k]);
             if (t[k] < 1 || t[k] > x.count)
@@ -74,7 +75,7 @@ std::string check_triplets_given(Instance &x, const std::vector<t_atom> &args, c
     }
     if (oom_armed && check.has_line(OUT_OF_MEMORY)) return check.lines({OUT_OF_MEMORY}); // the old list stays
     x.given = given;
-    x.triangulation = Triangulation::GIVEN;
+    x.triangulation = triangulation_state::GIVEN;
     x.nodes = static_cast<long>(given.size());
     x.have_last = false;
     return check.lines({});
@@ -82,7 +83,7 @@ std::string check_triplets_given(Instance &x, const std::vector<t_atom> &args, c
 
 } // namespace
 
-std::string check_header(const Instance &x, const Event &e, size_t record) {
+std::string check_header(const model_instance &x, const event &e, size_t record) {
     if (e.selector != MATRICES_SELECTOR) return "outlet selector " + e.selector;
     if (e.sender != x.object) return "outlet message from another sender";
     if (e.atoms.size() < HEADER_ATOMS || (e.atoms.size() - HEADER_ATOMS) % record != 0)
@@ -95,7 +96,7 @@ std::string check_header(const Instance &x, const Event &e, size_t record) {
 }
 
 // Checks one record's numbers (1..count) and floats (finite); fills `numbers`.
-std::string check_record(const Instance &x, const t_atom *atoms, int size, size_t floats, long *numbers) {
+std::string check_record(const model_instance &x, const t_atom *atoms, int size, size_t floats, long *numbers) {
     for (int k = 0; k < size; ++k) {
         if (atoms[k].a_type != A_LONG) return "record number " + atom_text(atoms[k]) + " is not an integer";
         numbers[k] = static_cast<long>(atoms[k].a_w.w_long);
@@ -112,7 +113,7 @@ std::string check_record(const Instance &x, const t_atom *atoms, int size, size_
 
 namespace {
 
-std::string check_pairs(const Instance &x, const Event &e) {
+std::string check_pairs(const model_instance &x, const event &e) {
     std::string fault = check_header(x, e, PAIR_RECORD);
     if (!fault.empty()) return fault;
     const size_t records = (e.atoms.size() - HEADER_ATOMS) / PAIR_RECORD;
@@ -128,16 +129,16 @@ std::string check_pairs(const Instance &x, const Event &e) {
 
 } // namespace
 
-std::string check_rig_new(Instance &x, const std::vector<t_atom> &args, const std::vector<Event> &events,
+std::string check_rig_new(model_instance &x, const std::vector<t_atom> &args, const std::vector<event> &events,
                           bool oom_armed) {
     std::vector<std::string> expected = parse(x, args, true);
-    if (oom_armed && Checker(x, events).has_line(OUT_OF_MEMORY)) expected.insert(expected.begin(), OUT_OF_MEMORY);
-    return Checker(x, events).lines(expected);
+    if (oom_armed && model_checker(x, events).has_line(OUT_OF_MEMORY)) expected.insert(expected.begin(), OUT_OF_MEMORY);
+    return model_checker(x, events).lines(expected);
 }
 
-std::string check_rig_send(Instance &x, const std::string &selector, const std::vector<t_atom> &args,
-                           const std::vector<Event> &events, bool oom_armed) {
-    Checker check(x, events);
+std::string check_rig_send(model_instance &x, const std::string &selector, const std::vector<t_atom> &args,
+                           const std::vector<event> &events, bool oom_armed) {
+    model_checker check(x, events);
     if (selector == "ls-directions") return check.lines(parse(x, args, false));
     if (selector == "enabletrace") {
         double f;
@@ -153,7 +154,7 @@ std::string check_rig_send(Instance &x, const std::string &selector, const std::
         x.hull = args[0].a_w.w_sym == gensym("hull");
         if (x.ok) {
             // The triangulation is dropped; the next "bang" makes one.
-            x.triangulation = Triangulation::NOT_READY;
+            x.triangulation = triangulation_state::NOT_READY;
             x.given.clear();
             x.have_last = false;
             x.nodes = 0;

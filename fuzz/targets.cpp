@@ -11,15 +11,15 @@ namespace fuzz {
 #undef FUZZ_TARGET
 
 #define FUZZ_TARGET(name, run, seeds, kept) {#name, run, seeds, kept},
-const FuzzTarget FUZZ_TARGETS[] = {
+const fuzz_target FUZZ_TARGETS[] = {
 #include "targets.def"
 };
 #undef FUZZ_TARGET
 
 const size_t FUZZ_TARGET_COUNT = sizeof FUZZ_TARGETS / sizeof FUZZ_TARGETS[0];
 
-const FuzzTarget *find_target(const std::string &name) {
-    for (const FuzzTarget &target : FUZZ_TARGETS)
+const fuzz_target *find_target(const std::string &name) {
+    for (const fuzz_target &target : FUZZ_TARGETS)
         if (name == target.name) return &target;
     return nullptr;
 }

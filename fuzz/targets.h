@@ -11,18 +11,18 @@
 
 namespace fuzz {
 
-struct FuzzTarget {
+struct fuzz_target {
     const char *name;
     std::string (*run)(const uint8_t *data, size_t size, std::string *transcript);
     std::vector<std::vector<uint8_t>> (*seeds)();
     const char *kept; // folder under tests/fuzz/
 };
 
-extern const FuzzTarget FUZZ_TARGETS[];
+extern const fuzz_target FUZZ_TARGETS[];
 extern const size_t FUZZ_TARGET_COUNT;
 
 // The target of that name, or null.
-const FuzzTarget *find_target(const std::string &name);
+const fuzz_target *find_target(const std::string &name);
 
 } // namespace fuzz
 

@@ -15,7 +15,7 @@ namespace {
 
 // A 3-D record: numbers, finite floats, and the direction atoms equal to
 // the unit vectors of the loudspeakers it names.
-std::string check_triplet_record(const Instance &x, const t_atom *atoms, Triplet &numbers) {
+std::string check_triplet_record(const model_instance &x, const t_atom *atoms, triplet_row &numbers) {
     long n[3] = {0, 0, 0};
     std::string fault = check_record(x, atoms, 3, TRIPLET_RECORD - 3, n);
     if (!fault.empty()) return fault;
@@ -29,7 +29,7 @@ std::string check_triplet_record(const Instance &x, const t_atom *atoms, Triplet
     return "";
 }
 
-bool parse_degenerate(const std::string &text, Triplet &numbers) {
+bool parse_degenerate(const std::string &text, triplet_row &numbers) {
     long a = 0, b = 0, c = 0;
     int used = 0;
     if (sscanf(text.c_str(), "rig-layout: Loudspeaker triplet %ld %ld %ld is degenerate, left out%n", &a, &b, &c,
@@ -40,14 +40,14 @@ bool parse_degenerate(const std::string &text, Triplet &numbers) {
     return true;
 }
 
-std::string event_senders(const Instance &x, const std::vector<Event> &events) {
-    for (const Event &e : events)
+std::string event_senders(const model_instance &x, const std::vector<event> &events) {
+    for (const event &e : events)
         if (e.sender != x.object) return "event from another sender";
     return "";
 }
 
 // The same direction but for rounding: less than 1e-6 rad apart.
-bool same_direction(const Instance &x, long i, long j) {
+bool same_direction(const model_instance &x, long i, long j) {
     const double ax = x.vx[i], ay = x.vy[i], az = x.vz[i];
     const double bx = x.vx[j], by = x.vy[j], bz = x.vz[j];
     const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
@@ -58,7 +58,7 @@ bool same_direction(const Instance &x, long i, long j) {
 // For each loudspeaker, whether it stands for its direction: of those that
 // point the same way (joined through any of them), the one whose vector
 // comes first in (x, y, z) order, the lowest numbered among equal vectors.
-std::vector<bool> standing_for_their_direction(const Instance &x) {
+std::vector<bool> standing_for_their_direction(const model_instance &x) {
     const size_t n = static_cast<size_t>(x.count);
     std::vector<long> order;
     for (long s = 0; s < x.count; ++s) order.push_back(s);
@@ -83,7 +83,7 @@ std::vector<bool> standing_for_their_direction(const Instance &x) {
 
 // Whether the single-precision inverse of a triplet's direction matrix has
 // an entry that is not finite, computed as the matrices are.
-bool inverse_not_finite(const Instance &x, const Triplet &t) {
+bool inverse_not_finite(const model_instance &x, const triplet_row &t) {
     const long a = t[0] - 1, b = t[1] - 1, c = t[2] - 1;
     const float m1 = x.vy[b] * x.vz[c] - x.vz[b] * x.vy[c];
     const float m2 = x.vx[b] * x.vz[c] - x.vx[c] * x.vz[b];
@@ -105,7 +105,7 @@ bool inverse_not_finite(const Instance &x, const Triplet &t) {
 }
 
 // det(v_i, v_j, v_k) in extended precision.
-long double det3(const Instance &x, long i, long j, long k) {
+long double det3(const model_instance &x, long i, long j, long k) {
     const long double ax = x.vx[i], ay = x.vy[i], az = x.vz[i];
     const long double bx = x.vx[j], by = x.vy[j], bz = x.vz[j];
     const long double cx = x.vx[k], cy = x.vy[k], cz = x.vz[k];
@@ -117,12 +117,12 @@ long double det3(const Instance &x, long i, long j, long k) {
 // repeats the direction of one that stands for it, and then in none; an edge joins at most two triplets,
 // which lie on opposite sides of it; the solid angles add up to at most
 // the sphere, and to the whole sphere when every edge joins two.
-std::string check_hull(const Instance &x, const std::vector<Triplet> &triplets) {
+std::string check_hull(const model_instance &x, const std::vector<triplet_row> &triplets) {
     // No face towards the listener (all loudspeakers on one great circle,
     // say): nothing is used.
     if (triplets.empty()) return "";
     std::vector<int> uses(static_cast<size_t>(x.count), 0);
-    for (const Triplet &t : triplets)
+    for (const triplet_row &t : triplets)
         for (long n : t) ++uses[static_cast<size_t>(n - 1)];
     const std::vector<bool> standing = standing_for_their_direction(x);
     for (long s = 0; s < x.count; ++s) {
@@ -134,7 +134,7 @@ std::string check_hull(const Instance &x, const std::vector<Triplet> &triplets) 
     }
     // Edges by their two loudspeakers: the third loudspeakers beside them.
     std::vector<std::array<long, 4>> edges; // low, high, third, second third (0: none)
-    for (const Triplet &t : triplets) {
+    for (const triplet_row &t : triplets) {
         for (int e = 0; e < 3; ++e) {
             const long u = t[static_cast<size_t>(e)], v = t[static_cast<size_t>((e + 1) % 3)];
             const long w = t[static_cast<size_t>((e + 2) % 3)];
@@ -161,7 +161,7 @@ std::string check_hull(const Instance &x, const std::vector<Triplet> &triplets) 
         if ((first > 0) == (second > 0)) return "hull triplets on one side of their shared edge";
     }
     double total = 0.0;
-    for (const Triplet &t : triplets) {
+    for (const triplet_row &t : triplets) {
         double v[3][3];
         for (int k = 0; k < 3; ++k) {
             const long i = t[static_cast<size_t>(k)] - 1;
@@ -184,18 +184,18 @@ std::string check_hull(const Instance &x, const std::vector<Triplet> &triplets) 
 }
 
 // The triplets of one 3-D answer: those sent and those reported degenerate.
-struct TripletAnswer {
-    std::vector<Triplet> degenerate;
-    std::vector<Triplet> records;
+struct triplet_answer {
+    std::vector<triplet_row> degenerate;
+    std::vector<triplet_row> records;
     bool sent = false; // a message was sent
 };
 
 // The degenerate lines at the front of the events, from `i` on; `i` moves
 // past them.
-std::string read_degenerate(const Instance &x, const std::vector<Event> &events, size_t &i,
-                            std::vector<Triplet> &degenerate) {
+std::string read_degenerate(const model_instance &x, const std::vector<event> &events, size_t &i,
+                            std::vector<triplet_row> &degenerate) {
     for (; i < events.size() && !events[i].outlet; ++i) {
-        Triplet t;
+        triplet_row t;
         if (!parse_degenerate(events[i].text, t)) break;
         for (long n : t)
             if (n < 1 || n > x.count) return "degenerate triplet names loudspeaker " + std::to_string(n);
@@ -205,13 +205,13 @@ std::string read_degenerate(const Instance &x, const std::vector<Event> &events,
 }
 
 // The message of a 3-D answer: its header and its triplet records.
-std::string read_triplet_message(const Instance &x, const Event &e, std::vector<Triplet> &records) {
+std::string read_triplet_message(const model_instance &x, const event &e, std::vector<triplet_row> &records) {
     std::string fault = check_header(x, e, TRIPLET_RECORD);
     if (!fault.empty()) return fault;
     const size_t count = (e.atoms.size() - HEADER_ATOMS) / TRIPLET_RECORD;
     if (count == 0) return "loudspeaker-matrices without a triplet";
     for (size_t r = 0; r < count; ++r) {
-        Triplet t;
+        triplet_row t;
         fault = check_triplet_record(x, &e.atoms[HEADER_ATOMS + TRIPLET_RECORD * r], t);
         if (!fault.empty()) return fault;
         records.push_back(t);
@@ -220,11 +220,11 @@ std::string read_triplet_message(const Instance &x, const Event &e, std::vector<
 }
 
 // Given triplets: every one is either sent or reported, in list order.
-std::string check_given_answer(const Instance &x, const TripletAnswer &answer) {
-    const std::vector<Triplet> &records = answer.records;
-    const std::vector<Triplet> &degenerate = answer.degenerate;
+std::string check_given_answer(const model_instance &x, const triplet_answer &answer) {
+    const std::vector<triplet_row> &records = answer.records;
+    const std::vector<triplet_row> &degenerate = answer.degenerate;
     size_t d = 0, r = 0;
-    for (const Triplet &t : x.given) {
+    for (const triplet_row &t : x.given) {
         if (r < records.size() && records[r] == t)
             ++r;
         else if (d < degenerate.size() && degenerate[d] == t)
@@ -239,38 +239,38 @@ std::string check_given_answer(const Instance &x, const TripletAnswer &answer) {
 
 // Chosen triplets: in ascending order, degenerate only where the hull
 // admits it, the hull's promises kept; the model learns the triangulation.
-std::string check_chosen_answer(Instance &x, const TripletAnswer &answer) {
-    const std::vector<Triplet> &records = answer.records;
-    const std::vector<Triplet> &degenerate = answer.degenerate;
+std::string check_chosen_answer(model_instance &x, const triplet_answer &answer) {
+    const std::vector<triplet_row> &records = answer.records;
+    const std::vector<triplet_row> &degenerate = answer.degenerate;
     const bool sent = answer.sent;
     for (size_t r = 0; r < records.size(); ++r) {
-        const Triplet &t = records[r];
+        const triplet_row &t = records[r];
         if (!(t[0] < t[1] && t[1] < t[2])) return "chosen triplet not in ascending loudspeaker order";
         if (r > 0 && !(records[r - 1] < t)) return "chosen triplets not in ascending order";
     }
-    if (!degenerate.empty() && x.triangulation == Triangulation::NOT_READY) {
+    if (!degenerate.empty() && x.triangulation == triangulation_state::NOT_READY) {
         // The hull admits a triplet too small for a single-precision
         // inverse (loudspeakers a denormal apart), the greedy one none.
         if (!x.hull) return "a chosen triplet reported degenerate";
-        for (const Triplet &t : degenerate)
+        for (const triplet_row &t : degenerate)
             if (!inverse_not_finite(x, t)) return "a hull triplet with a finite inverse reported degenerate";
     }
-    if (x.triangulation == Triangulation::NOT_READY && x.hull) {
-        std::vector<Triplet> all = records;
+    if (x.triangulation == triangulation_state::NOT_READY && x.hull) {
+        std::vector<triplet_row> all = records;
         all.insert(all.end(), degenerate.begin(), degenerate.end());
         std::sort(all.begin(), all.end());
         const std::string fault = check_hull(x, all);
         if (!fault.empty()) return fault;
     }
-    if (x.triangulation == Triangulation::NOT_READY) {
-        x.triangulation = Triangulation::AUTO;
+    if (x.triangulation == triangulation_state::NOT_READY) {
+        x.triangulation = triangulation_state::AUTO;
         x.nodes = static_cast<long>(records.size() + degenerate.size());
-    } else if (x.triangulation == Triangulation::UNKNOWN) {
+    } else if (x.triangulation == triangulation_state::UNKNOWN) {
         // The list is whatever the failed selection left (maybe none).
-        x.triangulation = Triangulation::AUTO;
+        x.triangulation = triangulation_state::AUTO;
         x.nodes = static_cast<long>(records.size() + degenerate.size());
         if (!sent && degenerate.empty()) x.nodes = -1; // an empty list, or a selection still to run
-        if (!sent) x.triangulation = Triangulation::UNKNOWN;
+        if (!sent) x.triangulation = triangulation_state::UNKNOWN;
     }
     return "";
 }
@@ -278,12 +278,12 @@ std::string check_chosen_answer(Instance &x, const TripletAnswer &answer) {
 // The triangulation is current: the next "bang" answers the same, bit for
 // bit. The answer is kept for that comparison while the model knows the
 // triangulation.
-std::string check_repeat(Instance &x, const std::vector<Event> &events) {
+std::string check_repeat(model_instance &x, const std::vector<event> &events) {
     if (x.have_last) {
         bool same = x.last.size() == events.size();
         for (size_t k = 0; same && k < events.size(); ++k) {
-            const Event &a = x.last[k];
-            const Event &b = events[k];
+            const event &a = x.last[k];
+            const event &b = events[k];
             same = a.outlet == b.outlet && a.text == b.text && a.atoms.size() == b.atoms.size();
             for (size_t m = 0; same && m < a.atoms.size(); ++m)
                 same = a.atoms[m].a_type == b.atoms[m].a_type &&
@@ -291,7 +291,7 @@ std::string check_repeat(Instance &x, const std::vector<Event> &events) {
         }
         if (!same) return "a repeated 3-D bang answered differently";
     }
-    if (x.triangulation != Triangulation::UNKNOWN) {
+    if (x.triangulation != triangulation_state::UNKNOWN) {
         x.have_last = true;
         x.last = events;
     }
@@ -301,11 +301,11 @@ std::string check_repeat(Instance &x, const std::vector<Event> &events) {
 } // namespace
 
 // "bang" on a 3-D array: degenerate lines, then the message or NOT_VALID.
-std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oom_armed) {
+std::string check_bang_3d(model_instance &x, const std::vector<event> &events, bool oom_armed) {
     std::string fault = event_senders(x, events);
     if (!fault.empty()) return fault;
-    const bool oom = oom_armed && Checker(x, events).has_line(OUT_OF_MEMORY);
-    TripletAnswer answer;
+    const bool oom = oom_armed && model_checker(x, events).has_line(OUT_OF_MEMORY);
+    triplet_answer answer;
     size_t i = 0;
     fault = read_degenerate(x, events, i, answer.degenerate);
     if (!fault.empty()) return fault;
@@ -323,8 +323,9 @@ std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oo
         ++i;
     } else if (!x.has_outlet && i == events.size()) {
         // Sent to no outlet: what was sent cannot be seen.
-        x.triangulation = x.triangulation == Triangulation::GIVEN ? x.triangulation : Triangulation::UNKNOWN;
-        x.nodes = x.triangulation == Triangulation::GIVEN ? x.nodes : -1;
+        x.triangulation =
+            x.triangulation == triangulation_state::GIVEN ? x.triangulation : triangulation_state::UNKNOWN;
+        x.nodes = x.triangulation == triangulation_state::GIVEN ? x.nodes : -1;
         return "";
     } else {
         return "3-D bang answered without a message or the not-valid line";
@@ -332,15 +333,16 @@ std::string check_bang_3d(Instance &x, const std::vector<Event> &events, bool oo
     if (i != events.size()) return "unexpected output after the 3-D answer";
     if (oom) {
         x.have_last = false;
-        if (x.triangulation != Triangulation::GIVEN) {
+        if (x.triangulation != triangulation_state::GIVEN) {
             // A failed selection (nothing current, the next "bang" selects
             // again) or a failed buffer (the list stays): which is unseen.
-            x.triangulation = Triangulation::UNKNOWN;
+            x.triangulation = triangulation_state::UNKNOWN;
             x.nodes = -1;
         }
         return "";
     }
-    fault = x.triangulation == Triangulation::GIVEN ? check_given_answer(x, answer) : check_chosen_answer(x, answer);
+    fault =
+        x.triangulation == triangulation_state::GIVEN ? check_given_answer(x, answer) : check_chosen_answer(x, answer);
     if (!fault.empty()) return fault;
     return check_repeat(x, events);
 }

@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "help")]
 import layout_files  # noqa: E402
 import moving_source  # noqa: E402
-from patch_layout import MARGIN, MaxPatch, PdPatch, comment, msg, obj, toggle  # noqa: E402
+from patch_layout import MARGIN, MaxPatch, PdPatch, Stair, comment, msg, obj, toggle  # noqa: E402
 from rig_answers import answers_display  # noqa: E402
 
 GROUPS = [
@@ -47,26 +47,33 @@ def groups():
 
 
 def build(p, heading, items):
-    """Lays out the example patch of `items` into `p` (a PdPatch or a MaxPatch)."""
+    """Lays out the example patch of `items` into `p` (a PdPatch or a MaxPatch):
+    the layouts on the steps of a stair above rig_layout, whose wires run
+    down-left past the boxes below their own; the console's switch beside
+    rig_layout and its print right of the wire down to rig_check."""
     p.row(comment(f"rig-tools: {heading}. Click a layout: rig_layout triangulates it, rig_check "
                   "shows what a panner makes of it.", width=FULL_WIDTH))
-    senders = [p.row(p.message(f"{text}, bang", MESSAGE_WIDTH), comment(title, x=CAPTION_X, width=CAPTION_WIDTH))[0]
-               for _, title, _, text in items]
-    switches = p.row(msg("ls-triangulation greedy, bang"), msg("ls-triangulation hull, bang"),
-                     comment("the triangulation: the greedy selection, or the convex hull", x=CAPTION_X,
-                             width=CAPTION_WIDTH))[:2]
-    layout = p.row(obj("rig_layout"))
+    stair = Stair()
+    senders = []
+    for _, title, _, text in items:
+        x = stair.next()
+        senders.append(p.row(p.message(f"{text}, bang", MESSAGE_WIDTH - (x - MARGIN)).at(x),
+                             comment(title, x=CAPTION_X, width=CAPTION_WIDTH))[0])
+    switches = [p.row(msg(f"ls-triangulation {how}, bang", x=stair.next()),
+                      comment(f"triangulate by {what}", x=CAPTION_X, width=CAPTION_WIDTH))[0]
+                for how, what in (("greedy", "the greedy selection (the default)"), ("hull", "the convex hull"))]
+    layout, wanted, _ = p.row(obj("rig_layout", x=MARGIN), toggle(),
+                              comment("on: print each loudspeaker-matrices message to the console"))
     for s in senders + switches:
         p.connect(s, 0, layout)
-    wanted, _ = p.row(toggle(), comment("on: print each loudspeaker-matrices message to the console",
-                                         width=MESSAGE_WIDTH))
     # Pd's [spigot] takes the message left, the switch right; Max's [gate] the other way round.
-    gate = p.row(obj("spigot" if p.host == "pd" else "gate", inlets=2))
+    aside = stair.next()
+    gate = p.row(obj("spigot" if p.host == "pd" else "gate", x=aside, inlets=2))
     p.connect(wanted, 0, gate, 0 if p.host == "max" else 1)
     p.connect(layout, 0, gate, 1 if p.host == "max" else 0)
-    printer = p.row(obj("print rig_layout", outlets=0))
+    printer = p.row(obj("print rig_layout", x=aside, outlets=0))
     p.connect(gate, 0, printer)
-    check = p.row(obj("rig_check"))
+    check = p.row(obj("rig_check", x=MARGIN))
     p.connect(layout, 0, check)
     answers_display(p, check, "print rig_check", "the console" if p.host == "max" else "Pd's window")
     return p

@@ -4,7 +4,7 @@ rig_layout sends the ring to rig_pan, a line turns the source's azimuth
 once round every ten seconds, and each gain ramps the level of the tone on
 its loudspeaker's channel (channel n = loudspeaker n).
 """
-from patch_layout import MARGIN, comment, msg, obj
+from patch_layout import COLUMN_GAP, MARGIN, Stair, comment, msg, obj
 
 NAME = "rig_pan-moving-source"
 RING = "ls-directions 2 30 -30 0 110 -110"
@@ -13,29 +13,37 @@ ROUND_MS = 10000        # one turn of the azimuth
 RAMP_MS = 20            # each gain's ramp, so that a step makes no click
 CHANNEL_WIDTH = 110     # the columns of the loudspeakers' chains
 TONE_X = MARGIN + LOUDSPEAKERS * CHANNEL_WIDTH
-NOTE_X = 360
-NOTE_WIDTH = 420
-FULL_WIDTH = TONE_X + 120 - MARGIN
+NOTE_X = 460           # the comments, right of the layout's message
+NOTE_WIDTH = 320
+FULL_WIDTH = NOTE_X + NOTE_WIDTH - MARGIN
 
 
 def build(p):
-    """Lays the example out into `p` (a PdPatch or a MaxPatch)."""
+    """Lays the example out into `p` (a PdPatch or a MaxPatch). The clock's
+    chain runs down the left edge into rig_pan across the gap above it; the
+    layout's chain and the spreads, which also feed rig_pan, stand on a
+    stair above it, so that their wires run down-left past the boxes below."""
     start = "turn DSP on, with Pd's audio output set to 5 channels or more" if p.host == "pd" else \
         "turn the audio on, with an audio interface of 5 outputs or more"
     p.row(comment(f"rig_pan moves a tone around a ring of five loudspeakers (5.0): {start} "
                   "(channel n = loudspeaker n). The spread widens the source.", width=FULL_WIDTH))
-    load, _ = p.row(obj("loadbang"), comment("on load: the layout, and the source starts its rounds",
+    clock, turn = obj(f"metro {ROUND_MS}", x=MARGIN, inlets=2), msg(f"0, 360 {ROUND_MS}", x=MARGIN)
+    sweep = obj(f"line 0 {RAMP_MS}" if p.host == "pd" else f"line 0. {RAMP_MS}", x=MARGIN, inlets=3, outlets=2)
+    pan_x = MARGIN + max(p.width_of(cell) for cell in (clock, turn, sweep)) + 2 * COLUMN_GAP
+    stair = Stair(pan_x)
+    layout_x, spread_x = stair.next(), stair.next()
+    # loadbang above both chains, right of the clock's, left of the layout's.
+    load, _ = p.row(obj("loadbang", x=layout_x), comment("on load: the layout, and the source starts its rounds",
+                                                         x=NOTE_X, width=NOTE_WIDTH))
+    clock, layout_message, _ = p.row(clock, msg(f"{RING}, bang", x=layout_x),
+                                     comment("the ring (5.0): front left and right, centre, surrounds",
                                              x=NOTE_X, width=NOTE_WIDTH))
-    layout_message, _ = p.row(msg(f"{RING}, bang"), comment("the ring (5.0): front left and right, centre, surrounds", x=NOTE_X, width=NOTE_WIDTH))
-    layout = p.row(obj("rig_layout"))
-    clock, _ = p.row(obj(f"metro {ROUND_MS}", inlets=2),
-                     comment(f"every {ROUND_MS // 1000} s a round of the azimuth, 0 to 360 degrees",
-                             x=NOTE_X, width=NOTE_WIDTH))
-    turn = p.row(msg(f"0, 360 {ROUND_MS}"))
-    sweep = p.row(obj(f"line 0 {RAMP_MS}" if p.host == "pd" else f"line 0. {RAMP_MS}", inlets=3, outlets=2))
-    narrow, wide, _ = p.row(msg("spread 0"), msg("spread 60"),
-                            comment("a point source, or one 60 degrees wide", x=NOTE_X, width=NOTE_WIDTH))
-    pan = p.row(obj("rig_pan"))
+    turn, layout, _ = p.row(turn, obj("rig_layout", x=layout_x),
+                            comment(f"at the left: every {ROUND_MS // 1000} s a round of the azimuth, 0 to 360 "
+                                    "degrees", x=NOTE_X, width=NOTE_WIDTH))
+    sweep, narrow, wide, _ = p.row(sweep, msg("spread 0", x=spread_x), msg("spread 60"),
+                                   comment("a point source, or one 60 degrees wide", x=NOTE_X, width=NOTE_WIDTH))
+    pan = p.row(obj("rig_pan", x=pan_x))
     p.chain(load, layout_message, layout, pan)
     p.chain(load, clock, turn, sweep, pan)
     p.connect(narrow, 0, pan)

@@ -15,8 +15,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "examples")]
-from patch_layout import MARGIN, MaxPatch, comment, msg, number, obj  # noqa: E402
-from rig_answers import answers_display, as_set  # noqa: E402
+from patch_layout import COLUMN_GAP, MARGIN, MaxPatch, Stair, comment, msg, number, obj  # noqa: E402
+from rig_answers import LABEL_INDENT, answers_display, as_set  # noqa: E402
 import layout_files  # noqa: E402
 
 # Each help: the object box text, the title, and (message box text, comment)
@@ -81,8 +81,8 @@ HELPS["rig_check"] = {
     "title": "rig_check: what a panner makes of a loudspeaker-matrices message",
     "intro": "Send it what rig_layout sends. It answers, one message each, in this order: regions, "
              "unused, coverage, overlap, hole, energy, weakest, hole-size, hole-at, energy-below, "
-             "energy-median, imaginary-power. Below, each answer shows in a box of its own with what "
-             "it means beside it, and goes to the console.",
+             "energy-median, imaginary-power. Below, each answer shows in a box of its own under what "
+             "it means, and goes to the console.",
     "messages": [
         (RING_MATRICES, "a message as rig_layout sends it: the ring 30 -30 110 -110"),
         ("bang", "the last answer once more"),
@@ -113,6 +113,7 @@ HELPS["rig_check"] = {
                 "unconnected or mixed to its neighbours. A low r_E says the sound smears there.",
     "answers": True,
 }
+
 
 HELPS["rig_pan"] = {
     "object": "rig_pan",
@@ -160,57 +161,79 @@ FULL_WIDTH = NOTE_X + NOTE_WIDTH - MARGIN     # a comment across both columns
 SCRUB_STEPS = 100                             # the number box's steps from t = 0 to t = 1
 
 
-def rows_of_messages(p, messages):
-    """One row per (message, comment); returns the message boxes."""
-    return [p.row(p.message(text, MESSAGE_WIDTH), comment(note, x=NOTE_X, width=NOTE_WIDTH))[0]
-            for text, note in messages]
+def rows_of_messages(p, messages, stair):
+    """One row per (message, comment), each a step of `stair`; returns the
+    message boxes."""
+    rows = []
+    for text, note in messages:
+        x = stair.next()
+        rows.append(p.row(p.message(text, MESSAGE_WIDTH - (x - MARGIN)).at(x),
+                          comment(note, x=NOTE_X, width=NOTE_WIDTH))[0])
+    return rows
 
 
-def scrub_rows(p):
+def scrub_rows(p, stair):
     """A number box of hundredths, scaled to t in [0, 1]: a drag moves along the curve."""
-    box, _ = p.row(number(low=0, high=SCRUB_STEPS),
+    box, _ = p.row(number(x=stair.next(), low=0, high=SCRUB_STEPS),
                    comment(f"drag: t from 0 to 1 in steps of 1/{SCRUB_STEPS}, the curve's points",
                            x=NOTE_X, width=NOTE_WIDTH))
     # Max divides ints as ints unless the argument is a float.
-    scale = p.row(obj(f"/ {SCRUB_STEPS}" + ("." if p.host == "max" else ""), inlets=2))
+    scale = p.row(obj(f"/ {SCRUB_STEPS}" + ("." if p.host == "max" else ""), x=stair.next(), inlets=2))
     p.connect(box, 0, scale)
     return scale
 
 
-def direction_rows(p):
-    """Two number boxes, azimuth and elevation, either one sending the direction."""
-    azimuth, _ = p.row(number(low=-180, high=180),
+def direction_rows(p, stair):
+    """Two number boxes, azimuth and elevation, either one sending the
+    direction. The box that pairs them takes a step of `stair`; the number
+    boxes stand on a stair of their own above it."""
+    x = stair.next()
+    own = Stair(x)
+    azimuth, _ = p.row(number(x=own.next(), low=-180, high=180),
                        comment("azimuth, degrees: drag it and the source moves", x=NOTE_X, width=NOTE_WIDTH))
-    elevation, _ = p.row(number(low=-90, high=90),
+    elevation, _ = p.row(number(x=own.next(), low=-90, high=90),
                          comment("elevation, degrees: sends the direction too", x=NOTE_X, width=NOTE_WIDTH))
     if p.host == "pd":
         # The elevation goes in cold, then a bang sends the pair.
-        order = p.row(obj("t b f", outlets=2))
-        pair = p.row(obj("pack f f", inlets=2))
+        order = p.row(obj("t b f", x=own.next(), outlets=2))
+        pair = p.row(obj("pack f f", x=x, inlets=2))
         p.connect(elevation, 0, order)
         p.connect(order, 1, pair, 1)
         p.connect(order, 0, pair, 0)
     else:
-        pair = p.row(obj("pak 0 0", inlets=2))
+        pair = p.row(obj("pak 0 0", x=x, inlets=2))
         p.connect(elevation, 0, pair, 1)
     p.connect(azimuth, 0, pair, 0)
     return pair
 
 
-def gains_rows(p, target, count):
-    """The gains shown in a box, and into [unpack], one outlet per loudspeaker."""
-    # Room for the gains of the 12 loudspeakers of the 3-D layout.
-    ids = p.row(*as_set(p), msg("", x=NOTE_X, width=NOTE_WIDTH), reserve=" ".join(["0.7071068"] * 12))
-    p.connect(target, 0, ids[0])
-    p.chain(*ids)
+def gains_rows(p, target, count, print_text, console):
+    """Below `target` (a rig_pan box), side by side: the print of its output,
+    [unpack] with an outlet per loudspeaker, and the column of the steps to
+    the box that shows the gains (its label above it), each fed straight
+    across the gap under `target`."""
+    printer = obj(print_text, outlets=0, x=MARGIN)
     item = "f" if p.host == "pd" else "0."
-    split, _ = p.row(obj("unpack " + " ".join([item] * count), outlets=count),
-                     comment(f"the gains of loudspeakers 1 to {count}, each to a ramp and a gain on its "
-                             "loudspeaker's signal", x=NOTE_X, width=NOTE_WIDTH))
-    p.connect(target, 0, split)
+    split_x = MARGIN + p.width_of(printer) + 2 * COLUMN_GAP
+    split = obj("unpack " + " ".join([item] * count), x=split_x, outlets=count)
+    steps = as_set(p)
+    printer, split, first = p.row(printer, split, steps[0].at(NOTE_X))
+    notes = [comment(f"the output appears in {console}", x=MARGIN, width=split_x - MARGIN - COLUMN_GAP),
+             comment(f"the gains of loudspeakers 1 to {count}, each to a ramp and a gain on its loudspeaker's "
+                     "signal", x=split_x, width=NOTE_X - split_x - COLUMN_GAP)]
+    ids = [first]
+    for step in steps[1:]:
+        row = p.row(*notes, step.at(NOTE_X))
+        notes, ids = [], ids + [row[-1] if isinstance(row, list) else row]
+    p.row(*notes, comment("the gains, loudspeaker 1 first", x=NOTE_X + LABEL_INDENT, width=NOTE_WIDTH - LABEL_INDENT))
+    # Room for the gains of the 12 loudspeakers of the 3-D layout.
+    shown = p.row(msg("", x=NOTE_X, width=NOTE_WIDTH), reserve=" ".join(["0.7071068"] * 12))
+    for box in (printer, split, first):
+        p.connect(target, 0, box)
+    p.chain(*ids, shown)
 
 
-def layout_file_rows(p):
+def layout_file_rows(p, stair):
     """The standard layouts read from their message file, one picked by its number."""
     names = layout_files.names()
     listing = ", ".join(f"{k} {name}" for k, name in enumerate(names))
@@ -220,47 +243,55 @@ def layout_file_rows(p):
     else:
         where = (f"examples/{layout_files.COLL} holds the standard layouts by number, read by "
                  f"[coll] (here); {layout_files.TEXT} holds them one a line, for [text]:")
-    p.row(comment(where, width=FULL_WIDTH))
-    p.row(comment(listing, width=FULL_WIDTH))
+    for text in (where, listing):
+        x = stair.next()
+        p.row(comment(text, x=x, width=FULL_WIDTH - (x - MARGIN)))
     if p.host == "pd":
-        load = p.row(obj("loadbang"))
-        read = p.row(msg(f"read examples/{layout_files.TEXT}"))
-        store = p.row(obj("text define $0-layouts"))
+        load = p.row(obj("loadbang", x=stair.next()))
+        read = p.row(msg(f"read examples/{layout_files.TEXT}", x=stair.next()))
+        store = p.row(obj("text define $0-layouts", x=stair.next()))
         p.chain(load, read, store)
-    pick, _ = p.row(number(low=0, high=len(names) - 1),
+    pick, _ = p.row(number(x=stair.next(), low=0, high=len(names) - 1),
                     comment("the layout's number: drag it, or click and type; rig_layout then sends its message",
                             x=NOTE_X, width=NOTE_WIDTH))
     if p.host == "pd":
-        steps = [p.row(obj("text get $0-layouts", inlets=2)), p.row(obj("list trim")),
-                 p.row(obj("route rig_layout", inlets=2, outlets=2))]
+        steps = [p.row(obj("text get $0-layouts", x=stair.next(), inlets=2)), p.row(obj("list trim", x=stair.next())),
+                 p.row(obj("route rig_layout", x=stair.next(), inlets=2, outlets=2))]
     else:
-        steps = [p.row(obj(f"coll {layout_files.COLL}", inlets=1, outlets=4))]
-    order = p.row(obj("t b a" if p.host == "pd" else "t b l", outlets=2))
+        steps = [p.row(obj(f"coll {layout_files.COLL}", x=stair.next(), inlets=1, outlets=4))]
+    order = p.row(obj("t b a" if p.host == "pd" else "t b l", x=stair.next(), outlets=2))
     p.chain(pick, *steps, order)
     return order
 
 
 def build(p, name, help_):
-    """Lays out the help of `name` into patch `p` (a PdPatch or a MaxPatch)."""
+    """Lays out the help of `name` into patch `p` (a PdPatch or a MaxPatch).
+    Everything wired into the object stands on the steps of one stair above
+    it, so that each wire runs down-left past the boxes below its own."""
     p.row(comment(help_["title"], width=FULL_WIDTH))
     p.row(comment(help_["intro"], width=FULL_WIDTH))
-    senders = rows_of_messages(p, help_["messages"])
+    stair = Stair()
+    senders = rows_of_messages(p, help_["messages"], stair)
     if help_.get("scrub"):
-        senders.append(scrub_rows(p))
+        senders.append(scrub_rows(p, stair))
     if help_.get("direction"):
-        senders.append(direction_rows(p))
+        senders.append(direction_rows(p, stair))
     into_object = []
     if help_.get("layout_file"):
-        order = layout_file_rows(p)
+        order = layout_file_rows(p, stair)
         into_object = [(order, 1), (order, 0)]
     feeder = None
     if "feeder" in help_:
-        p.row(comment(f"into {help_['feeder']['object']}, whose output goes into {name}:", width=FULL_WIDTH))
-        fed = rows_of_messages(p, help_["feeder"]["messages"])
-        feeder = p.row(obj(help_["feeder"]["object"]))
+        x = stair.next()
+        p.row(comment(f"into {help_['feeder']['object']}, whose output goes into {name}:", x=x,
+                      width=FULL_WIDTH - (x - MARGIN)))
+        # The feeder stands left of its own messages, on a step of its own.
+        feeder_x = stair.next()
+        fed = rows_of_messages(p, help_["feeder"]["messages"], Stair(feeder_x))
+        feeder = p.row(obj(help_["feeder"]["object"], x=feeder_x))
         for s in fed:
             p.connect(s, 0, feeder)
-    target = p.row(obj(help_["object"]))
+    target = p.row(obj(help_["object"], x=MARGIN))
     for s in senders:
         p.connect(s, 0, target)
     for source, outlet in into_object:
@@ -270,12 +301,12 @@ def build(p, name, help_):
     console = "the console" if p.host == "max" else "Pd's window"
     if help_.get("answers"):
         answers_display(p, target, f"print {name}", console)
+    elif help_.get("gains"):
+        gains_rows(p, target, help_["gains"], f"print {name}", console)
     else:
         printer, _ = p.row(obj(f"print {name}", outlets=0),
                            comment(f"the output appears in {console}", x=NOTE_X, width=NOTE_WIDTH))
         p.connect(target, 0, printer)
-    if help_.get("gains"):
-        gains_rows(p, target, help_["gains"])
     notes = help_.get("pd_notes", help_["notes"]) if p.host == "pd" else help_["notes"]
     if notes:
         p.row(comment(notes, width=FULL_WIDTH))

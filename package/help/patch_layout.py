@@ -14,6 +14,13 @@ import struct
 MARGIN = 20       # from the window's edge to the first row and column
 ROW_GAP = 8       # between a row's tallest box and the next row
 COLUMN_GAP = 12   # between the boxes of a row, where x is left to follow
+# Each row of a column of boxes that feed one box below them stands this
+# much right of the row above: the wires of the rows above run down-left,
+# past the left edges of the rows below, to the box they feed (Stair).
+STAIR_STEP = 10
+# A wire may touch the outline of a box at its ends; nearer than this to the
+# inside of any box it runs through it.
+WIRE_CLEARANCE = 1
 
 # Advance widths (px) of the printable ASCII characters, space to tilde, in
 # an Arial-metric font at 12 px as Liberation Sans hints them: what a Max
@@ -42,12 +49,63 @@ def wrap(text, fits):
 NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
 
 
+def enters(start, end, rect, clearance=WIRE_CLEARANCE):
+    """Whether the straight wire from `start` to `end` (x, y) runs through
+    the inside of `rect` (x0, y0, x1, y1) shrunk by `clearance` each side."""
+    low, high = [rect[0] + clearance, rect[1] + clearance], [rect[2] - clearance, rect[3] - clearance]
+    if low[0] >= high[0] or low[1] >= high[1]:
+        return False
+    t0, t1 = 0.0, 1.0
+    for axis in (0, 1):
+        d = end[axis] - start[axis]
+        if d == 0:
+            if not low[axis] < start[axis] < high[axis]:
+                return False
+            continue
+        a, b = sorted(((low[axis] - start[axis]) / d, (high[axis] - start[axis]) / d))
+        t0, t1 = max(t0, a), min(t1, b)
+        if t0 >= t1:
+            return False
+    return True
+
+
+def wire_crossings(boxes, wires):
+    """Texts for each wire that runs through a box: `boxes` maps an id to
+    (label, rect), `wires` holds (source id, start, destination id, end).
+    A wire's own two boxes count too: it may only leave the bottom of one
+    and reach the top of the other."""
+    return [f"the wire {boxes[a][0]!r} -> {boxes[b][0]!r} runs through {label!r}"
+            for a, start, b, end in wires for label, rect in boxes.values() if enters(start, end, rect)]
+
+
+def port_x(left, width, index, count, port_width, port_middle):
+    """Where a wire meets inlet or outlet `index` of `count`, spread evenly
+    along a box's edge from its left end to its right."""
+    return left + (width - port_width) * index / max(1, count - 1) + port_middle
+
+
+class Stair:
+    """The left edges of a column of rows whose boxes feed a box below them
+    at `base`: each row STAIR_STEP right of the one before."""
+
+    def __init__(self, base=MARGIN):
+        self.base, self.x = base, base + STAIR_STEP
+
+    def next(self):
+        self.x += STAIR_STEP
+        return self.x - STAIR_STEP
+
+
 class Cell:
     """One box of a row: its kind (msg, comment, obj, number, toggle), text,
     left edge (None: after the previous box) and width (None: its text's)."""
 
     def __init__(self, kind, text="", x=None, width=None, **extra):
         self.kind, self.text, self.x, self.width, self.extra = kind, text, x, width, extra
+
+    def at(self, x):
+        self.x = x
+        return self
 
 
 def msg(text, x=None, width=None, **extra):
@@ -75,11 +133,12 @@ class Patch:
 
     def __init__(self):
         self.y, self.right, self.wires, self.count = MARGIN, 0, [], 0
+        self.shapes = {}
 
-    def row(self, *cells, reserve=None):
+    def row(self, *cells, reserve=None, gap=0):
         """Places `cells` side by side at the current row and moves below the
-        tallest; `reserve` is a text whose height the row keeps free for a
-        box that fills at run time. Returns the boxes' ids."""
+        tallest, and `gap` further; `reserve` is a text whose height the row
+        keeps free for a box that fills at run time. Returns the boxes' ids."""
         x, ids, tallest = MARGIN, [], 0
         for cell in cells:
             if cell.x is not None and cell.x < x - COLUMN_GAP:
@@ -90,10 +149,12 @@ class Patch:
             if reserve is not None and cell.kind == "msg" and not cell.text:
                 height = max(height, self.height(Cell("msg", reserve), width))
             ids.append(self.place(cell, x, self.y, width))
+            inlets, outlets = self.SHAPE.get(cell.kind) or (cell.extra["inlets"], cell.extra["outlets"])
+            self.shapes[ids[-1]] = (cell.text or cell.kind, x, self.y, width, height, inlets, outlets)
             tallest = max(tallest, height)
             x += width + COLUMN_GAP
             self.right = max(self.right, x)
-        self.y += tallest + ROW_GAP
+        self.y += tallest + ROW_GAP + gap
         return ids if len(ids) > 1 else ids[0]
 
     def message(self, text, width):
@@ -110,6 +171,31 @@ class Patch:
         """Wires each box's first outlet to the next box's first inlet."""
         for a, b in zip(ids, ids[1:]):
             self.connect(a, 0, b, 0)
+
+    def width_of(self, cell):
+        return cell.width or self.natural_width(cell)
+
+    def port_of(self, cell, index, count):
+        """How far right of `cell`'s left edge a wire meets its port `index` of `count`."""
+        return port_x(0, self.width_of(cell), index, count, self.PORT_WIDTH, self.PORT_MIDDLE)
+
+    def port(self, ident, index, outlet):
+        """Where a wire leaves outlet `index` of box `ident` (outlet) or meets
+        its inlet `index`."""
+        _, x, y, width, height, inlets, outlets = self.shapes[ident]
+        count = outlets if outlet else inlets
+        return (port_x(x, width, index, count, self.PORT_WIDTH, self.PORT_MIDDLE), y + height if outlet else y)
+
+    def crossings(self):
+        """Texts for each wire that would run through a box."""
+        boxes = {i: (label, (x, y, x + w, y + h)) for i, (label, x, y, w, h, _, _) in self.shapes.items()}
+        return wire_crossings(boxes, [(a, self.port(a, b, True), c, self.port(c, d, False))
+                                      for a, b, c, d in self.wires])
+
+    def refuse_crossings(self):
+        found = self.crossings()
+        if found:
+            raise ValueError("; ".join(found))
 
     def lines(self, cell, width):
         return wrap(cell.text, lambda line: self.text_width(line) <= width - 2 * self.PAD_X) if cell.text else [""]
@@ -141,6 +227,9 @@ class PdPatch(Patch):
     OBJECT_SLACK = 6     # an object or message box's border and flag past its text
     AUTO_WRAP = 60       # where a box without a width wraps, in characters
     FIXED = {"number": (50, 22), "toggle": (17, 17)}
+    SHAPE = {"msg": (1, 1), "comment": (0, 0), "number": (1, 1), "toggle": (1, 1)}
+    PORT_WIDTH = 7       # an inlet's or outlet's width; a wire meets it 3 px in
+    PORT_MIDDLE = 3
 
     def __init__(self):
         super().__init__()
@@ -183,6 +272,7 @@ class PdPatch(Patch):
 
     def text(self, head=()):
         """The patch file: a window that shows every box."""
+        self.refuse_crossings()
         canvas = f"#N canvas 80 60 {self.right + MARGIN} {self.y + MARGIN} 12;"
         wires = [f"#X connect {a} {b} {c} {d};" for a, b, c, d in self.wires]
         return "\n".join([canvas, *head, *self.out, *wires]) + "\n"
@@ -199,6 +289,8 @@ class MaxPatch(Patch):
     FIXED = {"number": (50, 22), "toggle": (20, 20)}
     CLASS = {"msg": "message", "comment": "comment", "obj": "newobj", "number": "number", "toggle": "toggle"}
     SHAPE = {"msg": (2, 1), "comment": (1, 0), "number": (1, 2), "toggle": (1, 1)}
+    PORT_WIDTH = 8
+    PORT_MIDDLE = 4
 
     def __init__(self):
         super().__init__()
@@ -223,6 +315,7 @@ class MaxPatch(Patch):
         return ident
 
     def text(self):
+        self.refuse_crossings()
         patcher = {"patcher": {
             "fileversion": 1,
             "appversion": {"major": 8, "minor": 5, "revision": 0, "architecture": "x64", "modernui": 1},

@@ -28,7 +28,7 @@ void console_vprint(const char *format, va_list args, Sink &&hand_over) {
         hand_over(small);
         return;
     }
-    Scratch<char, Alloc, 1> large(static_cast<long>(length) + 1);
+    scratch_array<char, Alloc, 1> large(static_cast<long>(length) + 1);
     if (!large.data()) {
         hand_over(small);
         return;

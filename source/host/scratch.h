@@ -15,16 +15,16 @@
 namespace host_core {
 
 template <typename T, typename Alloc, int INLINE_COUNT = 64>
-class Scratch {
+class scratch_array {
 public:
-    explicit Scratch(long count) : count_(count > 0 ? count : 0) {
+    explicit scratch_array(long count) : count_(count > 0 ? count : 0) {
         if (count_ > INLINE_COUNT) data_ = static_cast<T *>(Alloc::allocate(bytes()));
     }
-    ~Scratch() {
+    ~scratch_array() {
         if (data_ && data_ != inline_) Alloc::release(data_, bytes());
     }
-    Scratch(const Scratch &) = delete;
-    Scratch &operator=(const Scratch &) = delete;
+    scratch_array(const scratch_array &) = delete;
+    scratch_array &operator=(const scratch_array &) = delete;
     // Null when the heap had no room.
     T *data() { return data_; }
     long count() const { return count_; }

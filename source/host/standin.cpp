@@ -30,21 +30,21 @@ struct t_outlet {
 // Named, not anonymous: t_class below holds these and has external linkage.
 namespace standin_detail {
 
-struct Method {
+struct method_entry {
     method routine;
-    host_core::Shape shape;
+    host_core::call_shape shape;
 };
 
 } // namespace standin_detail
 
-using host_core::Answer;
-using host_core::Shape;
-using standin_detail::Method;
+using host_core::call_answer;
+using host_core::call_shape;
+using standin_detail::method_entry;
 using standin_detail::native_held;
 using standin_detail::native_lock;
 
-struct t_class : host_core::ClassInfo {
-    std::unordered_map<t_symbol *, Method> methods;
+struct t_class : host_core::class_description {
+    std::unordered_map<t_symbol *, method_entry> methods;
 };
 
 namespace {
@@ -59,13 +59,13 @@ constexpr intptr_t OBJECT_MAGIC = 1758379419;
 // The host's bookkeeping of one instance, kept apart from the record: the
 // header words as the host last wrote them, to find an object that wrote
 // into its header.
-struct Instance {
+struct record_block {
     t_class *cls;
     t_object header;
 };
 
 // Where outlet messages and console lines go (standin_set_listener).
-struct Listener {
+struct listener_set {
     standin_outlet_fn on_outlet = nullptr;
     standin_console_fn on_console = nullptr;
     void *context = nullptr;
@@ -74,7 +74,7 @@ struct Listener {
 // Every table below, and the class's method tables, are read and written
 // only under `lock`; the host never calls out (a listener, an object's
 // routine) while it holds it, since those call back into the host.
-struct HostState {
+struct host_state {
     native_lock lock;
     std::unordered_map<std::string, std::unique_ptr<t_symbol>> symbols;
     std::vector<std::unique_ptr<t_class>> classes;
@@ -85,30 +85,30 @@ struct HostState {
     // so that the tests find leaks (standin_live_blocks). A released
     // pointer is looked up only, never read through.
     std::unordered_set<void *> sysmem_blocks;
-    std::unordered_map<t_object *, Instance> instances;
+    std::unordered_map<t_object *, record_block> instances;
     long live_outlets = 0;
     long fail_countdown = 0;
-    Listener listener;
+    listener_set listener;
 };
 
 // Created on first use and never destroyed, so that plug-ins and drivers
 // may still call in while the process exits.
-HostState &host() {
-    static HostState *state = new HostState;
+host_state &host() {
+    static host_state *state = new host_state;
     return *state;
 }
 
 // The listener as set now; the caller calls it after the host's lock is
 // released.
-Listener current_listener() {
-    HostState &h = host();
+listener_set current_listener() {
+    host_state &h = host();
     const native_held held(h.lock);
     return h.listener;
 }
 
 // Counts one allocation attempt; true when this one is to fail. The
 // caller holds the host's lock.
-bool allocation_fails(HostState &h) {
+bool allocation_fails(host_state &h) {
     if (h.fail_countdown <= 0) return false;
     return --h.fail_countdown == 0;
 }
@@ -127,15 +127,15 @@ using standin_detail::host_fault;
 
 // The shape of a 0-terminated list of type codes (passed as int); a list
 // without its 0 would have the host read past the caller's arguments.
-Shape read_type_list(int first, va_list codes) {
+call_shape read_type_list(int first, va_list codes) {
     bool unterminated = false;
-    const Shape shape = host_core::read_shape(first, codes, unterminated);
+    const call_shape shape = host_core::read_shape(first, codes, unterminated);
     if (unterminated) host_fault("type list not terminated by 0", nullptr);
     return shape;
 }
 
 void deliver_console(t_object *sender, int is_error, const char *text) {
-    const Listener listener = current_listener();
+    const listener_set listener = current_listener();
     if (listener.on_console) {
         listener.on_console(listener.context, sender, is_error, text);
     } else {
@@ -143,15 +143,15 @@ void deliver_console(t_object *sender, int is_error, const char *text) {
     }
 }
 
-struct HeapAlloc {
+struct heap_alloc {
     static void *allocate(size_t bytes) { return std::malloc(bytes); }
     static void release(void *block, size_t) { std::free(block); }
 };
 
 // Formats a printf-style text and hands it to the console listener.
 void console_vprint(t_object *sender, int is_error, const char *format, va_list args) {
-    host_core::console_vprint<HeapAlloc>(format, args,
-                                         [&](const char *text) { deliver_console(sender, is_error, text); });
+    host_core::console_vprint<heap_alloc>(format, args,
+                                          [&](const char *text) { deliver_console(sender, is_error, text); });
 }
 
 void console_print(t_object *sender, int is_error, const char *format, ...) {
@@ -168,7 +168,7 @@ const char *class_name_of(const t_class *c) {
 // Stops the host when the object wrote into the header it owns: one line
 // naming the class and the first changed word, then exit status 3. Output
 // already written is flushed; nothing is delivered after it.
-void check_header(const t_object *x, const Instance &instance) {
+void check_header(const t_object *x, const record_block &instance) {
     static const char *const WORDS[4] = {"message list", "magic number", "inlet list", "outlet list"};
     const void *found[4] = {x->o_messlist, reinterpret_cast<const void *>(x->o_magic), x->o_inlet, x->o_outlet};
     const void *kept[4] = {instance.header.o_messlist, reinterpret_cast<const void *>(instance.header.o_magic),
@@ -186,7 +186,7 @@ void check_header(const t_object *x, const Instance &instance) {
 // The live instance `x` with its header checked; a pointer that is no live
 // instance stops the process (`what` names the call). The caller holds the
 // host's lock.
-Instance &live_instance(HostState &h, t_object *x, const char *what) {
+record_block &live_instance(host_state &h, t_object *x, const char *what) {
     auto found = h.instances.find(x);
     if (found == h.instances.end()) host_fault(what, x);
     check_header(x, found->second);
@@ -204,12 +204,12 @@ t_class *class_new(const char *name, method mnew, method mfree, long size, metho
     if (!name) return nullptr;
     va_list codes;
     va_start(codes, type);
-    const Shape creation = read_type_list(type, codes);
+    const call_shape creation = read_type_list(type, codes);
     va_end(codes);
     auto c = std::make_unique<t_class>();
-    static_cast<host_core::ClassInfo &>(*c) = host_core::class_info(name, mnew, mfree, size, creation);
+    static_cast<host_core::class_description &>(*c) = host_core::class_info(name, mnew, mfree, size, creation);
     t_class *handle = c.get();
-    HostState &h = host();
+    host_state &h = host();
     const native_held held(h.lock);
     h.classes.push_back(std::move(c));
     return handle;
@@ -222,19 +222,19 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     va_list codes;
     va_start(codes, name);
     int first = va_arg(codes, int);
-    const Shape shape = read_type_list(first, codes);
+    const call_shape shape = read_type_list(first, codes);
     va_end(codes);
     t_symbol *const selector = gensym(name);
-    HostState &h = host();
+    host_state &h = host();
     const native_held held(h.lock);
-    c->methods[selector] = Method{m, shape};
+    c->methods[selector] = method_entry{m, shape};
     return 0;
 }
 
 // Makes the class creatable by name; a later class of the same name wins.
 t_max_err class_register(t_symbol *, t_class *c) {
     if (!c) return 1;
-    HostState &h = host();
+    host_state &h = host();
     const native_held held(h.lock);
     h.registered[c->name] = c;
     return 0;
@@ -242,7 +242,7 @@ t_max_err class_register(t_symbol *, t_class *c) {
 
 // The one symbol for a text (null reads as the empty text); never freed.
 t_symbol *gensym(const char *text) {
-    HostState &h = host();
+    host_state &h = host();
     std::string key = text ? text : "";
     const native_held held(h.lock);
     auto found = h.symbols.find(key);
@@ -259,7 +259,7 @@ t_symbol *gensym(const char *text) {
 // the rest filled with the pattern; null when the allocation fails.
 void *object_alloc(t_class *c) {
     if (!c) return nullptr;
-    HostState &h = host();
+    host_state &h = host();
     const native_held held(h.lock);
     if (allocation_fails(h)) return nullptr;
     size_t size = sizeof(t_object);
@@ -272,7 +272,7 @@ void *object_alloc(t_class *c) {
     x->o_magic = OBJECT_MAGIC;
     x->o_inlet = nullptr;
     x->o_outlet = nullptr;
-    h.instances[x] = Instance{c, *x};
+    h.instances[x] = record_block{c, *x};
     return x;
 }
 
@@ -282,9 +282,9 @@ void *object_alloc(t_class *c) {
 void *outlet_new(void *x, const char *) {
     if (!x) return nullptr;
     auto *owner = static_cast<t_object *>(x);
-    HostState &h = host();
+    host_state &h = host();
     const native_held held(h.lock);
-    Instance &instance = live_instance(h, owner, "outlet_new on something that is not a live instance");
+    record_block &instance = live_instance(h, owner, "outlet_new on something that is not a live instance");
     if (allocation_fails(h)) return nullptr;
     auto *o = static_cast<t_outlet *>(std::malloc(sizeof(t_outlet)));
     if (!o) return nullptr;
@@ -301,7 +301,7 @@ void *outlet_new(void *x, const char *) {
 // Reports the message to the listener; nothing is kept after the return.
 void *outlet_anything(void *o, t_symbol *s, short argc, t_atom *argv) {
     if (!o) return nullptr;
-    const Listener listener = current_listener();
+    const listener_set listener = current_listener();
     if (listener.on_outlet) {
         long count = argc > 0 && argv ? argc : 0;
         listener.on_outlet(listener.context, static_cast<t_outlet *>(o)->owner, s, count, argv);
@@ -350,7 +350,7 @@ void object_post(t_object *x, const char *format, ...) {
 // live blocks (bad releases, leaks) are the stand-in's checks.
 char *sysmem_newptr(long size) {
     if (size < 0) return nullptr;
-    HostState &h = host();
+    host_state &h = host();
     {
         const native_held held(h.lock);
         if (allocation_fails(h)) return nullptr;
@@ -368,7 +368,7 @@ char *sysmem_newptr(long size) {
 // the process, as it would corrupt the real host's heap.
 void sysmem_freeptr(void *block) {
     if (!block) return;
-    HostState &h = host();
+    host_state &h = host();
     {
         const native_held held(h.lock);
         if (!h.sysmem_blocks.erase(block)) host_fault("sysmem_freeptr of a block it did not hand out", block);
@@ -383,9 +383,9 @@ void sysmem_freeptr(void *block) {
 // (either may be null: outlet messages are then dropped, console lines go
 // to standard error).
 void standin_set_listener(standin_outlet_fn on_outlet, standin_console_fn on_console, void *context) {
-    HostState &h = host();
+    host_state &h = host();
     const native_held held(h.lock);
-    h.listener = Listener{on_outlet, on_console, context};
+    h.listener = listener_set{on_outlet, on_console, context};
 }
 
 // Finds the registered class and calls its creation routine with the
@@ -393,7 +393,7 @@ void standin_set_listener(standin_outlet_fn on_outlet, standin_console_fn on_con
 // routine cannot take, or a failed creation.
 t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
     t_symbol *const name = gensym(class_name);
-    HostState &h = host();
+    host_state &h = host();
     t_class *c = nullptr;
     {
         const native_held held(h.lock);
@@ -402,7 +402,7 @@ t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
     }
     if (!c || !c->create) return nullptr;
     void *x = nullptr;
-    if (host_core::create_by_shape(c->create, c->creation, c->name, argc, argv, x) == Answer::BadArguments) {
+    if (host_core::create_by_shape(c->create, c->creation, c->name, argc, argv, x) == call_answer::BAD_ARGUMENTS) {
         console_print(nullptr, 1, "%s: bad arguments for message \"%s\"", c->name->s_name, c->name->s_name);
     }
     return static_cast<t_object *>(x);
@@ -413,10 +413,10 @@ t_object *standin_new(const char *class_name, long argc, t_atom *argv) {
 // header the object wrote into (exit status 3).
 void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
     if (!x || !selector) return;
-    HostState &h = host();
+    host_state &h = host();
     t_class *c;
     bool known;
-    Method m{};
+    method_entry m{};
     {
         const native_held held(h.lock);
         c = live_instance(h, x, "standin_send to something that is not a live instance").cls;
@@ -424,11 +424,11 @@ void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
         known = found != c->methods.end();
         if (known) m = found->second;
     }
-    const Answer answer = known ? host_core::call_by_shape(m.routine, m.shape, x, selector, argc, argv)
-                                : Answer::NotUnderstood;
-    if (answer == Answer::NotUnderstood) {
+    const call_answer answer =
+        known ? host_core::call_by_shape(m.routine, m.shape, x, selector, argc, argv) : call_answer::NOT_UNDERSTOOD;
+    if (answer == call_answer::NOT_UNDERSTOOD) {
         console_print(x, 1, "%s: doesn't understand \"%s\"", class_name_of(c), selector->s_name);
-    } else if (answer == Answer::BadArguments) {
+    } else if (answer == call_answer::BAD_ARGUMENTS) {
         console_print(x, 1, "%s: bad arguments for message \"%s\"", class_name_of(c), selector->s_name);
     }
 }
@@ -439,8 +439,8 @@ void standin_send(t_object *x, t_symbol *selector, long argc, t_atom *argv) {
 // routine and again before the host reads its outlet list.
 void standin_free(t_object *x) {
     if (!x) return;
-    HostState &h = host();
-    Instance instance;
+    host_state &h = host();
+    record_block instance;
     {
         const native_held held(h.lock);
         instance = live_instance(h, x, "standin_free of something that is not a live instance");
@@ -460,7 +460,7 @@ void standin_free(t_object *x) {
 
 // Blocks handed out and not yet released: sysmem blocks, instances, outlets.
 long standin_live_blocks(void) {
-    HostState &h = host();
+    host_state &h = host();
     const native_held held(h.lock);
     return static_cast<long>(h.sysmem_blocks.size()) + static_cast<long>(h.instances.size()) + h.live_outlets;
 }
@@ -468,7 +468,7 @@ long standin_live_blocks(void) {
 // The n-th allocation from now (sysmem_newptr, object_alloc or outlet_new)
 // returns null, once; n <= 0 turns the failure off.
 void standin_fail_allocation(long n) {
-    HostState &h = host();
+    host_state &h = host();
     const native_held held(h.lock);
     h.fail_countdown = n > 0 ? n : 0;
 }

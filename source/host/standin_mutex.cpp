@@ -37,19 +37,19 @@ const void *this_thread() { return &thread_mark; }
 
 // The handles not yet freed, so that a stale or foreign handle stops the
 // process, and the count the tests read.
-struct MutexTable {
+struct mutex_table {
     native_lock lock;
     std::unordered_set<t_systhread_mutex> live;
     long fail_countdown = 0;
 };
 
-MutexTable &table() {
-    static MutexTable *t = new MutexTable;
+mutex_table &table() {
+    static mutex_table *t = new mutex_table;
     return *t;
 }
 
 void check_live(t_systhread_mutex m, const char *what) {
-    MutexTable &t = table();
+    mutex_table &t = table();
     const native_held held(t.lock);
     if (!t.live.count(m)) host_fault(what, m);
 }
@@ -68,7 +68,7 @@ long systhread_mutex_new(t_systhread_mutex *pmutex, long flags) {
     *pmutex = nullptr;
     if (flags != SYSTHREAD_MUTEX_NORMAL && flags != SYSTHREAD_MUTEX_ERRORCHECK && flags != SYSTHREAD_MUTEX_RECURSIVE)
         return MUTEX_ERROR;
-    MutexTable &t = table();
+    mutex_table &t = table();
     const native_held held(t.lock);
     if (t.fail_countdown > 0 && --t.fail_countdown == 0) return MUTEX_ERROR;
     t_systhread_mutex m = new (std::nothrow) t_systhread_mutex_record;
@@ -120,7 +120,7 @@ long systhread_mutex_unlock(t_systhread_mutex m) {
 
 long systhread_mutex_free(t_systhread_mutex m) {
     if (!m) return MUTEX_ERROR;
-    MutexTable &t = table();
+    mutex_table &t = table();
     {
         const native_held held(t.lock);
         if (!t.live.erase(m)) host_fault("systhread_mutex_free of a mutex it did not hand out", m);
@@ -131,13 +131,13 @@ long systhread_mutex_free(t_systhread_mutex m) {
 }
 
 long standin_live_mutexes(void) {
-    MutexTable &t = table();
+    mutex_table &t = table();
     const native_held held(t.lock);
     return static_cast<long>(t.live.size());
 }
 
 void standin_fail_mutex(long n) {
-    MutexTable &t = table();
+    mutex_table &t = table();
     const native_held held(t.lock);
     t.fail_countdown = n > 0 ? n : 0;
 }

@@ -36,20 +36,20 @@ constexpr double FAST_ACOS_ERROR = 0x1p-46;
 // g(z) by Estrin's scheme: the same few-ulp rounding as Horner's, with a
 // quarter of its chain of dependent operations. For a double, or lane by
 // lane for two (the same operations in the same order: the same bits).
-template <typename real>
-inline real asin_g(real z) {
+template <typename Real>
+inline Real asin_g(Real z) {
     const double *c = ASIN_G; // c[10 - k] belongs to z^k
-    const real z2 = z * z;
-    const real z4 = z2 * z2;
-    const real z8 = z4 * z4;
-    const real q0 = c[10] + c[9] * z;
-    const real q1 = c[8] + c[7] * z;
-    const real q2 = c[6] + c[5] * z;
-    const real q3 = c[4] + c[3] * z;
-    const real q4 = c[2] + c[1] * z;
-    const real r0 = q0 + q1 * z2;
-    const real r1 = q2 + q3 * z2;
-    const real r2 = q4 + c[0] * z2;
+    const Real z2 = z * z;
+    const Real z4 = z2 * z2;
+    const Real z8 = z4 * z4;
+    const Real q0 = c[10] + c[9] * z;
+    const Real q1 = c[8] + c[7] * z;
+    const Real q2 = c[6] + c[5] * z;
+    const Real q3 = c[4] + c[3] * z;
+    const Real q4 = c[2] + c[1] * z;
+    const Real r0 = q0 + q1 * z2;
+    const Real r1 = q2 + q3 * z2;
+    const Real r2 = q4 + c[0] * z2;
     return (r0 + r1 * z4) + r2 * z8;
 }
 

@@ -1,8 +1,8 @@
-// The analysis reads a message through an AtomSource; this is the one for
+// The analysis reads a message through an atom_source; this is the one for
 // the host's atoms, shared by rig_check, hostrun and the tests. It lives
 // beside the analysis, not in it, which includes no host header.
-#ifndef RIG_CHECK_HOST_ATOMS_H
-#define RIG_CHECK_HOST_ATOMS_H
+#ifndef RIG_TOOLS_HOST_ATOMS_H
+#define RIG_TOOLS_HOST_ATOMS_H
 
 #include "analysis/matrices_reader.h"
 #include "max_api.h"
@@ -11,7 +11,7 @@ namespace matrices_analysis {
 
 // Atom `index` of the t_atom array `atoms`: integers and floats by value,
 // anything else (a symbol) as ATOM_OTHER.
-inline AtomValue read_host_atom(const void *atoms, long index) {
+inline atom_value read_host_atom(const void *atoms, long index) {
     const t_atom &a = static_cast<const t_atom *>(atoms)[index];
     if (a.a_type == A_LONG) return {ATOM_INTEGER, static_cast<double>(a.a_w.w_long)};
     if (a.a_type == A_FLOAT) return {ATOM_FLOAT, a.a_w.w_float};
@@ -19,7 +19,7 @@ inline AtomValue read_host_atom(const void *atoms, long index) {
 }
 
 // The message of `count` host atoms at `atoms` as the analysis reads it.
-inline AtomSource host_atom_source(const t_atom *atoms, long count) { return {atoms, count, read_host_atom}; }
+inline atom_source host_atom_source(const t_atom *atoms, long count) { return {atoms, count, read_host_atom}; }
 
 } // namespace matrices_analysis
 

@@ -147,7 +147,7 @@ void send_answer(t_rig_check *x, const t_check_answer &a) {
     send_later_figures(x, a);
 }
 
-void make_answer(t_check_answer &a, const ma::View &view, const ma::Figures &f) {
+void make_answer(t_check_answer &a, const ma::regions_view &view, const ma::report_figures &f) {
     a.regions = view.region_count;
     a.unused_count = f.unused_count;
     for (int i = 0; i < f.unused_count; ++i) a.unused[i] = f.unused[i];
@@ -162,7 +162,7 @@ void make_answer(t_check_answer &a, const ma::View &view, const ma::Figures &f) 
     if (f.has_energy) {
         a.energy_units = ma::rounded_units(f.energy, 4);
         ma::direction_tenths(f.energy_at, a.energy_azimuth, a.energy_elevation);
-        const ma::Region &r = view.regions[f.weakest];
+        const ma::panning_region &r = view.regions[f.weakest];
         a.weakest_size = r.size;
         for (int k = 0; k < r.size; ++k) a.weakest[k] = r.numbers[k];
     }
@@ -229,18 +229,18 @@ void rig_check_free(t_rig_check *x) { instance_lock_free(x->lock); }
 // the answer and sends it. The regions and the analysis' tables live only
 // for this call.
 void rig_check_matrices(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
-    const ma::AtomSource source = ma::host_atom_source(argv, argc);
-    ma::Header header;
-    ma::Refusal why;
+    const ma::atom_source source = ma::host_atom_source(argv, argc);
+    ma::message_header header;
+    ma::refusal why;
     char text[REFUSAL_TEXT_CAPACITY];
     if (!ma::read_header(source, header, why)) {
         object_error(&x->header, "rig_check: %s", ma::describe(why, text, REFUSAL_TEXT_CAPACITY));
         return;
     }
-    ma::Region *regions = nullptr;
+    ma::panning_region *regions = nullptr;
     if (header.regions > 0) {
-        regions = reinterpret_cast<ma::Region *>(
-            sysmem_newptr(static_cast<long>(sizeof(ma::Region)) * header.regions));
+        regions = reinterpret_cast<ma::panning_region *>(
+            sysmem_newptr(static_cast<long>(sizeof(ma::panning_region)) * header.regions));
         if (!regions) {
             object_error(&x->header, "rig_check: Out of memory!");
             return;
@@ -253,19 +253,19 @@ void rig_check_matrices(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
     }
     // The analysis' working tables, too large for a host thread's stack;
     // a message without regions needs none.
-    ma::Workspace *work = nullptr;
+    ma::figure_workspace *work = nullptr;
     if (header.regions > 0) {
-        work = reinterpret_cast<ma::Workspace *>(sysmem_newptr(static_cast<long>(sizeof(ma::Workspace))));
+        work = reinterpret_cast<ma::figure_workspace *>(sysmem_newptr(static_cast<long>(sizeof(ma::figure_workspace))));
         if (!work) {
             object_error(&x->header, "rig_check: Out of memory!");
             sysmem_freeptr(regions);
             return;
         }
     }
-    const ma::View view{header.dimension, header.loudspeakers, regions, header.regions};
+    const ma::regions_view view{header.dimension, header.loudspeakers, regions, header.regions};
     bool marks[ma::LOUDSPEAKER_CAPACITY + 1] = {};
     const bool *const imaginary = marks_for(x, header.loudspeakers, marks);
-    ma::Figures figures;
+    ma::report_figures figures;
     ma::analyse(view, figures, work, imaginary);
     t_check_answer answer{};
     make_answer(answer, view, figures);

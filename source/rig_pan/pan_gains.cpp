@@ -21,12 +21,12 @@ constexpr int ring_start(int j) { return SPREAD_RING_STEP * (j - 1) * j / 2; }
 
 // Where d lies within AT_LOUDSPEAKER_RADIANS of a loudspeaker of r: its
 // row, else -1.
-int loudspeaker_at(const ma::Region &r, const ma::Direction &d) {
+int loudspeaker_at(const ma::panning_region &r, const ma::space_direction &d) {
     // The chord c of two unit vectors and their cosine: 1 - cos = c^2 / 2.
     constexpr double COSINE_FLOOR = 1.0 - 0.5 * AT_LOUDSPEAKER_RADIANS * AT_LOUDSPEAKER_RADIANS;
     const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
     for (int k = 0; k < r.size; ++k) {
-        const ma::Direction &v = r.direction[k];
+        const ma::space_direction &v = r.direction[k];
         const double dv = d.x * v.x + d.y * v.y + d.z * v.z;
         const double vv = v.x * v.x + v.y * v.y + v.z * v.z;
         if (dv > 0.0 && dv >= COSINE_FLOOR * sqrt(dd * vv)) return k;
@@ -37,14 +37,14 @@ int loudspeaker_at(const ma::Region &r, const ma::Direction &d) {
 // Adds the powers of a point source at d (summing to 1, or nothing when no
 // region gives it a gain) to `power`; returns the region that holds d (the
 // next search's start), -1 in a hole.
-long add_point(const PanLayout &layout, const ma::Direction &d, long hint, double *power) {
-    const ma::RegionChoice c = choose_region(layout, d, hint);
+long add_point(const PanLayout &layout, const ma::space_direction &d, long hint, double *power) {
+    const ma::region_choice c = choose_region(layout, d, hint);
     const long held = c.smallest_gain < 0.0 ? -1 : c.region;
     double g[3] = {c.gains[0], c.gains[1], c.gains[2]};
-    ma::Direction at = d;
+    ma::space_direction at = d;
     const long region = held < 0 && c.region >= 0 ? nearest_edge(layout, d, at) : c.region;
     if (region < 0) return held;
-    const ma::Region &r = layout.regions[region];
+    const ma::panning_region &r = layout.regions[region];
     if (held < 0) ma::region_gains(r, at, g);
     const int alone = loudspeaker_at(r, at);
     double largest = 0.0;
@@ -63,8 +63,8 @@ long add_point(const PanLayout &layout, const ma::Direction &d, long hint, doubl
     return held;
 }
 
-ma::Direction vector_of(float cos_a, float sin_a, float cos_e, float sin_e) {
-    return ma::Direction{static_cast<double>(cos_a * cos_e), static_cast<double>(sin_a * cos_e),
+ma::space_direction vector_of(float cos_a, float sin_a, float cos_e, float sin_e) {
+    return ma::space_direction{static_cast<double>(cos_a * cos_e), static_cast<double>(sin_a * cos_e),
                          static_cast<double>(sin_e)};
 }
 
@@ -72,10 +72,10 @@ ma::Direction vector_of(float cos_a, float sin_a, float cos_e, float sin_e) {
 long add_spread_3d(const PanLayout &layout, const PanSource &source, float spread, long hint, double *power) {
     const float a = source.azimuth * DEGREES_TO_RADIANS, e = source.elevation * DEGREES_TO_RADIANS;
     const float ca = rounded_cosf(a), sa = rounded_sinf(a), ce = rounded_cosf(e), se = rounded_sinf(e);
-    const ma::Direction d = vector_of(ca, sa, ce, se);
+    const ma::space_direction d = vector_of(ca, sa, ce, se);
     // Towards greater azimuth and towards greater elevation.
-    const ma::Direction east{-static_cast<double>(sa), static_cast<double>(ca), 0.0};
-    const ma::Direction north{-static_cast<double>(ca * se), -static_cast<double>(sa * se), static_cast<double>(ce)};
+    const ma::space_direction east{-static_cast<double>(sa), static_cast<double>(ca), 0.0};
+    const ma::space_direction north{-static_cast<double>(ca * se), -static_cast<double>(sa * se), static_cast<double>(ce)};
     const long own = add_point(layout, d, hint, power);
     long previous = hint == PLAIN_SEARCH ? hint : own;
     for (int j = 1; j <= SPREAD_RINGS; ++j) {
@@ -84,7 +84,7 @@ long add_spread_3d(const PanLayout &layout, const PanSource &source, float sprea
         for (int m = 0; m < SPREAD_RING_STEP * j; ++m) {
             const double cp = ring_cos[ring_start(j) + m], sp = ring_sin[ring_start(j) + m];
             const double ex = cp * east.x + sp * north.x, ey = cp * east.y + sp * north.y, ez = sp * north.z;
-            const ma::Direction p{cr * d.x + sr * ex, cr * d.y + sr * ey, cr * d.z + sr * ez};
+            const ma::space_direction p{cr * d.x + sr * ex, cr * d.y + sr * ey, cr * d.z + sr * ez};
             const long region = add_point(layout, p, previous, power);
             previous = previous == PLAIN_SEARCH ? PLAIN_SEARCH : region;
         }
@@ -136,7 +136,7 @@ void pan_prepare() {
     }
 }
 
-ma::Direction source_vector(int dimension, const PanSource &source) {
+ma::space_direction source_vector(int dimension, const PanSource &source) {
     const float a = source.azimuth * DEGREES_TO_RADIANS;
     const float e = dimension == 2 ? 0.0f : source.elevation * DEGREES_TO_RADIANS;
     return vector_of(rounded_cosf(a), rounded_sinf(a), rounded_cosf(e), rounded_sinf(e));

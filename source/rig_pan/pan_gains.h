@@ -20,7 +20,7 @@
 
 #include "pan_layout.h"
 
-// Loudspeakers less than this apart (the chord of their unit vectors) are
+// loudspeaker_table less than this apart (the chord of their unit vectors) are
 // one direction: it covers a loudspeaker's direction as rig_layout rounds
 // it back from its azimuth on a ring.
 constexpr double AT_LOUDSPEAKER_RADIANS = 1e-5;
@@ -60,7 +60,7 @@ void pan_prepare();
 
 // The unit vector of a direction, exactly as rig_layout makes a
 // loudspeaker's (a 2-D layout leaves the elevation out).
-ma::Direction source_vector(int dimension, const PanSource &source);
+ma::space_direction source_vector(int dimension, const PanSource &source);
 
 // The recipients of `imaginary` in `layout`.
 void share_imaginary(const PanLayout &layout, SpeakerSet imaginary, SpeakerSet recipients[SPEAKER_CAPACITY]);

@@ -41,7 +41,7 @@ bool normalise(double *v) {
 
 // The edges of region r's cone: the columns of its inverse's inverse.
 // False when the region is too close to degenerate.
-bool cone_edges(const ma::Region &r, double edges[3][3]) {
+bool cone_edges(const ma::panning_region &r, double edges[3][3]) {
     const double *m0 = r.inverse[0], *m1 = r.inverse[1], *m2 = r.inverse[2];
     double det, size;
     if (r.size == 3) {
@@ -65,7 +65,7 @@ bool cone_edges(const ma::Region &r, double edges[3][3]) {
     return true;
 }
 
-Cap cap_of(const ma::Region &r) {
+Cap cap_of(const ma::panning_region &r) {
     Cap cap{false, {0.0, 0.0, 0.0}, 0.0, 0.0};
     double edges[3][3];
     if (!cone_edges(r, edges)) return cap;
@@ -99,7 +99,7 @@ bool rivals(const Cap &a, const Cap &b) {
 void note_neighbours(PanLayout &layout) {
     for (int i = 0; i < SPEAKER_CAPACITY; ++i) layout.neighbours[i] = 0;
     for (long i = 0; i < layout.region_count; ++i) {
-        const ma::Region &r = layout.regions[i];
+        const ma::panning_region &r = layout.regions[i];
         for (int a = 0; a < r.size; ++a)
             for (int b = 0; b < r.size; ++b)
                 if (r.numbers[a] != r.numbers[b])
@@ -135,13 +135,13 @@ bool find_rivals(PanLayout &layout) {
     return true;
 }
 
-ma::Direction cross_of(const ma::Direction &a, const ma::Direction &b) {
+ma::space_direction cross_of(const ma::space_direction &a, const ma::space_direction &b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double dot_of(const ma::Direction &a, const ma::Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot_of(const ma::space_direction &a, const ma::space_direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-ma::Direction unit_of(const ma::Direction &v) {
+ma::space_direction unit_of(const ma::space_direction &v) {
     const double length = sqrt(dot_of(v, v));
     return {v.x / length, v.y / length, v.z / length};
 }
@@ -155,7 +155,7 @@ bool find_edges(PanLayout &layout) {
     // Which pairs have an edge already: bit n - 1 of seen[m - 1].
     unsigned long long seen[SPEAKER_CAPACITY] = {};
     for (long i = 0; i < layout.region_count; ++i) {
-        const ma::Region &r = layout.regions[i];
+        const ma::panning_region &r = layout.regions[i];
         for (int k = 0; k < (r.size == 2 ? 1 : 3); ++k) {
             const int l = (k + 1) % r.size;
             const int m = r.numbers[k] - 1, n = r.numbers[l] - 1;
@@ -177,7 +177,7 @@ bool find_edges(PanLayout &layout) {
 
 } // namespace
 
-long nearest_edge(const PanLayout &layout, const ma::Direction &d, ma::Direction &at) {
+long nearest_edge(const PanLayout &layout, const ma::space_direction &d, ma::space_direction &at) {
     // Measured by the cosine to d times |d|: |q| for the projection q of d
     // onto an arc's plane when it falls on the arc, else a . d or b . d.
     long best = -1;
@@ -207,21 +207,21 @@ long nearest_edge(const PanLayout &layout, const ma::Direction &d, ma::Direction
     const PanEdge &e = layout.edges[best];
     if (on_arc) {
         const double t = dot_of(d, e.n) / e.nn;
-        at = ma::Direction{d.x - t * e.n.x, d.y - t * e.n.y, d.z - t * e.n.z};
+        at = ma::space_direction{d.x - t * e.n.x, d.y - t * e.n.y, d.z - t * e.n.z};
     } else {
         at = dot_of(e.a, d) >= dot_of(e.b, d) ? e.a : e.b;
     }
     return e.region;
 }
 
-PanLayout *read_pan_layout(const ma::AtomSource &source, LayoutReading &result, ma::Refusal &why) {
-    ma::Header header;
+PanLayout *read_pan_layout(const ma::atom_source &source, LayoutReading &result, ma::refusal &why) {
+    ma::message_header header;
     result = LAYOUT_REFUSED;
     if (!ma::read_header(source, header, why)) return nullptr;
     result = LAYOUT_NO_MEMORY;
     // One block: the record, the regions, the rivals' starts.
     const long regions_at = static_cast<long>(sizeof(PanLayout));
-    const long begins_at = regions_at + static_cast<long>(sizeof(ma::Region)) * header.regions;
+    const long begins_at = regions_at + static_cast<long>(sizeof(ma::panning_region)) * header.regions;
     const long bytes = begins_at + static_cast<long>(sizeof(long)) * (header.regions + 1);
     char *const block = sysmem_newptr(bytes);
     if (!block) return nullptr;
@@ -229,7 +229,7 @@ PanLayout *read_pan_layout(const ma::AtomSource &source, LayoutReading &result, 
     layout->dimension = header.dimension;
     layout->loudspeakers = header.loudspeakers;
     layout->region_count = header.regions;
-    layout->regions = reinterpret_cast<ma::Region *>(block + regions_at);
+    layout->regions = reinterpret_cast<ma::panning_region *>(block + regions_at);
     layout->rival_begin = reinterpret_cast<long *>(block + begins_at);
     layout->rivals = nullptr;
     layout->edges = nullptr;
@@ -256,13 +256,13 @@ void free_pan_layout(PanLayout *layout) {
     sysmem_freeptr(layout);
 }
 
-ma::View view_of(const PanLayout &layout) {
-    return ma::View{layout.dimension, layout.loudspeakers, layout.regions, layout.region_count};
+ma::regions_view view_of(const PanLayout &layout) {
+    return ma::regions_view{layout.dimension, layout.loudspeakers, layout.regions, layout.region_count};
 }
 
-ma::RegionChoice choose_region(const PanLayout &layout, const ma::Direction &d, long hint) {
+ma::region_choice choose_region(const PanLayout &layout, const ma::space_direction &d, long hint) {
     if (hint >= 0 && hint < layout.region_count && layout.rival_begin[hint] < layout.rival_begin[hint + 1]) {
-        ma::RegionChoice best{hint, {0.0, 0.0, 0.0}, 0.0};
+        ma::region_choice best{hint, {0.0, 0.0, 0.0}, 0.0};
         best.smallest_gain = ma::region_gains(layout.regions[hint], d, best.gains);
         if (best.smallest_gain >= 0.0) {
             // Every other region has a gain below 0 at d: the first of

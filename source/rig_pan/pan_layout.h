@@ -25,9 +25,9 @@ constexpr double SMALLEST_CAP_COSINE = 1e-3;
 // One edge of the regions (an arc between two of a region's loudspeakers),
 // for the search of the covered direction nearest to one in a hole.
 struct PanEdge {
-    ma::Direction a, b;  // its ends, unit vectors
-    ma::Direction n;     // a x b
-    ma::Direction na, nb; // n x a and b x n: d is beside the arc when d . na >= 0 and d . nb >= 0
+    ma::space_direction a, b;  // its ends, unit vectors
+    ma::space_direction n;     // a x b
+    ma::space_direction na, nb; // n x a and b x n: d is beside the arc when d . na >= 0 and d . nb >= 0
     double nn;           // n . n
     long region;         // the first region with this edge
 };
@@ -36,7 +36,7 @@ struct PanLayout {
     int dimension;
     int loudspeakers;
     long region_count;
-    ma::Region *regions;
+    ma::panning_region *regions;
     // Rivals of region i, ascending, itself among them:
     // rivals[rival_begin[i]] to rivals[rival_begin[i + 1] - 1]; none when
     // the region has no fast search.
@@ -55,7 +55,7 @@ enum LayoutReading { LAYOUT_READ, LAYOUT_REFUSED, LAYOUT_NO_MEMORY };
 
 // Reads and checks a message as rig_check does; on success a new layout
 // with one reference, else null and why (LAYOUT_REFUSED fills `why`).
-PanLayout *read_pan_layout(const ma::AtomSource &source, LayoutReading &result, ma::Refusal &why);
+PanLayout *read_pan_layout(const ma::atom_source &source, LayoutReading &result, ma::refusal &why);
 
 // Frees a layout and its tables (null is ignored).
 void free_pan_layout(PanLayout *layout);
@@ -63,13 +63,13 @@ void free_pan_layout(PanLayout *layout);
 // The region find_region takes for d, searched first among the rivals of
 // region `hint` when d lies in it (all its gains at least 0): the same
 // region, gains and smallest gain as find_region in every case.
-ma::RegionChoice choose_region(const PanLayout &layout, const ma::Direction &d, long hint);
+ma::region_choice choose_region(const PanLayout &layout, const ma::space_direction &d, long hint);
 
 // In a hole: the direction of the edges nearest to d (`at`, not of unit
 // length) and the region of that edge; the first such edge, -1 without
 // edges.
-long nearest_edge(const PanLayout &layout, const ma::Direction &d, ma::Direction &at);
+long nearest_edge(const PanLayout &layout, const ma::space_direction &d, ma::space_direction &at);
 
-ma::View view_of(const PanLayout &layout);
+ma::regions_view view_of(const PanLayout &layout);
 
 #endif

@@ -318,7 +318,7 @@ void rig_pan_free(t_rig_pan *x) {
 
 void rig_pan_matrices(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
     LayoutReading result;
-    ma::Refusal why;
+    ma::refusal why;
     PanLayout *const layout = read_pan_layout(ma::host_atom_source(argv, argc), result, why);
     if (!layout) {
         char text[REFUSAL_TEXT_CAPACITY];

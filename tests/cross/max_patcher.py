@@ -1,6 +1,11 @@
 """Reading a Max patcher for the checks: its boxes by id and its patch lines,
 with what does not hold together; and its layout as Max would draw it."""
 import json
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "package", "help"))
+from patch_layout import MaxPatch, port_x, wire_crossings  # noqa: E402
 
 
 def read_patcher(path):
@@ -58,11 +63,31 @@ def wrapped_lines(text, font, room):
     return count
 
 
+def wire_problems(patcher):
+    """Texts for each patch line that runs through a box's rectangle (its own
+    two boxes but at the edges it leaves and reaches), drawn straight from
+    its outlet to its inlet, the ports spread along the boxes' edges."""
+    boxes = {entry["box"]["id"]: entry["box"] for entry in patcher["boxes"]}
+
+    def port(ident, index, outlet):
+        x, y, width, height = boxes[ident]["patching_rect"]
+        count = boxes[ident]["numoutlets" if outlet else "numinlets"]
+        return (port_x(x, width, index, count, MaxPatch.PORT_WIDTH, MaxPatch.PORT_MIDDLE), y + height if outlet else y)
+    rects = {i: (f"{b['maxclass']} {b.get('text', '')[:30]}",
+                 (b["patching_rect"][0], b["patching_rect"][1], b["patching_rect"][0] + b["patching_rect"][2],
+                  b["patching_rect"][1] + b["patching_rect"][3])) for i, b in boxes.items()}
+    lines = [(line["patchline"]["source"], line["patchline"]["destination"]) for line in patcher["lines"]]
+    return wire_crossings(rects, [(a, port(a, outlet, True), b, port(b, inlet, False))
+                                  for (a, outlet), (b, inlet) in lines if a in boxes and b in boxes])
+
+
 def layout_problems(path):
     """Texts for each box too short for its text wrapped at its width in an
-    Arial-metric font, and for each two boxes whose rectangles overlap."""
+    Arial-metric font, for each two boxes whose rectangles overlap and for
+    each patch line through a box."""
     with open(path) as f:
-        boxes = [entry["box"] for entry in json.load(f)["patcher"]["boxes"]]
+        patcher = json.load(f)["patcher"]
+    boxes = [entry["box"] for entry in patcher["boxes"]]
     fonts, found = {}, []
     for box in boxes:
         if box["maxclass"] not in TEXT_CLASSES or not box.get("text"):
@@ -82,4 +107,4 @@ def layout_problems(path):
             if ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah:
                 found.append(f"{a['maxclass']} {a.get('text', '')[:30]!r} {a['patching_rect']} overlaps "
                              f"{b['maxclass']} {b.get('text', '')[:30]!r} {b['patching_rect']}")
-    return found
+    return found + wire_problems(patcher)

@@ -22,7 +22,7 @@ namespace {
 
 // Runs one program of a target; on a broken promise the failure shows it
 // as messages.
-void expect_kept(const fuzz::FuzzTarget &target, const std::vector<uint8_t> &program, const std::string &name) {
+void expect_kept(const fuzz::fuzz_target &target, const std::vector<uint8_t> &program, const std::string &name) {
     std::string transcript;
     const std::string fault = target.run(program.data(), program.size(), &transcript);
     EXPECT_EQ(fault, "") << target.name << ": " << name << "\n" << transcript;
@@ -40,7 +40,7 @@ bool folder_exists(const std::string &path) {
 
 class EveryTarget : public testing::TestWithParam<size_t> {
 protected:
-    const fuzz::FuzzTarget &target() const { return fuzz::FUZZ_TARGETS[GetParam()]; }
+    const fuzz::fuzz_target &target() const { return fuzz::FUZZ_TARGETS[GetParam()]; }
 };
 
 // A target's folder of kept programs may not be there yet; once it is, it
@@ -84,7 +84,7 @@ TEST(FuzzRegression, ScriptsKeepEveryPromise) {
 
 // `count` programs of seeded random bytes of a target, 64 to 255 bytes.
 void expect_random_programs_kept(const char *name, uint64_t state, int count) {
-    const fuzz::FuzzTarget &target = *fuzz::find_target(name);
+    const fuzz::fuzz_target &target = *fuzz::find_target(name);
     for (int i = 0; i < count; ++i) {
         std::vector<uint8_t> program(64 + i % 192);
         for (uint8_t &b : program) {

@@ -40,14 +40,14 @@ TEST(Words, SplitAtSpacesAndTabs) {
     EXPECT_EQ(atoms[2].a_type, A_FLOAT);
 }
 
-struct AtomCase {
+struct atom_case {
     const char *word;
     short type;
     const char *printed;
 };
 
 TEST(Atoms, ReadAndPrintRoundTrip) {
-    const std::vector<AtomCase> cases = {
+    const std::vector<atom_case> cases = {
         {"0", A_LONG, "0"},
         {"-0", A_LONG, "0"},
         {"+7", A_LONG, "7"},
@@ -88,7 +88,7 @@ TEST(Atoms, ReadAndPrintRoundTrip) {
         {"#", A_SYM, "#"},
         {"", A_SYM, ""},
     };
-    for (const AtomCase &c : cases) {
+    for (const atom_case &c : cases) {
         SCOPED_TRACE(c.word);
         const t_atom a = atom_io::read_atom(c.word);
         EXPECT_EQ(a.a_type, c.type);

@@ -11,18 +11,18 @@
 
 namespace {
 
-using Result = HostrunResult;
+using run_result = hostrun_result;
 
 class Hostrun : public HostrunProcess {
 protected:
     // Same with the probe plug-in's folder.
-    Result probe(const std::string &args, const std::string &input = "") {
+    run_result probe(const std::string &args, const std::string &input = "") {
         return run("--path '" PROBE_DIR "' " + args, input);
     }
 };
 
 // A failure: status 2, nothing on standard output, one line on standard error.
-void expect_refused(const Result &r, const std::string &reason_part) {
+void expect_refused(const run_result &r, const std::string &reason_part) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(reason_part), std::string::npos) << r.err;
@@ -32,14 +32,14 @@ void expect_refused(const Result &r, const std::string &reason_part) {
 TEST_F(Hostrun, SendsMessagesInCommandLineOrderAndFreesTheInstance) {
     std::string messages = file("m.txt", "echo two\n\n# a comment\n \t \n#\necho three\r\n  echo\tfour  ");
     std::string more = file("n.txt", "echo six");
-    Result r = probe("-e 'echo one' -f '" + messages + "' -e 'echo five\r' -f '" + more + "' probe");
+    run_result r = probe("-e 'echo one' -f '" + messages + "' -e 'echo five\r' -f '" + more + "' probe");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "created\necho one\necho two\necho three\necho four\necho five\necho six\npost: freed\n");
     EXPECT_EQ(r.err, "");
 }
 
 TEST_F(Hostrun, FirstWordDecidesTheSelector) {
-    Result r = probe("-e 5 -e -2.5 -e '1 2' -e '1 x' -e 'bang 3' -e '1e999' -e inf -e '#5 bang' probe");
+    run_result r = probe("-e 5 -e -2.5 -e '1 2' -e '1 x' -e 'bang 3' -e '1e999' -e inf -e '#5 bang' probe");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "created\nint 5\nfloat -2.5\nlist 1 2\nlist 1 x\nbang\nfloat inf\n"
@@ -47,7 +47,7 @@ TEST_F(Hostrun, FirstWordDecidesTheSelector) {
 }
 
 TEST_F(Hostrun, CreationArgumentsAreAtomsAfterTheClass) {
-    Result r = probe("probe -30 'a 2.50' -.5 '-1e3 -x' +3");
+    run_result r = probe("probe -30 'a 2.50' -.5 '-1e3 -x' +3");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "created -30 a 2.5 -0.5 -1000. -x 3\npost: freed\n");
     // After --, whatever follows the class is an argument.
@@ -61,7 +61,7 @@ TEST_F(Hostrun, CreationArgumentsAreAtomsAfterTheClass) {
 TEST_F(Hostrun, RefusesOptionsAfterTheClass) {
     for (const char *option : {"-e", "--path", "--report", "-h", "--", "-", "-inf", "-x3"}) {
         SCOPED_TRACE(option);
-        const Result r = probe(std::string("-e bang probe 1 '") + option + "' bang");
+        const run_result r = probe(std::string("-e bang probe 1 '") + option + "' bang");
         expect_refused(r, std::string("hostrun: option ") + option + " after the class name probe: options go before CLASS");
     }
     // The real objects, as a user writes it.
@@ -69,13 +69,13 @@ TEST_F(Hostrun, RefusesOptionsAfterTheClass) {
 }
 
 TEST_F(Hostrun, ReadsStandardInputWithoutMessageOptions) {
-    Result r = probe("probe", "bang\r\n# no\n\n7\n1.5 2");
+    run_result r = probe("probe", "bang\r\n# no\n\n7\n1.5 2");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "created\nbang\nint 7\nlist 1.5 2\npost: freed\n");
 }
 
 TEST_F(Hostrun, PrintsConsoleLinesAndRefusalsOfTheHost) {
-    Result r = probe("-e 'say a b' -e assist -e 'int x' -e nothing probe");
+    run_result r = probe("-e 'say a b' -e assist -e 'int x' -e nothing probe");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "created\nerror: probe: 2 words\npost: note\n"
@@ -86,7 +86,7 @@ TEST_F(Hostrun, PrintsConsoleLinesAndRefusalsOfTheHost) {
 
 TEST_F(Hostrun, HelpGoesToStandardOutput) {
     for (const char *option : {"-h", "--help"}) {
-        Result r = run(option);
+        run_result r = run(option);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind("usage: hostrun", 0), 0u) << r.out;
         EXPECT_EQ(r.err, "");
@@ -96,7 +96,7 @@ TEST_F(Hostrun, HelpGoesToStandardOutput) {
 // The help names every field of a real report line, each on a line of its
 // own, and fits a terminal of 80 columns.
 TEST_F(Hostrun, HelpListsEveryFieldOfTheReport) {
-    const Result report = run("--report -e 'ls-directions 2 0 90 -90' -e bang rig_layout");
+    const run_result report = run("--report -e 'ls-directions 2 0 90 -90' -e bang rig_layout");
     ASSERT_EQ(report.status, 0) << report.err;
     const std::string line = report.out.substr(report.out.rfind("report: "));
     const std::string help = run("--help").out;
@@ -136,7 +136,7 @@ TEST_F(Hostrun, RefusesWhatCannotBeLoadedOrCreated) {
 // A plug-in that writes into the host's object header is stopped at the
 // first delivery: status 3, one line naming it, nothing delivered after.
 TEST_F(Hostrun, StopsAnObjectThatWritesIntoItsHeader) {
-    Result r = probe("-e bang -e bang short_header");
+    run_result r = probe("-e bang -e bang short_header");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "stand-in host: short_header wrote into its object header, word 4 of 4 (outlet list); stopped\n");
@@ -176,9 +176,9 @@ TEST_F(Hostrun, MessageTextOfAnyBytes) {
             accepted += c.text + (c.text.back() == '\n' ? "" : "\n");
             accepted_out += c.out;
         }
-    const Result from_file = probe("-f '" + file("m.txt", accepted) + "' probe");
-    const Result from_input = probe("probe", accepted);
-    for (const Result *r : {&from_file, &from_input}) {
+    const run_result from_file = probe("-f '" + file("m.txt", accepted) + "' probe");
+    const run_result from_input = probe("probe", accepted);
+    for (const run_result *r : {&from_file, &from_input}) {
         EXPECT_EQ(r->status, 0) << r->err;
         EXPECT_EQ(r->out, "created\n" + accepted_out + "post: freed\n");
         EXPECT_EQ(r->err, "");
@@ -187,8 +187,8 @@ TEST_F(Hostrun, MessageTextOfAnyBytes) {
         if (c.refusal.empty()) continue;
         SCOPED_TRACE(c.name);
         const std::string script = file("m.txt", c.text);
-        const Result refused_file = probe("-f '" + script + "' probe");
-        const Result refused_input = probe("probe", c.text);
+        const run_result refused_file = probe("-f '" + script + "' probe");
+        const run_result refused_input = probe("probe", c.text);
         // A script is refused before anything is created; standard input
         // at the bad line, after the lines before it.
         expect_refused(refused_file, script + ": " + c.refusal);
@@ -218,13 +218,13 @@ TEST_F(Hostrun, ScriptsAreRegularFiles) {
 }
 
 TEST_F(Hostrun, FindsPluginsBesideItself) {
-    Result r = run("-e 'list 0 0 0 1 1 1 2 2 2 3 3 3' -e 0.5 -e 1 -e assist pathpointQX");
+    run_result r = run("-e 'list 0 0 0 1 1 1 2 2 2 3 3 3' -e 0.5 -e 1 -e assist pathpointQX");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "list 1.5 1.5 1.5\nlist 3. 3. 3.\nerror: pathpointQX: doesn't understand \"assist\"\n");
 }
 
 TEST_F(Hostrun, RunsTheLayoutObject) {
-    Result r = run("-e bang rig_layout 2 30 -30 110 -110");
+    run_result r = run("-e bang rig_layout 2 30 -30 110 -110");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("loudspeaker-matrices 2 4 ", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;

@@ -95,7 +95,7 @@ void register_tester() {
 // ---------------------------------------------------------------------------
 // A listener that writes every event as hostrun would print it.
 
-struct Events {
+struct event_log {
     std::vector<std::string> lines;
     std::vector<t_object *> senders;
 };
@@ -105,7 +105,7 @@ std::string atom_text(const t_atom &a) {
 }
 
 void record_outlet(void *context, t_object *sender, t_symbol *s, long argc, const t_atom *argv) {
-    auto *events = static_cast<Events *>(context);
+    auto *events = static_cast<event_log *>(context);
     std::string line = s ? s->s_name : "(null)";
     for (long i = 0; i < argc; ++i) line += " " + atom_text(argv[i]);
     events->lines.push_back(line);
@@ -113,7 +113,7 @@ void record_outlet(void *context, t_object *sender, t_symbol *s, long argc, cons
 }
 
 void record_console(void *context, t_object *sender, int is_error, const char *text) {
-    auto *events = static_cast<Events *>(context);
+    auto *events = static_cast<event_log *>(context);
     events->lines.push_back(std::string(is_error ? "error: " : "post: ") + text);
     events->senders.push_back(sender);
 }
@@ -149,14 +149,14 @@ protected:
         standin_send(x, gensym(selector), static_cast<long>(args.size()), args.data());
     }
 
-    Events events;
+    event_log events;
     long baseline = 0;
 };
 
 // ---------------------------------------------------------------------------
 // Dispatch.
 
-struct DispatchCase {
+struct dispatch_case {
     const char *selector;
     std::vector<std::string> words;
     const char *calls;   // what the routine received ("" when not called)
@@ -164,7 +164,7 @@ struct DispatchCase {
 };
 
 TEST_F(Host, DeliversEachMessageWithTheArgumentsItsTypesDeclare) {
-    const std::vector<DispatchCase> cases = {
+    const std::vector<dispatch_case> cases = {
         {"bang", {}, "bang;", ""},
         {"bang", {"1", "x"}, "bang;", ""},
         {"setl", {}, "long 0;", ""},
@@ -189,7 +189,7 @@ TEST_F(Host, DeliversEachMessageWithTheArgumentsItsTypesDeclare) {
     };
     t_object *x = make();
     ASSERT_NE(x, nullptr);
-    for (const DispatchCase &c : cases) {
+    for (const dispatch_case &c : cases) {
         SCOPED_TRACE(c.selector + (" " + (c.words.empty() ? std::string() : c.words[0])));
         calls.clear();
         events.lines.clear();
@@ -360,13 +360,13 @@ TEST_F(Host, InstancesAndOutletsCountAsAllocations) {
 // the next delivery or the free routine, naming the class and the word.
 TEST(HostDeath, AnObjectThatWritesIntoItsHeaderIsStopped) {
     register_tester();
-    struct Case {
+    struct call_case {
         int word;
         const char *name;
         bool at_free;
     };
-    for (const Case &c : {Case{1, "message list", false}, Case{2, "magic number", false},
-                          Case{3, "inlet list", true}, Case{4, "outlet list", false}}) {
+    for (const call_case &c : {call_case{1, "message list", false}, call_case{2, "magic number", false},
+                               call_case{3, "inlet list", true}, call_case{4, "outlet list", false}}) {
         SCOPED_TRACE(c.name);
         const std::string expected = "tester wrote into its object header, word " + std::to_string(c.word) +
                                      " of 4 \\(" + c.name + "\\); stopped";

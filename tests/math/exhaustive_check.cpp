@@ -65,7 +65,7 @@ void check_range(math_function f, uint32_t first, uint32_t last, bool twins, tal
         const float got = ours(f, x, path);
         const float want = ref(f, x);
         check_result(name(f), x, got, want, t);
-        if (f == math_function::arc_cosine) {
+        if (f == math_function::ARC_COSINE) {
             waiting[pending ? 1 : 0] = x;
             if (pending || b + 1 == last) {
                 float out[2];
@@ -85,7 +85,7 @@ void check_range(math_function f, uint32_t first, uint32_t last, bool twins, tal
         if (twins) {
             rounded_math_path twin_path;
             const float twin = ours(f, -x, twin_path);
-            const float expected = f == math_function::sine ? -got : got;
+            const float expected = f == math_function::SINE ? -got : got;
             if (bits(twin) != bits(expected)) t.asymmetric++;
             if (twin_path == ROUNDED_UNDECIDED) t.undecided++;
         }
@@ -116,10 +116,10 @@ int main(int argc, char **argv) {
     const auto add = [&](math_function f, uint32_t first, uint32_t last, bool twins) {
         for (uint32_t b = first; b < last; b = b + std::min(piece, last - b)) jobs.push_back({f, b, b + std::min(piece, last - b), twins});
     };
-    add(math_function::sine, 0, four_turns + 1, true);
-    add(math_function::cosine, 0, four_turns + 1, true);
-    add(math_function::arc_cosine, 0, one + 1, false);
-    add(math_function::arc_cosine, 0x80000000u, 0x80000000u + one + 1, false);
+    add(math_function::SINE, 0, four_turns + 1, true);
+    add(math_function::COSINE, 0, four_turns + 1, true);
+    add(math_function::ARC_COSINE, 0, one + 1, false);
+    add(math_function::ARC_COSINE, 0x80000000u, 0x80000000u + one + 1, false);
 
     tally t;
     std::atomic<size_t> next{0};

@@ -5,7 +5,7 @@
 
 #include <mpfr.h>
 
-enum class math_function { sine, cosine, arc_cosine };
+enum class math_function { SINE, COSINE, ARC_COSINE };
 
 // One per thread: MPFR's exponent range is per thread.
 class mpfr_reference {
@@ -28,9 +28,9 @@ class mpfr_reference {
         mpfr_set_flt(in_, x, MPFR_RNDN);
         int t = 0;
         switch (f) {
-        case math_function::sine: t = mpfr_sin(out_, in_, MPFR_RNDN); break;
-        case math_function::cosine: t = mpfr_cos(out_, in_, MPFR_RNDN); break;
-        case math_function::arc_cosine: t = mpfr_acos(out_, in_, MPFR_RNDN); break;
+        case math_function::SINE: t = mpfr_sin(out_, in_, MPFR_RNDN); break;
+        case math_function::COSINE: t = mpfr_cos(out_, in_, MPFR_RNDN); break;
+        case math_function::ARC_COSINE: t = mpfr_acos(out_, in_, MPFR_RNDN); break;
         }
         t = mpfr_subnormalize(out_, t, MPFR_RNDN);
         return mpfr_get_flt(out_, MPFR_RNDN);

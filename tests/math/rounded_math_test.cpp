@@ -40,12 +40,12 @@ TEST(RoundedMath, RandomSampleOfTheWholeRangeMatchesMpfr) {
     const uint64_t seed = sample_seed();
     std::mt19937_64 random(seed);
     mpfr_reference ref;
-    for (const math_function f : {math_function::sine, math_function::cosine, math_function::arc_cosine}) {
+    for (const math_function f : {math_function::SINE, math_function::COSINE, math_function::ARC_COSINE}) {
         int wrong = 0;
         for (int i = 0; i < SAMPLE_PER_FUNCTION; ++i) {
             uint32_t b = static_cast<uint32_t>(random());
             // The arc cosine's domain: magnitudes up to 1 (0x3f800000).
-            if (f == math_function::arc_cosine) b = (b & 0x80000000u) | ((b & 0x7fffffffu) % 0x3f800001u);
+            if (f == math_function::ARC_COSINE) b = (b & 0x80000000u) | ((b & 0x7fffffffu) % 0x3f800001u);
             const float x = from_bits(b);
             rounded_math_path path;
             const float got = ours(f, x, path);
@@ -71,13 +71,13 @@ TEST(RoundedMath, HardCasesOfTheExhaustiveRunMatchMpfr) {
         std::istringstream words(line);
         std::string function, number;
         words >> function >> number;
-        const math_function f = function == "sin"   ? math_function::sine
-                                : function == "cos" ? math_function::cosine
-                                                    : math_function::arc_cosine;
+        const math_function f = function == "sin"   ? math_function::SINE
+                                : function == "cos" ? math_function::COSINE
+                                                    : math_function::ARC_COSINE;
         ASSERT_TRUE(function == "sin" || function == "cos" || function == "acos") << line;
         const float x = std::strtof(number.c_str(), nullptr);
         for (const float input : {x, -x}) {
-            if (f == math_function::arc_cosine && input != x) continue; // acos is not symmetric
+            if (f == math_function::ARC_COSINE && input != x) continue; // acos is not symmetric
             rounded_math_path path;
             const float got = ours(f, input, path);
             EXPECT_TRUE(same(got, ref(f, input))) << function << "(" << hex(input) << ") = " << hex(got);
@@ -135,7 +135,7 @@ TEST(RoundedMath, ArcCosinesTwoAtATimeMatchMpfr) {
     mpfr_reference ref;
     int wrong = 0;
     for (size_t i = 0; i < in.size(); ++i) {
-        const float want = ref(math_function::arc_cosine, in[i]);
+        const float want = ref(math_function::ARC_COSINE, in[i]);
         if ((!same(out[i], want) || !same(in_place[i], want)) && ++wrong <= 10) {
             ADD_FAILURE() << "acos(" << hex(in[i]) << ") at " << i << " = " << hex(out[i]) << " and "
                           << hex(in_place[i]) << " in place, MPFR " << hex(want) << " (seed " << seed << ")";
@@ -157,27 +157,27 @@ TEST(RoundedMath, SpecialValues) {
     const float tiny = from_bits(1);           // 2^-149
     const float smallest_normal = 1.17549435e-38f;
     const special_case cases[] = {
-        {math_function::sine, 0.0f, 0.0f},
-        {math_function::sine, -0.0f, -0.0f},
-        {math_function::sine, tiny, tiny},
-        {math_function::sine, -tiny, -tiny},
-        {math_function::sine, smallest_normal, smallest_normal},
-        {math_function::sine, inf, nan},
-        {math_function::sine, -inf, nan},
-        {math_function::sine, nan, nan},
-        {math_function::cosine, 0.0f, 1.0f},
-        {math_function::cosine, -0.0f, 1.0f},
-        {math_function::cosine, tiny, 1.0f},
-        {math_function::cosine, inf, nan},
-        {math_function::cosine, nan, nan},
-        {math_function::arc_cosine, 1.0f, 0.0f},
-        {math_function::arc_cosine, -1.0f, 3.14159274f},
-        {math_function::arc_cosine, 0.0f, 1.57079637f},
-        {math_function::arc_cosine, -0.0f, 1.57079637f},
-        {math_function::arc_cosine, 1.00000012f, nan},
-        {math_function::arc_cosine, -1.00000012f, nan},
-        {math_function::arc_cosine, inf, nan},
-        {math_function::arc_cosine, nan, nan},
+        {math_function::SINE, 0.0f, 0.0f},
+        {math_function::SINE, -0.0f, -0.0f},
+        {math_function::SINE, tiny, tiny},
+        {math_function::SINE, -tiny, -tiny},
+        {math_function::SINE, smallest_normal, smallest_normal},
+        {math_function::SINE, inf, nan},
+        {math_function::SINE, -inf, nan},
+        {math_function::SINE, nan, nan},
+        {math_function::COSINE, 0.0f, 1.0f},
+        {math_function::COSINE, -0.0f, 1.0f},
+        {math_function::COSINE, tiny, 1.0f},
+        {math_function::COSINE, inf, nan},
+        {math_function::COSINE, nan, nan},
+        {math_function::ARC_COSINE, 1.0f, 0.0f},
+        {math_function::ARC_COSINE, -1.0f, 3.14159274f},
+        {math_function::ARC_COSINE, 0.0f, 1.57079637f},
+        {math_function::ARC_COSINE, -0.0f, 1.57079637f},
+        {math_function::ARC_COSINE, 1.00000012f, nan},
+        {math_function::ARC_COSINE, -1.00000012f, nan},
+        {math_function::ARC_COSINE, inf, nan},
+        {math_function::ARC_COSINE, nan, nan},
     };
     for (const special_case &c : cases) {
         rounded_math_path path;
@@ -189,7 +189,7 @@ TEST(RoundedMath, SpecialValues) {
     mpfr_reference ref;
     for (const float x : {max, -max, 1e30f * 0.017453292f, 2.0e9f, 1.0e22f, 8.5e37f, 3.14159274f, 1.57079637f,
                           6.28318548f, 0.78125f, 0.78124994f, 2.44140625e-4f}) {
-        for (const math_function f : {math_function::sine, math_function::cosine}) {
+        for (const math_function f : {math_function::SINE, math_function::COSINE}) {
             rounded_math_path path;
             EXPECT_TRUE(same(ours(f, x, path), ref(f, x))) << name(f) << "(" << hex(x) << ")";
         }

@@ -8,14 +8,14 @@ extern "C" void ext_main(void *);
 
 namespace {
 
-using Point = std::vector<double>;
-using Controls = std::vector<float>; // point by point: x y z of points 0 to 3
+using curve_point = std::vector<double>;
+using control_points = std::vector<float>; // point by point: x y z of points 0 to 3
 
 // The curve at t worked out here, term by term as the object must add them.
-Point reference_point(const Controls &c, float t) {
+curve_point reference_point(const control_points &c, float t) {
     const float u = 1.0f - t;
     const double td = t, ud = u;
-    Point out;
+    curve_point out;
     for (size_t axis = 0; axis < 3; ++axis) {
         const double p0 = c[axis], p1 = c[3 + axis], p2 = c[6 + axis], p3 = c[9 + axis];
         // The powers correctly rounded: the square of a float is exact in
@@ -30,7 +30,7 @@ Point reference_point(const Controls &c, float t) {
     return out;
 }
 
-std::string list_of(const Controls &c) {
+std::string list_of(const control_points &c) {
     std::string text = "list";
     for (float v : c) text += " " + std::to_string(v);
     return text;
@@ -50,12 +50,12 @@ protected:
     }
 
     // Sends "float t" and returns the point sent in answer.
-    Point point_at(t_object *x, double t) {
+    curve_point point_at(t_object *x, double t) {
         const size_t before = messages.size();
         send_with(x, "float", {float_atom(t)});
         EXPECT_EQ(messages.size(), before + 1);
         if (messages.size() != before + 1) return {};
-        const RecordedMessage &m = messages.back();
+        const recorded_message &m = messages.back();
         EXPECT_EQ(m.selector, "list");
         EXPECT_EQ(m.atoms.size(), 3u);
         return floats_of(m, 0, 3);
@@ -63,18 +63,18 @@ protected:
 
     // The object's points agree bit for bit with the reference curve of
     // `controls` at parameters that weigh every control point.
-    void expect_curve(t_object *x, const Controls &controls) {
+    void expect_curve(t_object *x, const control_points &controls) {
         for (float t : {0.0f, 0.3f, 0.7f, 1.0f, -1.25f}) {
             SCOPED_TRACE(t);
-            const Point sent = point_at(x, t);
-            const Point expected = reference_point(controls, t);
+            const curve_point sent = point_at(x, t);
+            const curve_point expected = reference_point(controls, t);
             ASSERT_EQ(sent.size(), 3u);
             for (size_t k = 0; k < 3; ++k) EXPECT_EQ(bits_of(sent[k]), bits_of(expected[k])) << "axis " << k;
         }
     }
 };
 
-const Controls ONE_TO_TWELVE = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const control_points ONE_TO_TWELVE = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 } // namespace
 
@@ -82,23 +82,23 @@ TEST_F(PathpointTest, FreshInstanceSendsTheOrigin) {
     // The host does not clear the record: creation must.
     t_object *plain = make();
     t_object *with_arguments = make("1 2 3 foo");
-    for (t_object *x : {plain, with_arguments}) EXPECT_EQ(point_at(x, 0.3), (Point{0, 0, 0}));
+    for (t_object *x : {plain, with_arguments}) EXPECT_EQ(point_at(x, 0.3), (curve_point{0, 0, 0}));
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(PathpointTest, PointsOfTheCurveThroughOneToTwelve) {
-    struct Case {
+    struct curve_case {
         const char *message;
-        Point point;
+        curve_point point;
     };
-    const Case cases[] = {
-        {"float 0", {1, 2, 3}},      {"int 1", {10, 11, 12}},   {"float 0.5", {5.5, 6.5, 7.5}},
-        {"int 2", {19, 20, 21}},     {"int -1", {-8, -7, -6}},
+    const curve_case cases[] = {
+        {"float 0", {1, 2, 3}},  {"int 1", {10, 11, 12}},  {"float 0.5", {5.5, 6.5, 7.5}},
+        {"int 2", {19, 20, 21}}, {"int -1", {-8, -7, -6}},
     };
     t_object *x = make();
     send(x, list_of(ONE_TO_TWELVE));
     EXPECT_TRUE(messages.empty());
-    for (const Case &c : cases) {
+    for (const curve_case &c : cases) {
         SCOPED_TRACE(c.message);
         clear();
         send(x, c.message);
@@ -109,30 +109,31 @@ TEST_F(PathpointTest, PointsOfTheCurveThroughOneToTwelve) {
 }
 
 TEST_F(PathpointTest, EvaluatesInDoubleFromSinglePrecision) {
-    const Controls controls = {0.1f, -2.7f, 3.3f, 1e-3f, 44.4f, -0.6f, 7.77f, 0.01f, -9.5f, 123.456f, 1.f / 3, 2.5f};
+    const control_points controls = {0.1f,  -2.7f, 3.3f,  1e-3f,    44.4f,   -0.6f,
+                                     7.77f, 0.01f, -9.5f, 123.456f, 1.f / 3, 2.5f};
     t_object *x = make();
     send(x, list_of(controls));
     // to_string rounds to six decimals: the object holds what was sent.
-    Controls sent;
+    control_points sent;
     for (float v : controls) sent.push_back(std::stof(std::to_string(v)));
     expect_curve(x, sent);
     // Terms that cancel show the order of the additions: the middle terms
     // are lost against the first and the last cancels it.
     send(x, "list 1e20 0 0 1 0 0 0 0 0 -1e20 0 0");
     expect_curve(x, {1e20f, 0, 0, 1, 0, 0, 0, 0, 0, -1e20f, 0, 0});
-    EXPECT_EQ(point_at(x, 0.5), (Point{0, 0, 0}));
+    EXPECT_EQ(point_at(x, 0.5), (curve_point{0, 0, 0}));
     send(x, list_of(controls));
     // The parameter itself is rounded to single precision first.
-    const Point at_third = point_at(x, 1.0 / 3.0);
+    const curve_point at_third = point_at(x, 1.0 / 3.0);
     EXPECT_EQ(at_third, reference_point(sent, 1.0f / 3.0f));
 }
 
 TEST_F(PathpointTest, ListSetsFieldsByPosition) {
-    struct Case {
+    struct curve_case {
         const char *list;
-        Controls fields; // all twelve afterwards, starting from 1 to 12
+        control_points fields; // all twelve afterwards, starting from 1 to 12
     };
-    const Case cases[] = {
+    const curve_case cases[] = {
         {"list 1 2 3 4 5 6 7 8 9 10 11 12", ONE_TO_TWELVE},
         {"list 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11. 12.", ONE_TO_TWELVE},
         {"list 21 22 23 24 foo 26 27 28 29 30 31 32", {21, 22, 23, 24, 5, 26, 27, 28, 29, 30, 31, 32}},
@@ -141,7 +142,7 @@ TEST_F(PathpointTest, ListSetsFieldsByPosition) {
         {"list 0.1 foo -2.5", {0.1f, 2, -2.5f, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"list 16777217", {16777216, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, // nearest float
     };
-    for (const Case &c : cases) {
+    for (const curve_case &c : cases) {
         SCOPED_TRACE(c.list);
         t_object *x = make();
         send(x, list_of(ONE_TO_TWELVE));
@@ -163,7 +164,7 @@ TEST_F(PathpointTest, OnlyIntAndFloatProduceOutput) {
     send(x, "int");
     send(x, "float 2.5");
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(floats_of(messages[0], 0, 3), (Point{1, 2, 3}));
+    EXPECT_EQ(floats_of(messages[0], 0, 3), (curve_point{1, 2, 3}));
 }
 
 TEST_F(PathpointTest, NoInstanceWhenTheHostHasNoRecord) {

@@ -10,8 +10,9 @@ starts a virtual X display, and opens all of them in one Pd with its GUI.
 The GUI plug-in gui/patch_geometry-plugin.tcl writes every item of every
 canvas as Tk drew it and a screenshot of each (into --screenshots, else
 DIR/screenshots). A patch fails on two boxes or comments that overlap, on a
-text that runs past its box's outline, and on a box outside the window it
-opens in. Exit status 77 (skipped) without Xvfb or ImageMagick's import,
+text that runs past its box's outline, on a wire (a connection's line) that
+runs through a box or comment (its own two boxes but at the edges it leaves
+and reaches), and on a box outside the window it opens in. Exit status 77 (skipped) without Xvfb or ImageMagick's import,
 and inside the suite's valgrind run.
 """
 import argparse
@@ -25,7 +26,9 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "cross"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "package", "help"))
 from outcome import report  # noqa: E402
+from patch_layout import enters  # noqa: E402
 from pd_batch import under_valgrind  # noqa: E402
 
 PLUGIN_DIR = os.path.join(HERE, "gui")
@@ -41,7 +44,7 @@ def boxes_of(items):
     """The boxes of one canvas from its items: {id: {kind, outline, text,
     words}} with each rectangle as (x0, y0, x1, y1)."""
     boxes = {}
-    for kind, rect, tags, text in items:
+    for kind, rect, tags, text, _ in items:
         if "cord" in tags or not rect:
             continue
         obj_tag = next((t for t in tags if t.endswith("OBJ")), None)
@@ -104,6 +107,12 @@ def problems(window, items):
         for b, rb in shapes[k + 1:]:
             if overlap(ra, rb):
                 found.append(f"{a} {ra} overlaps {b} {rb}")
+    for kind, _, tags, _, coords in items:
+        if "cord" not in tags or len(coords) != 4:
+            continue
+        start, end = coords[:2], coords[2:]
+        found += [f"the wire {tuple(start)} -> {tuple(end)} runs through {label} {rect}"
+                  for label, rect in shapes if enters(start, end, rect)]
     return found
 
 
@@ -120,7 +129,8 @@ def read_geometry(path):
             elif fields[0] == "item":
                 rect = tuple(float(v) for v in fields[3].split()) or None
                 text = fields[5].replace("\\n", "\n").replace("\\\\", "\\")
-                patches[fields[1]][1].append((fields[2], rect, fields[4].split(), text))
+                coords = [float(v) for v in fields[6].split()] if len(fields) > 6 else []
+                patches[fields[1]][1].append((fields[2], rect, fields[4].split(), text, coords))
     return patches
 
 

@@ -37,24 +37,24 @@ t_atom float_atom(double v) {
     return a;
 }
 
-Direction from_angles(double az, double el) {
+space_direction from_angles(double az, double el) {
     const double a = az * PI / 180.0, e = el * PI / 180.0;
     return {std::cos(a) * std::cos(e), std::sin(a) * std::cos(e), std::sin(e)};
 }
 
 // Builds "loudspeaker-matrices" arguments the way the layout object does.
-struct MessageBuilder {
+struct message_builder {
     std::vector<t_atom> atoms;
-    std::vector<Direction> speakers; // loudspeaker k + 1 at speakers[k]
+    std::vector<space_direction> speakers; // loudspeaker k + 1 at speakers[k]
 
-    MessageBuilder(int dimension, std::vector<Direction> dirs, long long count = -1)
+    message_builder(int dimension, std::vector<space_direction> dirs, long long count = -1)
         : speakers(std::move(dirs)) {
         atoms.push_back(long_atom(dimension));
         atoms.push_back(long_atom(count < 0 ? static_cast<long long>(speakers.size()) : count));
     }
 
     void pair(int n1, int n2) {
-        const Direction p = speakers[static_cast<size_t>(n1 - 1)], q = speakers[static_cast<size_t>(n2 - 1)];
+        const space_direction p = speakers[static_cast<size_t>(n1 - 1)], q = speakers[static_cast<size_t>(n2 - 1)];
         const double d = p.x * q.y - q.x * p.y;
         for (long long v : {n1, n2}) atoms.push_back(long_atom(v));
         for (double v : {q.y / d, -q.x / d, -p.y / d, p.x / d, p.x, p.y, q.x, q.y})
@@ -62,21 +62,21 @@ struct MessageBuilder {
     }
 
     void triplet(int n1, int n2, int n3) {
-        const Direction a = speakers[static_cast<size_t>(n1 - 1)], b = speakers[static_cast<size_t>(n2 - 1)],
-                        c = speakers[static_cast<size_t>(n3 - 1)];
-        auto cross = [](const Direction &u, const Direction &v) {
-            return Direction{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+        const space_direction a = speakers[static_cast<size_t>(n1 - 1)], b = speakers[static_cast<size_t>(n2 - 1)],
+                              c = speakers[static_cast<size_t>(n3 - 1)];
+        auto cross = [](const space_direction &u, const space_direction &v) {
+            return space_direction{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
         };
-        const Direction bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
+        const space_direction bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
         const double d = a.x * bc.x + a.y * bc.y + a.z * bc.z;
         for (long long v : {n1, n2, n3}) atoms.push_back(long_atom(v));
-        for (const Direction &row : {bc, ca, ab})
+        for (const space_direction &row : {bc, ca, ab})
             for (double v : {row.x / d, row.y / d, row.z / d}) atoms.push_back(float_atom(v));
         for (double v : {a.x, b.x, c.x, a.y, b.y, c.y, a.z, b.z, c.z}) atoms.push_back(float_atom(v));
     }
 
-    MatricesView view() const {
-        MatricesView v;
+    decoded_matrices view() const {
+        decoded_matrices v;
         const std::string why = decode_matrices(static_cast<long>(atoms.size()), atoms.data(), v);
         EXPECT_EQ(why, "");
         return v;
@@ -84,51 +84,51 @@ struct MessageBuilder {
 };
 
 // Octahedron: 1 front, 2 left, 3 back, 4 right, 5 top, 6 bottom.
-std::vector<Direction> octahedron() {
+std::vector<space_direction> octahedron() {
     return {from_angles(0, 0),   from_angles(90, 0), from_angles(180, 0),
             from_angles(-90, 0), from_angles(0, 90), from_angles(0, -90)};
 }
 
-void add_upper_octahedron(MessageBuilder &m) {
+void add_upper_octahedron(message_builder &m) {
     m.triplet(1, 2, 5);
     m.triplet(2, 3, 5);
     m.triplet(3, 4, 5);
     m.triplet(4, 1, 5);
 }
 
-void add_lower_octahedron(MessageBuilder &m) {
+void add_lower_octahedron(message_builder &m) {
     m.triplet(1, 2, 6);
     m.triplet(2, 3, 6);
     m.triplet(3, 4, 6);
     m.triplet(4, 1, 6);
 }
 
-MessageBuilder ring(const std::vector<double> &azimuths) {
-    std::vector<Direction> dirs;
+message_builder ring(const std::vector<double> &azimuths) {
+    std::vector<space_direction> dirs;
     for (double az : azimuths) dirs.push_back(from_angles(az, 0));
-    return MessageBuilder(2, dirs);
+    return message_builder(2, dirs);
 }
 
 } // namespace
 
 TEST(MatricesDecode, ReadsPairsAndTripletsInTheirAtomOrder) {
-    MessageBuilder r = ring({30, -30, 110, -110});
+    message_builder r = ring({30, -30, 110, -110});
     r.pair(4, 2);
     r.pair(2, 1);
-    const MatricesView v = r.view();
+    const decoded_matrices v = r.view();
     ASSERT_EQ(v.dimension, 2);
     EXPECT_EQ(v.loudspeakers, 4);
     ASSERT_EQ(v.regions.size(), 2u);
     EXPECT_EQ(v.regions[0].numbers[0], 4);
     EXPECT_EQ(v.regions[0].numbers[1], 2);
     // Row 1 of the inverse times loudspeaker 1's direction is 1.
-    const Region &p = v.regions[1];
+    const panning_region &p = v.regions[1];
     EXPECT_NEAR(p.inverse[1][0] * p.direction[1].x + p.inverse[1][1] * p.direction[1].y, 1.0, 1e-6);
     EXPECT_NEAR(p.direction[1].y, 0.5, 1e-6);
 
-    MessageBuilder t(3, octahedron());
+    message_builder t(3, octahedron());
     t.triplet(1, 2, 5);
-    const MatricesView w = t.view();
+    const decoded_matrices w = t.view();
     ASSERT_EQ(w.regions.size(), 1u);
     EXPECT_NEAR(w.regions[0].direction[1].y, 1.0, 1e-6); // b = left
     EXPECT_NEAR(w.regions[0].direction[2].z, 1.0, 1e-6); // c = top
@@ -136,13 +136,13 @@ TEST(MatricesDecode, ReadsPairsAndTripletsInTheirAtomOrder) {
 }
 
 TEST(MatricesDecode, RefusesWhatIsNotSuchAMessage) {
-    MessageBuilder good(3, octahedron());
+    message_builder good(3, octahedron());
     good.triplet(1, 2, 5);
-    struct Case {
+    struct view_case {
         const char *name;
         std::vector<t_atom> atoms;
     };
-    std::vector<Case> cases = {
+    std::vector<view_case> cases = {
         {"empty", {}},
         {"header only one atom", {long_atom(3)}},
         {"float header", {float_atom(2.5), long_atom(6)}},
@@ -165,11 +165,11 @@ TEST(MatricesDecode, RefusesWhatIsNotSuchAMessage) {
         infinite[at].a_w.w_float = HUGE_VAL;
         cases.push_back({"infinite entry", infinite});
     }
-    for (const Case &c : cases) {
-        MatricesView v;
+    for (const view_case &c : cases) {
+        decoded_matrices v;
         EXPECT_NE(decode_matrices(static_cast<long>(c.atoms.size()), c.atoms.data(), v), "") << c.name;
     }
-    MatricesView header_only;
+    decoded_matrices header_only;
     std::vector<t_atom> h = {long_atom(2), long_atom(2)};
     EXPECT_EQ(decode_matrices(2, h.data(), header_only), "");
     EXPECT_TRUE(header_only.regions.empty());
@@ -177,35 +177,35 @@ TEST(MatricesDecode, RefusesWhatIsNotSuchAMessage) {
 
 // hostrun's help lists the report's fields from REPORT_FIELDS: they are
 // the keys of the report line, in its order.
-TEST(Coverage, ReportFieldsAreTheKeysOfTheReportLine) {
-    MessageBuilder m(3, octahedron());
+TEST(coverage_summary, ReportFieldsAreTheKeysOfTheReportLine) {
+    message_builder m(3, octahedron());
     add_upper_octahedron(m);
-    const MatricesView v = m.view();
+    const decoded_matrices v = m.view();
     std::istringstream line(report_line(&v));
     std::string word;
     line >> word; // "report:"
     std::vector<std::string> keys, listed;
     while (line >> word) keys.push_back(word.substr(0, word.find('=')));
-    for (const ReportField &field : REPORT_FIELDS) listed.push_back(field.key);
+    for (const report_field &field : REPORT_FIELDS) listed.push_back(field.key);
     EXPECT_EQ(keys, listed);
 }
 
-TEST(Coverage, FullOctahedronCoversAllWithoutOverlap) {
-    MessageBuilder m(3, octahedron());
+TEST(coverage_summary, FullOctahedronCoversAllWithoutOverlap) {
+    message_builder m(3, octahedron());
     add_upper_octahedron(m);
     add_lower_octahedron(m);
-    const MatricesView v = m.view();
+    const decoded_matrices v = m.view();
     EXPECT_EQ(report_line(&v),
               "report: dimension=3 loudspeakers=6 regions=8 unused=0 coverage=1 overlap=0 hole=none "
               "energy=0.5774 energy_at=-134.9,-35.4 weakest=3,4,6 hole_radius=none hole_share=none hole_at=none "
               "energy_below_0.5=0 energy_below_0.7=0.3119 energy_median=0.7449 imaginary_power=0,0");
 }
 
-TEST(Coverage, HemisphereDomeCoversHalfAndTheHoleIsBelow) {
-    MessageBuilder m(3, octahedron(), 7); // loudspeaker 7 is in no triplet, 6 neither
+TEST(coverage_summary, HemisphereDomeCoversHalfAndTheHoleIsBelow) {
+    message_builder m(3, octahedron(), 7); // loudspeaker 7 is in no triplet, 6 neither
     add_upper_octahedron(m);
-    const MatricesView v = m.view();
-    const Coverage c = compute_coverage(v);
+    const decoded_matrices v = m.view();
+    const coverage_summary c = compute_coverage(v);
     EXPECT_EQ(c.tests, 20000);
     EXPECT_NEAR(static_cast<double>(c.covered) / static_cast<double>(c.tests), 0.5, 0.001);
     EXPECT_EQ(c.overlapped, 0);
@@ -217,24 +217,24 @@ TEST(Coverage, HemisphereDomeCoversHalfAndTheHoleIsBelow) {
     EXPECT_NE(line.find(",-89."), std::string::npos) << line;
 }
 
-TEST(Coverage, RepeatedTripletsOverlapButSharedSidesDoNot) {
-    MessageBuilder m(3, octahedron());
+TEST(coverage_summary, RepeatedTripletsOverlapButSharedSidesDoNot) {
+    message_builder m(3, octahedron());
     add_upper_octahedron(m);
     add_lower_octahedron(m);
     m.triplet(2, 1, 5); // the first triplet once more, in another order
-    const Coverage c = compute_coverage(m.view());
+    const coverage_summary c = compute_coverage(m.view());
     EXPECT_EQ(c.covered, c.tests);
     // One octant of the sphere is inside two triplets.
     EXPECT_NEAR(static_cast<double>(c.overlapped) / static_cast<double>(c.tests), 0.125, 0.002);
 }
 
-TEST(Coverage, RingsCoverTheCircleOrReportTheGap) {
-    MessageBuilder full = ring({30, -30, 110, -110});
+TEST(coverage_summary, RingsCoverTheCircleOrReportTheGap) {
+    message_builder full = ring({30, -30, 110, -110});
     full.pair(4, 2);
     full.pair(2, 1);
     full.pair(1, 3);
     full.pair(3, 4);
-    MatricesView v = full.view();
+    decoded_matrices v = full.view();
     EXPECT_EQ(report_line(&v),
               "report: dimension=2 loudspeakers=4 regions=4 unused=0 coverage=1 overlap=0 hole=none "
               "energy=0.342 energy_at=180.0,0.0 weakest=3,4 hole_radius=none hole_share=none hole_at=none "
@@ -243,11 +243,11 @@ TEST(Coverage, RingsCoverTheCircleOrReportTheGap) {
     // 0, 90 and -90: the 180 degree gap behind has no pair; the nearest
     // covered directions are 90 degrees from its middle, and the 1799 from
     // 90.1 to 269.9 degrees are nearer.
-    MessageBuilder gap = ring({0, 90, -90});
+    message_builder gap = ring({0, 90, -90});
     gap.pair(3, 1);
     gap.pair(1, 2);
     v = gap.view();
-    const Coverage c = compute_coverage(v);
+    const coverage_summary c = compute_coverage(v);
     EXPECT_EQ(c.tests, 3600);
     EXPECT_EQ(c.covered, 1801); // -90 to 90 both included
     EXPECT_EQ(report_line(&v),
@@ -256,7 +256,7 @@ TEST(Coverage, RingsCoverTheCircleOrReportTheGap) {
               "hole_at=180.0,0.0 energy_below_0.5=0 energy_below_0.7=0 energy_median=0.866 imaginary_power=0,0");
 
     // No pair at all (0 and 180): nothing covered, no loudspeaker known.
-    MessageBuilder none = ring({0, 180});
+    message_builder none = ring({0, 180});
     v = none.view();
     EXPECT_EQ(report_line(&v),
               "report: dimension=2 loudspeakers=2 regions=0 unused=2 coverage=0 overlap=0 hole=0.0,0.0 "
@@ -265,7 +265,7 @@ TEST(Coverage, RingsCoverTheCircleOrReportTheGap) {
     EXPECT_EQ(report_line(nullptr), "report: none");
 }
 
-TEST(Coverage, FractionsAndDirectionsPrintAsTheReportNeeds) {
+TEST(coverage_summary, FractionsAndDirectionsPrintAsTheReportNeeds) {
     const struct {
         long part, whole;
         const char *text;
@@ -283,7 +283,7 @@ namespace {
 
 using picture_checks::count_of;
 
-std::string svg_of(const MatricesView &v) {
+std::string svg_of(const decoded_matrices &v) {
     std::ostringstream out;
     write_svg(v, out);
     return out.str();
@@ -304,7 +304,7 @@ const std::string MARK = std::string("<path ") + paint::MARK;
 } // namespace
 
 TEST(Picture, SphereShowsDotsSidesAndShadesOnlyTheHole) {
-    MessageBuilder full(3, octahedron());
+    message_builder full(3, octahedron());
     add_upper_octahedron(full);
     add_lower_octahedron(full);
     const std::string closed = svg_of(full.view());
@@ -314,7 +314,7 @@ TEST(Picture, SphereShowsDotsSidesAndShadesOnlyTheHole) {
     EXPECT_EQ(count_of(closed, HOLE), 1u); // the legend swatch alone
     EXPECT_EQ(count_of(closed, EDGE), 2u);
 
-    MessageBuilder dome(3, octahedron());
+    message_builder dome(3, octahedron());
     add_upper_octahedron(dome);
     const std::string open = svg_of(dome.view());
     expect_good_picture(open, "dome");
@@ -332,7 +332,7 @@ TEST(Picture, SphereShowsDotsSidesAndShadesOnlyTheHole) {
 // ring drawn over them covers every one of those and nothing inside the
 // rim.
 TEST(Picture, RimRingMasksTheCellsPastTheRim) {
-    MessageBuilder dome(3, octahedron());
+    message_builder dome(3, octahedron());
     add_upper_octahedron(dome); // the lower disc shaded whole, up to its rim
     const std::string svg = svg_of(dome.view());
     const std::regex ring("<circle " + std::string(paint::MASK) +
@@ -361,7 +361,7 @@ TEST(Picture, RimRingMasksTheCellsPastTheRim) {
 }
 
 TEST(Picture, CircleMarksTheUncoveredAngles) {
-    MessageBuilder gap = ring({0, 90, -90});
+    message_builder gap = ring({0, 90, -90});
     gap.pair(3, 1);
     gap.pair(1, 2);
     const std::string svg = svg_of(gap.view());
@@ -391,7 +391,7 @@ std::string speaker(double az, double el, int channel, bool imaginary = false) {
 } // namespace
 
 TEST(LayoutFile, SortsByChannelAndPutsImaginaryOnesLast) {
-    LayoutMessage m;
+    layout_message m;
     const std::string text = layout_json(speaker(-30, 0, 2) + "," + speaker(0, -90, 0, true) + "," +
                                          speaker(30, 0, 1) + "," + speaker(0, 90, 9, true) + "," +
                                          speaker(0, 45.5, 3));
@@ -449,13 +449,13 @@ TEST(LayoutFile, RefusalsNameThePlace) {
         {std::string(100000, '[') + std::string(100000, ']'), "no \"LoudspeakerLayout\" object"},
     };
     for (const auto &c : cases) {
-        LayoutMessage m;
+        layout_message m;
         const std::string why = read_layout_text(c.text, "bad.json", m);
         EXPECT_EQ(why.rfind("bad.json: ", 0), 0u) << why;
         EXPECT_NE(why.find(c.place), std::string::npos) << why;
         EXPECT_EQ(why.find('\n'), std::string::npos) << why;
     }
-    LayoutMessage m;
+    layout_message m;
     EXPECT_NE(read_layout_file("/nonexistent/layout.json", m).find("cannot be read"), std::string::npos);
 }
 
@@ -463,7 +463,7 @@ TEST(LayoutFile, RefusalsNameThePlace) {
 // channel does not become the loudspeaker's number.
 TEST(LayoutFile, OddFilesStillGiveTheirMessage) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    LayoutMessage m;
+    layout_message m;
     // Deep nesting in a member the layout does not use.
     ASSERT_EQ(read_layout_text(layout_json(speaker(0, 0, 1) + ",{\"Azimuth\": 90, \"Channel\": 2, \"Extra\": " +
                                            deep + "}"), "l.json", m), "");

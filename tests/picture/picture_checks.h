@@ -52,7 +52,7 @@ inline double width_em(const std::string &text) {
     return em;
 }
 
-struct Box {
+struct box {
     double left, top, right, bottom;
     std::string what;
 };
@@ -64,8 +64,8 @@ inline double attribute(const std::string &attributes, const std::string &name, 
 }
 
 // The boxes of the texts and swatches in the picture's caption group.
-inline std::vector<Box> caption_boxes(const std::string &svg) {
-    std::vector<Box> boxes;
+inline std::vector<box> caption_boxes(const std::string &svg) {
+    std::vector<box> boxes;
     const size_t start = svg.find("<g id=\"caption\">");
     if (start == std::string::npos) return boxes;
     const std::string caption = svg.substr(start, svg.find("</g>", start) - start);
@@ -89,17 +89,17 @@ inline std::vector<Box> caption_boxes(const std::string &svg) {
 // Where the caption's boxes overlap or leave the picture; empty when
 // nowhere.
 inline std::vector<std::string> caption_faults(const std::string &svg) {
-    const std::vector<Box> boxes = caption_boxes(svg);
+    const std::vector<box> boxes = caption_boxes(svg);
     if (boxes.empty()) return {"no caption"};
     const std::string head = svg.substr(svg.find("<svg "));
     const double width = attribute(head, "width", 0), height = attribute(head, "height", 0);
     std::vector<std::string> faults;
     for (size_t i = 0; i < boxes.size(); ++i) {
-        const Box &a = boxes[i];
+        const box &a = boxes[i];
         if (a.left < 0 || a.right > width || a.top < 0 || a.bottom > height)
             faults.push_back(a.what + " leaves the picture");
         for (size_t j = i + 1; j < boxes.size(); ++j) {
-            const Box &b = boxes[j];
+            const box &b = boxes[j];
             if (a.right > b.left && b.right > a.left && a.bottom > b.top && b.bottom > a.top)
                 faults.push_back(a.what + " overlaps " + b.what);
         }
@@ -111,7 +111,7 @@ inline std::vector<std::string> caption_faults(const std::string &svg) {
 inline void expect_good_picture(const std::string &path, const std::string &svg) {
     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
     EXPECT_EQ(caption_faults(svg), std::vector<std::string>{}) << path;
-    const two_renderers::Comparison c = two_renderers::render_and_compare(path, path);
+    const two_renderers::comparison c = two_renderers::render_and_compare(path, path);
     EXPECT_TRUE(two_renderers::alike(c)) << path << ": " << two_renderers::describe(c);
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Result = HostrunResult;
+using run_result = hostrun_result;
 
 std::string last_line(const std::string &text) {
     std::string t = text;
@@ -65,7 +65,7 @@ TEST_F(Picture, ReportOnKnownLayouts) {
         {"-e 'ls-directions 2 0 90'", "report: none"},
     };
     for (const auto &c : cases) {
-        const Result r = run("--report " + c.args + " rig_layout");
+        const run_result r = run("--report " + c.args + " rig_layout");
         EXPECT_EQ(r.status, 0) << c.args << r.err;
         EXPECT_EQ(last_line(r.out).rfind(c.report, 0), 0u) << c.args << "\n" << r.out;
     }
@@ -73,7 +73,7 @@ TEST_F(Picture, ReportOnKnownLayouts) {
 
 TEST_F(Picture, DomePictureShowsTrianglesAndTheLowerHole) {
     const std::string svg = dir + "/dome.svg";
-    const Result r = run("--svg '" + svg + "' --report -f '" + example("dome-8+4+1.txt") + "' rig_layout");
+    const run_result r = run("--svg '" + svg + "' --report -f '" + example("dome-8+4+1.txt") + "' rig_layout");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(last_line(r.out).find(" coverage=0.5 "), std::string::npos) << r.out;
     EXPECT_NE(last_line(r.out).find(",-89."), std::string::npos) << r.out; // the hole at the nadir
@@ -85,7 +85,7 @@ TEST_F(Picture, DomePictureShowsTrianglesAndTheLowerHole) {
 
 TEST_F(Picture, FiftyFiveLoudspeakersAllNumbered) {
     const std::string svg = dir + "/big.svg";
-    const Result r = run("--svg '" + svg + "' -f '" + example("dome-24+16+10+4+1.txt") + "' rig_layout");
+    const run_result r = run("--svg '" + svg + "' -f '" + example("dome-24+16+10+4+1.txt") + "' rig_layout");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = good_picture(svg);
     EXPECT_EQ(count_of(text, DOT), 55u + 24u);
@@ -94,7 +94,7 @@ TEST_F(Picture, FiftyFiveLoudspeakersAllNumbered) {
 
 TEST_F(Picture, WithoutMatricesNothingIsWritten) {
     const std::string svg = dir + "/none.svg";
-    const Result r = run("--svg '" + svg + "' -e 'ls-directions 2 0 90' rig_layout");
+    const run_result r = run("--svg '" + svg + "' -e 'ls-directions 2 0 90' rig_layout");
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists(svg));
     EXPECT_NE(r.err.find("loudspeaker-matrices"), std::string::npos) << r.err;
@@ -108,17 +108,17 @@ TEST_F(Picture, LayoutFileGivesTheSameOutputAsItsMessage) {
                  // The dome file's imaginary nadir comes after the 13 real ones.
                  {"dome-8+4+1.json", "dome-8+4+1.txt", " 0 -90"}};
     for (const auto &c : cases) {
-        const Result from_file = run("--layout '" + example(c.json) + "' -e bang rig_layout");
+        const run_result from_file = run("--layout '" + example(c.json) + "' -e bang rig_layout");
         std::string directions;
         std::ifstream script(example(c.messages));
         for (std::string line; std::getline(script, line);)
             if (line.rfind("ls-directions", 0) == 0) directions = line;
-        const Result from_message = run("-e '" + directions + c.extra + "' -e bang rig_layout");
+        const run_result from_message = run("-e '" + directions + c.extra + "' -e bang rig_layout");
         EXPECT_EQ(from_file.status, 0) << from_file.err;
         EXPECT_EQ(from_file.out, from_message.out) << c.json;
         EXPECT_NE(from_file.out.find("loudspeaker-matrices"), std::string::npos);
     }
-    const Result r = run("--layout '" + example("dome-8+4+1.json") + "' -e bang rig_layout");
+    const run_result r = run("--layout '" + example("dome-8+4+1.json") + "' -e bang rig_layout");
     EXPECT_NE(r.err.find("is imaginary: loudspeaker 14"), std::string::npos) << r.err;
 }
 
@@ -127,7 +127,7 @@ TEST_F(Picture, LayoutFileGivesTheSameOutputAsItsMessage) {
 // report's share of power on it.
 TEST_F(Picture, ImaginaryLoudspeakersReachTheReportAndRigCheck) {
     const std::string dome = "--layout '" + example("dome-8+4+1.json") + "'";
-    const Result layout = run("--report " + dome + " -e bang rig_layout");
+    const run_result layout = run("--report " + dome + " -e bang rig_layout");
     ASSERT_EQ(layout.status, 0) << layout.err;
     const std::string report = last_line(layout.out);
     EXPECT_NE(report.find(" hole=none "), std::string::npos) << report;
@@ -138,11 +138,11 @@ TEST_F(Picture, ImaginaryLoudspeakersReachTheReportAndRigCheck) {
     EXPECT_NE(power, "0 0");
     const std::string matrices = layout.out.substr(0, layout.out.find('\n'));
     const std::string script = file("m.txt", matrices + "\n");
-    const Result check = run(dome + " -f '" + script + "' rig_check");
+    const run_result check = run(dome + " -f '" + script + "' rig_check");
     EXPECT_NE(check.out.find("\nimaginary-power " + power + "\n"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("\nhole none\n"), std::string::npos) << check.out;
     // Without the file, the same message has no loudspeaker marked.
-    const Result plain = run("-f '" + script + "' rig_check");
+    const run_result plain = run("-f '" + script + "' rig_check");
     EXPECT_NE(plain.out.find("\nimaginary-power 0. 0.\n"), std::string::npos) << plain.out;
 }
 
@@ -151,7 +151,7 @@ TEST_F(Picture, LayoutFileComesBeforeEveryOtherMessage) {
         "{\"LoudspeakerLayout\": {\"Loudspeakers\": [{\"Azimuth\": 0, \"Elevation\": 0, \"Channel\": 1},"
         " {\"Azimuth\": 90, \"Elevation\": 0, \"Channel\": 2}]}}");
     // The -e message redefines the layout after the file's message.
-    const Result r = run("--report -e 'ls-directions 2 0 90 -90' -e bang --layout '" + layout + "' rig_layout");
+    const run_result r = run("--report -e 'ls-directions 2 0 90 -90' -e bang --layout '" + layout + "' rig_layout");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(last_line(r.out).find("loudspeakers=3"), std::string::npos) << r.out;
 }
@@ -172,7 +172,7 @@ TEST_F(Picture, RefusalsExitWithTwo) {
         {"--svg '" + dir + "/no/such/dir/x.svg' " + OCTAHEDRON_BY_HAND + " rig_layout", "x.svg"},
     };
     for (const auto &c : cases) {
-        const Result r = run(c.args);
+        const run_result r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.args << "\n" << r.err;
     }
@@ -188,18 +188,18 @@ std::string layout_of(const std::string &entries) {
 // --print gives the layout file's message as one line; that line, sent as
 // a message, does what --layout does.
 TEST_F(Picture, PrintGivesTheLayoutFilesMessage) {
-    const Result ring = run("--layout '" + example("ring5.json") + "' --print");
+    const run_result ring = run("--layout '" + example("ring5.json") + "' --print");
     EXPECT_EQ(ring.status, 0) << ring.err;
     EXPECT_EQ(ring.out, "ls-directions 2 30 -30 0 110 -110\n");
     EXPECT_EQ(ring.err, "");
     for (const char *json : {"ring5.json", "bs2051-4+7+0.json", "dome-8+4+1.json"}) {
         SCOPED_TRACE(json);
-        const Result printed = run("--layout '" + example(json) + "' --print");
+        const run_result printed = run("--layout '" + example(json) + "' --print");
         ASSERT_EQ(printed.status, 0) << printed.err;
         ASSERT_EQ(count_of(printed.out, "\n"), 1u) << printed.out;
         const std::string message = printed.out.substr(0, printed.out.size() - 1);
-        const Result sent = run("-e '" + message + "' -e bang rig_layout");
-        const Result from_file = run("--layout '" + example(json) + "' -e bang rig_layout");
+        const run_result sent = run("-e '" + message + "' -e bang rig_layout");
+        const run_result from_file = run("--layout '" + example(json) + "' -e bang rig_layout");
         EXPECT_EQ(sent.out, from_file.out);
         EXPECT_NE(sent.out.find("loudspeaker-matrices"), std::string::npos);
     }
@@ -209,7 +209,7 @@ TEST_F(Picture, PrintGivesTheLayoutFilesMessage) {
         entry("\"Azimuth\": 9007199254740992, \"Elevation\": -0.0, \"Channel\": 1") + "," +
         entry("\"Azimuth\": 18014398509481984, \"Elevation\": 30.25, \"Channel\": 2") + "," +
         entry("\"Azimuth\": -90, \"Elevation\": 1e-300, \"Channel\": 3")));
-    const Result r = run("--layout '" + odd + "' --print");
+    const run_result r = run("--layout '" + odd + "' --print");
     EXPECT_EQ(r.out, "ls-directions 3 9007199254740992 -0. 1.8014399e+16 30.25 -90 1e-300\n") << r.err;
 }
 
@@ -225,7 +225,7 @@ TEST_F(Picture, PrintRunsNoObject) {
         {layout + "--report --print", "--print runs no object"},
     };
     for (const auto &c : cases) {
-        const Result r = run(c.args);
+        const run_result r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(std::string("hostrun: ") + c.reason, 0), 0u) << c.args << "\n" << r.err;
@@ -263,7 +263,7 @@ TEST_F(Picture, LayoutFilesOfAnyBytes) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = file("layout.json", c.text);
-        const Result r = run("--layout '" + path + "' -e bang rig_layout");
+        const run_result r = run("--layout '" + path + "' -e bang rig_layout");
         EXPECT_EQ(r.status, c.status) << r.err;
         if (c.status == 2) {
             EXPECT_EQ(r.out, "");
@@ -293,7 +293,7 @@ TEST_F(Picture, FilesThatAreNotRegular) {
         {"--svg '" + dir + "'" + draw, "cannot write " + dir + ": Is a directory"},
     };
     for (const auto &c : cases) {
-        const Result r = run(c.args);
+        const run_result r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_EQ(r.err, "hostrun: " + c.reason + "\n") << c.args;
     }
@@ -327,7 +327,7 @@ TEST_F(Picture, EveryKindOfMatricesMessage) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string svg = dir + "/kind.svg";
-        const Result r = run("--svg '" + svg + "' --report " + c.messages + " rig_layout");
+        const run_result r = run("--svg '" + svg + "' --report " + c.messages + " rig_layout");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(last_line(r.out).rfind(c.report, 0), 0u) << last_line(r.out);
@@ -343,14 +343,14 @@ TEST_F(Picture, EveryExampleLayoutRuns) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".txt" || name == "bezier.txt") continue;
         ++seen;
-        const Result r = run("--report -f '" + entry.path().string() + "' rig_layout");
+        const run_result r = run("--report -f '" + entry.path().string() + "' rig_layout");
         EXPECT_EQ(r.status, 0) << name << r.err;
         EXPECT_EQ(r.out.find("error:"), std::string::npos) << name << "\n" << r.out;
         EXPECT_EQ(last_line(r.out).rfind("report: dimension=", 0), 0u) << name << "\n" << r.out;
         EXPECT_NE(last_line(r.out).find(" unused=0 "), std::string::npos) << name << "\n" << r.out;
     }
     EXPECT_GT(seen, 0); // the folder was found
-    const Result bezier = run("-f '" + example("bezier.txt") + "' pathpointQX");
+    const run_result bezier = run("-f '" + example("bezier.txt") + "' pathpointQX");
     EXPECT_EQ(bezier.status, 0);
     EXPECT_EQ(count_of(bezier.out, "list "), 5u) << bezier.out;
 }

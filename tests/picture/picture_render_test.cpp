@@ -17,8 +17,8 @@ namespace {
 using namespace two_renderers;
 
 // A white picture of 4 x 2 blocks.
-Image white() {
-    Image image;
+rendered_image white() {
+    rendered_image image;
     image.width = 4 * BLOCK;
     image.height = 2 * BLOCK;
     image.rgb.assign(static_cast<size_t>(image.width * image.height * 3), 255);
@@ -26,7 +26,7 @@ Image white() {
 }
 
 // Lowers the red channel of block `n` (row by row) by `by` in every pixel.
-void darken_block(Image &image, int n, int by) {
+void darken_block(rendered_image &image, int n, int by) {
     const int bx = n % 4 * BLOCK, by0 = n / 4 * BLOCK;
     for (int y = by0; y < by0 + BLOCK; ++y)
         for (int x = bx; x < bx + BLOCK; ++x)
@@ -35,26 +35,26 @@ void darken_block(Image &image, int n, int by) {
 }
 
 TEST(TwoRenderers, ComparisonAtItsBounds) {
-    const Image base = white();
+    const rendered_image base = white();
     EXPECT_TRUE(alike(compare(base, base)));
     EXPECT_EQ(compare(base, base).differing, 0);
 
     const int level = static_cast<int>(BLOCK_LEVEL);
     ASSERT_EQ(level, BLOCK_LEVEL); // the bound is a whole level
-    Image at_level = white(), past_level = white();
+    rendered_image at_level = white(), past_level = white();
     darken_block(at_level, 0, level);
     darken_block(past_level, 0, level + 1);
     EXPECT_EQ(compare(base, at_level).differing, 0);
     EXPECT_EQ(compare(base, past_level).differing, 1);
 
-    Image most = white(), too_many = white();
+    rendered_image most = white(), too_many = white();
     for (int n = 0; n < DIFFERING_BLOCKS; ++n) darken_block(most, n, 255);
     for (int n = 0; n <= DIFFERING_BLOCKS; ++n) darken_block(too_many, n, 255);
     EXPECT_TRUE(alike(compare(base, most)));
     EXPECT_FALSE(alike(compare(base, too_many)));
     EXPECT_EQ(compare(base, too_many).differing, DIFFERING_BLOCKS + 1);
 
-    Image smaller = white();
+    rendered_image smaller = white();
     smaller.height -= 1;
     smaller.rgb.resize(static_cast<size_t>(smaller.width * smaller.height * 3));
     EXPECT_FALSE(compare(base, smaller).failure.empty());
@@ -77,7 +77,7 @@ protected:
 // the two renderers draw differently.
 TEST_F(RenderedPictures, FaultsTheComparisonCatches) {
     for (const char *name : {"style_sheet.svg", "mitred_polyline.svg"}) {
-        const Comparison c = render_and_compare(std::string(FIXTURES_DIR) + "/" + name, dir + "/" + name);
+        const comparison c = render_and_compare(std::string(FIXTURES_DIR) + "/" + name, dir + "/" + name);
         EXPECT_TRUE(c.failure.empty()) << name << ": " << c.failure;
         EXPECT_FALSE(alike(c)) << name << ": " << describe(c);
     }

@@ -32,13 +32,13 @@ constexpr double BLOCK_LEVEL = 24.0;
 constexpr long DIFFERING_BLOCKS = 2;
 
 // An 8-bit RGB raster.
-struct Image {
+struct rendered_image {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
 };
 
 // Reads a binary PPM (P6, maxval 255) as ImageMagick writes it.
-inline bool read_ppm(const std::string &path, Image &image) {
+inline bool read_ppm(const std::string &path, rendered_image &image) {
     std::ifstream in(path, std::ios::binary);
     std::string magic;
     int maxval = 0;
@@ -49,15 +49,15 @@ inline bool read_ppm(const std::string &path, Image &image) {
     return in.gcount() == static_cast<std::streamsize>(image.rgb.size());
 }
 
-struct Comparison {
+struct comparison {
     std::string failure; // a renderer failed, or the sizes differ; else empty
     long differing = 0; // blocks that differ
     int worst_x = 0, worst_y = 0; // where the largest difference is, in pixels
     double worst = 0.0; // that difference (of 255)
 };
 
-inline Comparison compare(const Image &a, const Image &b) {
-    Comparison c;
+inline comparison compare(const rendered_image &a, const rendered_image &b) {
+    comparison c;
     if (a.width != b.width || a.height != b.height || a.width == 0 || a.height == 0) {
         c.failure = "sizes differ: " + std::to_string(a.width) + "x" + std::to_string(a.height) + " and " +
                     std::to_string(b.width) + "x" + std::to_string(b.height);
@@ -87,8 +87,8 @@ inline Comparison compare(const Image &a, const Image &b) {
 
 // Renders `svg` with both renderers and compares the results. The renderers
 // write to `work` + ".rsvg.ppm", ".msvg.ppm" and ".err".
-inline Comparison render_and_compare(const std::string &svg, const std::string &work) {
-    Comparison c;
+inline comparison render_and_compare(const std::string &svg, const std::string &work) {
+    comparison c;
     const std::string by_rsvg = work + ".rsvg.ppm", by_msvg = work + ".msvg.ppm";
     const std::string quoted = "'" + svg + "'";
     // rsvg writes PNG only; ImageMagick turns it into PPM without drawing.
@@ -112,7 +112,7 @@ inline Comparison render_and_compare(const std::string &svg, const std::string &
             return c;
         }
     }
-    Image a, b;
+    rendered_image a, b;
     if (!read_ppm(by_rsvg, a) || !read_ppm(by_msvg, b)) {
         c.failure = "cannot read the rendered pictures " + by_rsvg + ", " + by_msvg;
         return c;
@@ -121,7 +121,7 @@ inline Comparison render_and_compare(const std::string &svg, const std::string &
 }
 
 // A text for a test's failure message.
-inline std::string describe(const Comparison &c) {
+inline std::string describe(const comparison &c) {
     if (!c.failure.empty()) return c.failure;
     std::ostringstream s;
     s << c.differing << " blocks of " << BLOCK << "x" << BLOCK << " pixels differ (at most " << DIFFERING_BLOCKS
@@ -130,7 +130,7 @@ inline std::string describe(const Comparison &c) {
     return s.str();
 }
 
-inline bool alike(const Comparison &c) { return c.failure.empty() && c.differing <= DIFFERING_BLOCKS; }
+inline bool alike(const comparison &c) { return c.failure.empty() && c.differing <= DIFFERING_BLOCKS; }
 
 } // namespace two_renderers
 

@@ -58,22 +58,24 @@ int arcs_cross(int i, int j, int k, int l, const t_speaker *sp) {
     v3 vi = at(sp, i), vj = at(sp, j), vk = at(sp, k), vl = at(sp, l);
     v3 n_ij = unit(cross(vi, vj));
     v3 n_kl = unit(cross(vk, vl));
-    v3 X = unit(cross(n_ij, n_kl));
-    v3 Y = {-X.x, -X.y, -X.z};
+    v3 meet = unit(cross(n_ij, n_kl));
+    v3 opposite = {-meet.x, -meet.y, -meet.z};
     float alpha = arc_angle(vi, vj);
     float beta = arc_angle(vk, vl);
-    float iX = arc_angle(vi, X), jX = arc_angle(vj, X), iY = arc_angle(vi, Y), jY = arc_angle(vj, Y);
-    float kX = arc_angle(vk, X), lX = arc_angle(vl, X), kY = arc_angle(vk, Y), lY = arc_angle(vl, Y);
-    const float ends[8] = {iX, jX, iY, jY, kX, lX, kY, lY};
+    float i_meet = arc_angle(vi, meet), j_meet = arc_angle(vj, meet), i_opposite = arc_angle(vi, opposite),
+          j_opposite = arc_angle(vj, opposite);
+    float k_meet = arc_angle(vk, meet), l_meet = arc_angle(vl, meet), k_opposite = arc_angle(vk, opposite),
+          l_opposite = arc_angle(vl, opposite);
+    const float ends[8] = {i_meet, j_meet, i_opposite, j_opposite, k_meet, l_meet, k_opposite, l_opposite};
     for (float e : ends) {
         if (static_cast<double>(e) <= ARC_TOLERANCE) return 0;
     }
-    if (static_cast<double>(fabsf(alpha - (iX + jX))) <= ARC_TOLERANCE &&
-        static_cast<double>(fabsf(beta - (kX + lX))) <= ARC_TOLERANCE) {
+    if (static_cast<double>(fabsf(alpha - (i_meet + j_meet))) <= ARC_TOLERANCE &&
+        static_cast<double>(fabsf(beta - (k_meet + l_meet))) <= ARC_TOLERANCE) {
         return 1;
     }
-    if (static_cast<double>(fabsf(alpha - (iY + jY))) <= ARC_TOLERANCE &&
-        static_cast<double>(fabsf(beta - (kY + lY))) <= ARC_TOLERANCE) {
+    if (static_cast<double>(fabsf(alpha - (i_opposite + j_opposite))) <= ARC_TOLERANCE &&
+        static_cast<double>(fabsf(beta - (k_opposite + l_opposite))) <= ARC_TOLERANCE) {
         return 1;
     }
     return 0;
@@ -141,19 +143,19 @@ std::vector<triplet> select_triplets(const t_speaker *speakers, int n, bool quic
             }
 
     // Phase 2.
-    int P = n * (n - 1) / 2;
-    int L = P;
-    for (int r = 0; r < P; ++r) distance[r] = UNSET_DISTANCE;
+    int pair_count = n * (n - 1) / 2;
+    int linked_count = pair_count;
+    for (int r = 0; r < pair_count; ++r) distance[r] = UNSET_DISTANCE;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
             if (link_matrix[i][j] != 1) {
-                L = L - 1;
+                linked_count = linked_count - 1;
                 continue;
             }
             float d = arc_angle(at(speakers, i), at(speakers, j));
             int pos = 0;
             while (d > distance[pos]) ++pos;
-            for (int r = L - 2; r >= pos; --r) {
+            for (int r = linked_count - 2; r >= pos; --r) {
                 distance[r + 1] = distance[r];
                 first[r + 1] = first[r];
                 second[r + 1] = second[r];
@@ -164,7 +166,7 @@ std::vector<triplet> select_triplets(const t_speaker *speakers, int n, bool quic
         }
 
     // Phase 3.
-    for (int t = 0; t < L; ++t) {
+    for (int t = 0; t < linked_count; ++t) {
         int a = first[t], b = second[t];
         if (link_matrix[a][b] != 1) continue;
         for (int k = 0; k <= n - 2; ++k)
@@ -214,8 +216,8 @@ std::vector<atom> triplet_message(const t_speaker *speakers, int n, const std::v
         float m1 = b.y * c.z - b.z * c.y;
         float m2 = b.x * c.z - c.x * b.z;
         float m3 = b.x * c.y - c.x * b.y;
-        float D = (a.x * m1 - a.y * m2) + a.z * m3;
-        float r = static_cast<float>(1.0 / static_cast<double>(D));
+        float determinant = (a.x * m1 - a.y * m2) + a.z * m3;
+        float r = static_cast<float>(1.0 / static_cast<double>(determinant));
         float inv[9] = {m1 * r,
                         (b.z * c.x - b.x * c.z) * r,
                         (b.x * c.y - b.y * c.x) * r,

@@ -20,19 +20,19 @@ namespace ma = matrices_analysis;
 namespace analysis_fixtures {
 
 // A decoded message; `why` empty when it decoded.
-struct Decoded {
-    ma::Header header{};
-    std::vector<ma::Region> regions;
+struct decoded_message {
+    ma::message_header header{};
+    std::vector<ma::panning_region> regions;
     std::string why;
-    ma::View view() const {
+    ma::regions_view view() const {
         return {header.dimension, header.loudspeakers, regions.data(), static_cast<long>(regions.size())};
     }
 };
 
-inline Decoded decode(const std::vector<t_atom> &atoms) {
-    Decoded d;
-    const ma::AtomSource source = ma::host_atom_source(atoms.data(), static_cast<long>(atoms.size()));
-    ma::Refusal why;
+inline decoded_message decode(const std::vector<t_atom> &atoms) {
+    decoded_message d;
+    const ma::atom_source source = ma::host_atom_source(atoms.data(), static_cast<long>(atoms.size()));
+    ma::refusal why;
     char text[160];
     if (!ma::read_header(source, d.header, why)) {
         d.why = ma::describe(why, text, sizeof text);
@@ -48,13 +48,13 @@ inline Decoded decode(const std::vector<t_atom> &atoms) {
 inline std::vector<t_atom> matrices_of(const std::string &directions, const char *method = "greedy") {
     static const int registered = rig_layout_main();
     (void)registered;
-    struct Catch {
+    struct caught_atoms {
         std::vector<t_atom> atoms;
     } caught;
     standin_set_listener(
         [](void *c, t_object *, t_symbol *s, long argc, const t_atom *argv) {
             if (std::string(s->s_name) == "loudspeaker-matrices")
-                static_cast<Catch *>(c)->atoms.assign(argv, argv + argc);
+                static_cast<caught_atoms *>(c)->atoms.assign(argv, argv + argc);
         },
         [](void *, t_object *, int, const char *) {}, &caught);
     t_object *x = standin_new("rig_layout", 0, nullptr);
@@ -89,7 +89,7 @@ inline std::vector<std::pair<std::string, std::vector<t_atom>>> sample_messages(
     for (const char *s : standard)
         for (const char *triangulation : {"greedy", "hull"}) messages.push_back({std::string(s) + " " + triangulation, matrices_of(s, triangulation)});
     layout_random random(2205);
-    for (family fam : all_families)
+    for (family fam : ALL_FAMILIES)
         for (int round = 0; round < 3; ++round) {
             const layout l = random_layout(fam, 5 + random.below(51), random);
             for (const char *triangulation : {"greedy", "hull"})

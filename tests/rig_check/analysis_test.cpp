@@ -22,16 +22,16 @@ namespace {
 
 using namespace analysis_fixtures;
 
-double dot(const ma::Direction &a, const ma::Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(const ma::space_direction &a, const ma::space_direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // Every figure by testing every region at every test direction in order.
-void expect_figures_of_every_region(const Decoded &d, const std::string &name) {
-    const ma::View view = d.view();
-    ma::Figures f;
+void expect_figures_of_every_region(const decoded_message &d, const std::string &name) {
+    const ma::regions_view view = d.view();
+    ma::report_figures f;
     ma::analyse(view, f);
     std::vector<bool> known(ma::LOUDSPEAKER_CAPACITY + 1, false);
-    std::vector<ma::Direction> speakers;
-    for (const ma::Region &r : d.regions)
+    std::vector<ma::space_direction> speakers;
+    for (const ma::panning_region &r : d.regions)
         for (int k = 0; k < r.size; ++k)
             if (!known[static_cast<size_t>(r.numbers[k])]) {
                 known[static_cast<size_t>(r.numbers[k])] = true;
@@ -41,8 +41,8 @@ void expect_figures_of_every_region(const Decoded &d, const std::string &name) {
     double hole_nearest = 2.0, least_energy = 2.0;
     const long n = ma::test_count(d.header.dimension);
     for (long i = 0; i < n; ++i) {
-        const ma::Direction t = ma::test_direction(d.header.dimension, i);
-        const ma::Probe p = ma::probe(view, t);
+        const ma::space_direction t = ma::test_direction(d.header.dimension, i);
+        const ma::probe_result p = ma::probe(view, t);
         overlapped += p.inside >= 2;
         if (p.covered) {
             ++covered;
@@ -53,7 +53,7 @@ void expect_figures_of_every_region(const Decoded &d, const std::string &name) {
             continue;
         }
         double nearest = -1.0;
-        for (const ma::Direction &s : speakers) nearest = std::max(nearest, dot(s, t));
+        for (const ma::space_direction &s : speakers) nearest = std::max(nearest, dot(s, t));
         if (hole < 0 || nearest < hole_nearest) {
             hole = i;
             hole_nearest = nearest;
@@ -64,14 +64,14 @@ void expect_figures_of_every_region(const Decoded &d, const std::string &name) {
     EXPECT_EQ(f.overlapped, overlapped) << name;
     ASSERT_EQ(f.has_hole, hole >= 0) << name;
     if (hole >= 0) {
-        const ma::Direction h = ma::test_direction(d.header.dimension, hole);
+        const ma::space_direction h = ma::test_direction(d.header.dimension, hole);
         EXPECT_TRUE(f.hole.x == h.x && f.hole.y == h.y && f.hole.z == h.z) << name;
     }
     ASSERT_EQ(f.has_energy, weakest_at >= 0) << name;
     if (weakest_at >= 0) {
         // Equal to the last bits but for the order of the two divisions.
         EXPECT_NEAR(f.energy, least_energy, 1e-12) << name;
-        const ma::Probe at = ma::probe(view, f.energy_at);
+        const ma::probe_result at = ma::probe(view, f.energy_at);
         EXPECT_NEAR(at.energy, least_energy, 1e-12) << name;
         EXPECT_EQ(at.picked, f.weakest) << name;
     }
@@ -83,7 +83,7 @@ TEST(Analysis, FiguresEqualThoseOfTestingEveryRegion) {
     const auto messages = sample_messages();
     for (const auto &m : messages) {
         if (m.second.empty()) continue; // no message (too many triplets)
-        const Decoded d = decode(m.second);
+        const decoded_message d = decode(m.second);
         ASSERT_EQ(d.why, "") << m.first;
         expect_figures_of_every_region(d, m.first);
     }
@@ -99,7 +99,7 @@ TEST(Analysis, FiguresOfRegionsThatAreNoInverseOfTheirDirections) {
                                           {1e-5, 0, 0, 0, 1e-5, 0, 0, 0, 1e-5}, {1e30, 0, 0, 0, 1, 0, 0, 0, 1}}) {
         std::vector<t_atom> m = atoms;
         for (size_t i = 0; i < 9; ++i) m[2 + 3 + i] = float_atom(rows[i]);
-        const Decoded d = decode(m);
+        const decoded_message d = decode(m);
         ASSERT_EQ(d.why, "");
         expect_figures_of_every_region(d, "rows " + std::to_string(rows[0]));
     }
@@ -114,20 +114,21 @@ TEST(Analysis, FiguresOfManyRepeatedRegions) {
     // that tie for it, the first of which a panner picks. The octahedron's
     // 8 faces 16 times (128 regions) and one more, the 11-loudspeaker room
     // 16 and 17 times.
-    auto repeated = [](const Decoded &d, long times, long extra) {
-        Decoded out = d;
+    auto repeated = [](const decoded_message &d, long times, long extra) {
+        decoded_message out = d;
         out.regions.clear();
         for (long t = 0; t < times; ++t) out.regions.insert(out.regions.end(), d.regions.begin(), d.regions.end());
         out.regions.insert(out.regions.end(), d.regions.begin(), d.regions.begin() + extra);
         return out;
     };
-    const Decoded octahedron = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
+    const decoded_message octahedron = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
     ASSERT_EQ(octahedron.why, "");
     for (long extra : {0L, 1L}) {
-        const Decoded d = repeated(octahedron, 16, extra);
+        const decoded_message d = repeated(octahedron, 16, extra);
         expect_figures_of_every_region(d, std::to_string(d.regions.size()) + " regions");
     }
-    const Decoded room = decode(matrices_of("3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30"));
+    const decoded_message room =
+        decode(matrices_of("3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30"));
     ASSERT_EQ(room.why, "");
     for (long times : {16L, 17L}) expect_figures_of_every_region(repeated(room, times, 0), std::to_string(times) + " times the room");
 }
@@ -135,9 +136,9 @@ TEST(Analysis, FiguresOfManyRepeatedRegions) {
 TEST(Analysis, EnergyIsOneAtEachLoudspeakerAndAsWorkedByHand) {
     for (const char *s : {"3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30",
                           "3 -95 6 -169 4 86 9 -153 0 157 1 -3 45 -48 37 -59 43 0 90", "2 30 -30 110 -110"}) {
-        const Decoded d = decode(matrices_of(s));
+        const decoded_message d = decode(matrices_of(s));
         ASSERT_EQ(d.why, "");
-        for (const ma::Region &r : d.regions)
+        for (const ma::panning_region &r : d.regions)
             for (int k = 0; k < r.size; ++k) EXPECT_NEAR(ma::energy_of(r, r.direction[k]), 1.0, 1e-6) << s;
     }
     // The octahedron's face 1 2 5 (front, left, top): at its centre the
@@ -145,9 +146,9 @@ TEST(Analysis, EnergyIsOneAtEachLoudspeakerAndAsWorkedByHand) {
     // front and left the gains are 1/sqrt 2 twice, r_E = |(v1 + v2) / 2| =
     // 1/sqrt 2; at (2,1,0)/sqrt 5 the gains are 2 and 1 over sqrt 5,
     // r_E = |(4, 1, 0)| / 5 = sqrt 17 / 5.
-    const Decoded octa = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
-    const ma::Region *face = nullptr;
-    for (const ma::Region &r : octa.regions) {
+    const decoded_message octa = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
+    const ma::panning_region *face = nullptr;
+    for (const ma::panning_region &r : octa.regions) {
         int mask = 0;
         for (int k = 0; k < 3; ++k) mask |= 1 << r.numbers[k];
         if (mask == ((1 << 1) | (1 << 2) | (1 << 5))) face = &r;
@@ -158,12 +159,12 @@ TEST(Analysis, EnergyIsOneAtEachLoudspeakerAndAsWorkedByHand) {
     EXPECT_NEAR(ma::energy_of(*face, {half, half, 0.0}), half, 1e-6);
     EXPECT_NEAR(ma::energy_of(*face, {2 * fifth, fifth, 0.0}), std::sqrt(17.0) / 5.0, 1e-6);
     // A pair at 30 and -30 degrees: midway r_E = cos 30.
-    const Decoded ring = decode(matrices_of("2 30 -30 110 -110"));
-    const ma::Probe front = ma::probe(ring.view(), {1.0, 0.0, 0.0});
+    const decoded_message ring = decode(matrices_of("2 30 -30 110 -110"));
+    const ma::probe_result front = ma::probe(ring.view(), {1.0, 0.0, 0.0});
     ASSERT_TRUE(front.covered);
     EXPECT_NEAR(front.energy, std::cos(30.0 * M_PI / 180.0), 1e-6);
     // The figures: the octahedron's smallest r_E is at a face centre.
-    ma::Figures f;
+    ma::report_figures f;
     ma::analyse(octa.view(), f);
     EXPECT_NEAR(f.energy, third, 1e-3);
 }
@@ -199,7 +200,7 @@ TEST(Analysis, RoundsAsPrintfDoes) {
     for (int i = 0; i < 20000; ++i) {
         const double x = random.uniform(-1, 1), y = random.uniform(-1, 1), z = random.uniform(-1, 1);
         const double n = std::sqrt(x * x + y * y + z * z);
-        const ma::Direction d{x / n, y / n, z / n};
+        const ma::space_direction d{x / n, y / n, z / n};
         const double az_degrees = std::atan2(d.y, d.x) * 180.0 / M_PI, el_degrees = std::asin(d.z) * 180.0 / M_PI;
         const double az_off = std::fabs(az_degrees * 10.0 - std::floor(az_degrees * 10.0) - 0.5);
         const double el_off = std::fabs(el_degrees * 10.0 - std::floor(el_degrees * 10.0) - 0.5);
@@ -263,7 +264,7 @@ TEST(Decoding, RefusesNamingTheAtomAndTheReason) {
     ring.pop_back();
     EXPECT_EQ(decode(ring).why, "41 atoms, not 2 plus 10 per pair");
     // A cut text stays terminated.
-    ma::Refusal why{ma::REFUSED_NUMBER_RANGE, 12345, 3, 99, 3, 6};
+    ma::refusal why{ma::REFUSED_NUMBER_RANGE, 12345, 3, 99, 3, 6};
     char small[12];
     EXPECT_STREQ(ma::describe(why, small, sizeof small), "atom 12345 ");
 }
@@ -271,10 +272,10 @@ TEST(Decoding, RefusesNamingTheAtomAndTheReason) {
 TEST(Decoding, IntegralFloatsCountAsIntegers) {
     // Pd has floats only: a message through Pd reads as the same regions.
     std::vector<t_atom> atoms = matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
-    const Decoded ints = decode(atoms);
+    const decoded_message ints = decode(atoms);
     for (size_t i = 0; i < atoms.size(); ++i)
         if (atoms[i].a_type == A_LONG) atoms[i] = float_atom(static_cast<double>(atoms[i].a_w.w_long));
-    const Decoded floats = decode(atoms);
+    const decoded_message floats = decode(atoms);
     ASSERT_EQ(floats.why, "");
     ASSERT_EQ(floats.regions.size(), ints.regions.size());
     for (size_t i = 0; i < ints.regions.size(); ++i)
@@ -285,14 +286,15 @@ TEST(RegionFinder, ChoosesTheRegionWhoseSmallestGainIsLargest) {
     // A dome (a hole below) and an octahedron with its faces twice (every
     // direction ties): the choice by every region's gains, the first of
     // equals, also where no region covers the direction.
-    Decoded doubled = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
-    const std::vector<ma::Region> faces = doubled.regions;
+    decoded_message doubled = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
+    const std::vector<ma::panning_region> faces = doubled.regions;
     doubled.regions.insert(doubled.regions.end(), faces.begin(), faces.end());
-    for (const Decoded &d : {decode(matrices_of("3 0 0 72 0 144 0 -144 0 -72 0 0 60 120 45 -120 45")), doubled}) {
+    for (const decoded_message &d :
+         {decode(matrices_of("3 0 0 72 0 144 0 -144 0 -72 0 0 60 120 45 -120 45")), doubled}) {
         ASSERT_EQ(d.why, "");
-        const ma::View view = d.view();
+        const ma::regions_view view = d.view();
         for (long i = 0; i < ma::test_count(3); i += 7) {
-            const ma::Direction t = ma::test_direction(3, i);
+            const ma::space_direction t = ma::test_direction(3, i);
             long want = -1;
             double best = 0.0;
             for (size_t j = 0; j < d.regions.size(); ++j) {
@@ -303,22 +305,22 @@ TEST(RegionFinder, ChoosesTheRegionWhoseSmallestGainIsLargest) {
                     best = least;
                 }
             }
-            const ma::RegionChoice c = ma::find_region(view, t);
+            const ma::region_choice c = ma::find_region(view, t);
             ASSERT_EQ(c.region, want) << i;
             EXPECT_EQ(c.smallest_gain, best) << i;
             for (int k = 0; k < 3; ++k) EXPECT_EQ(c.gains[k], ma::arithmetic::gain(d.regions[static_cast<size_t>(want)], k, t));
             // rig_check's figures take the same region wherever one covers.
-            const ma::Probe p = ma::probe(view, t);
+            const ma::probe_result p = ma::probe(view, t);
             EXPECT_EQ(p.picked, best >= ma::COVER_TOLERANCE ? want : -1) << i;
         }
     }
     // A pair's two gains and a third of 0; no region at all.
-    const Decoded ring = decode(matrices_of("2 30 -30 110 -110"));
+    const decoded_message ring = decode(matrices_of("2 30 -30 110 -110"));
     double gains[3] = {7.0, 7.0, 7.0};
     const double least = ma::region_gains(ring.regions[0], {1.0, 0.0, 0.0}, gains);
     EXPECT_EQ(gains[2], 0.0);
     EXPECT_EQ(least, std::min(gains[0], gains[1]));
-    const ma::RegionChoice none = ma::find_region(ma::View{2, 4, nullptr, 0}, {1.0, 0.0, 0.0});
+    const ma::region_choice none = ma::find_region(ma::regions_view{2, 4, nullptr, 0}, {1.0, 0.0, 0.0});
     EXPECT_EQ(none.region, -1);
     EXPECT_TRUE(none.gains[0] == 0.0 && none.gains[1] == 0.0 && none.gains[2] == 0.0);
 }

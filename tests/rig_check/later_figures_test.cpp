@@ -24,19 +24,20 @@ using namespace analysis_fixtures;
 // either side in two computations of the same r_E.
 constexpr double TWO_WAYS = 1e-12;
 
-struct Plain {
+struct plain_figures {
     std::vector<double> energies; // of the covered directions
-    std::vector<ma::Direction> covered;
+    std::vector<ma::space_direction> covered;
     double largest_share = 0.0, share_sum = 0.0;
 };
 
 // The chosen region's gains and directions at `d`, by the definition: the
 // region all of whose gains are at least -0.0001 with the largest smallest
 // gain, the first of equals.
-bool choose(const Decoded &m, const ma::Direction &d, double gains[3], const ma::Region **chosen) {
+bool choose(const decoded_message &m, const ma::space_direction &d, double gains[3],
+            const ma::panning_region **chosen) {
     double best = 0.0;
     *chosen = nullptr;
-    for (const ma::Region &r : m.regions) {
+    for (const ma::panning_region &r : m.regions) {
         double g[3] = {0.0, 0.0, 0.0};
         double least = INFINITY;
         for (int k = 0; k < r.size; ++k) {
@@ -51,13 +52,13 @@ bool choose(const Decoded &m, const ma::Direction &d, double gains[3], const ma:
     return *chosen != nullptr;
 }
 
-Plain plain_pass(const Decoded &m, const std::vector<bool> &imaginary) {
-    Plain p;
+plain_figures plain_pass(const decoded_message &m, const std::vector<bool> &imaginary) {
+    plain_figures p;
     const long n = ma::test_count(m.header.dimension);
     for (long i = 0; i < n; ++i) {
-        const ma::Direction d = ma::test_direction(m.header.dimension, i);
+        const ma::space_direction d = ma::test_direction(m.header.dimension, i);
         double g[3];
-        const ma::Region *r;
+        const ma::panning_region *r;
         if (!choose(m, d, g, &r)) continue;
         double e[3] = {0.0, 0.0, 0.0}, power = 0.0, marked = 0.0;
         for (int k = 0; k < r->size; ++k) {
@@ -87,16 +88,16 @@ void count_below(const std::vector<double> &values, double limit, long &below, l
     }
 }
 
-void expect_later_figures(const Decoded &m, const std::vector<bool> &imaginary, const std::string &name) {
+void expect_later_figures(const decoded_message &m, const std::vector<bool> &imaginary, const std::string &name) {
     const std::vector<bool> &mask = imaginary;
     bool marks[ma::LOUDSPEAKER_CAPACITY + 1];
     for (size_t k = 0; k < mask.size(); ++k) marks[k] = mask[k];
-    ma::Figures f;
+    ma::report_figures f;
     {
-        const std::unique_ptr<ma::Workspace> work(new ma::Workspace);
+        const std::unique_ptr<ma::figure_workspace> work(new ma::figure_workspace);
         ma::analyse(m.view(), f, work.get(), marks);
     }
-    const Plain p = plain_pass(m, mask);
+    const plain_figures p = plain_pass(m, mask);
     ASSERT_EQ(f.covered, static_cast<long>(p.energies.size())) << name;
 
     long below, near;
@@ -123,10 +124,10 @@ void expect_later_figures(const Decoded &m, const std::vector<bool> &imaginary, 
     ASSERT_EQ(f.has_hole, f.covered < f.tests) << name;
     if (!f.has_hole) return;
     // The nearest covered direction to the hole, and the directions nearer.
-    const ma::Direction h = f.hole;
+    const ma::space_direction h = f.hole;
     double nearest = -INFINITY;
-    ma::Direction at{0.0, 0.0, 0.0};
-    for (const ma::Direction &c : p.covered) {
+    ma::space_direction at{0.0, 0.0, 0.0};
+    for (const ma::space_direction &c : p.covered) {
         const double d = h.x * c.x + h.y * c.y + h.z * c.z;
         if (d > nearest) {
             nearest = d;
@@ -143,7 +144,7 @@ void expect_later_figures(const Decoded &m, const std::vector<bool> &imaginary, 
     EXPECT_NEAR(f.hole_radius, radius, 1e-9) << name;
     long cap = 0;
     for (long i = 0; i < f.tests; ++i) {
-        const ma::Direction d = ma::test_direction(m.header.dimension, i);
+        const ma::space_direction d = ma::test_direction(m.header.dimension, i);
         cap += h.x * d.x + h.y * d.y + h.z * d.z > nearest;
     }
     EXPECT_EQ(f.hole_cap, cap) << name;
@@ -155,7 +156,7 @@ void expect_later_figures(const Decoded &m, const std::vector<bool> &imaginary, 
 TEST(LaterFigures, EqualThoseOfAPlainPassOverTheTestSet) {
     for (const auto &m : sample_messages()) {
         if (m.second.empty()) continue;
-        const Decoded d = decode(m.second);
+        const decoded_message d = decode(m.second);
         ASSERT_EQ(d.why, "") << m.first;
         // None marked, then every third loudspeaker.
         std::vector<bool> imaginary(ma::LOUDSPEAKER_CAPACITY + 1, false);
@@ -168,13 +169,13 @@ TEST(LaterFigures, EqualThoseOfAPlainPassOverTheTestSet) {
 TEST(LaterFigures, WorkedByHand) {
     // The octahedron's upper half: the hole is the lower hemisphere, whose
     // nearest covered directions lie on the horizon, 90 degrees away.
-    const Decoded octa = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
-    Decoded upper = octa;
+    const decoded_message octa = decode(matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90"));
+    decoded_message upper = octa;
     upper.regions.clear();
-    for (const ma::Region &r : octa.regions)
+    for (const ma::panning_region &r : octa.regions)
         if (r.numbers[0] != 6 && r.numbers[1] != 6 && r.numbers[2] != 6) upper.regions.push_back(r);
     ASSERT_EQ(upper.regions.size(), 4u);
-    ma::Figures f;
+    ma::report_figures f;
     ma::analyse(upper.view(), f);
     EXPECT_NEAR(f.hole_radius, 90.0, 1.5); // the test set's spacing
     EXPECT_NEAR(static_cast<double>(f.hole_cap) / static_cast<double>(f.tests), 0.5, 0.01);

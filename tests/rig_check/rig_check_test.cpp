@@ -34,7 +34,7 @@ protected:
     // The recorded messages as text lines "selector atom ...".
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (const RecordedMessage &m : messages) {
+        for (const recorded_message &m : messages) {
             std::string s = m.selector;
             for (const t_atom &a : m.atoms) s += " " + atom_io::format_atom(a);
             out.push_back(s);

@@ -6,11 +6,11 @@
 
 namespace {
 
-using Pairs = std::vector<std::pair<long, long>>;
+using pair_list = std::vector<std::pair<long, long>>;
 
 // The loudspeaker numbers of every pair record of a horizontal message.
-Pairs pair_numbers(const RecordedMessage &m) {
-    Pairs out;
+pair_list pair_numbers(const recorded_message &m) {
+    pair_list out;
     for (size_t i = 2; i + 10 <= m.atoms.size(); i += 10) {
         out.emplace_back(m.atoms[i].a_w.w_long, m.atoms[i + 1].a_w.w_long);
     }
@@ -45,7 +45,7 @@ TEST_F(LayoutTest, WorkedRingGivesThe42AtomMessage) {
     send(x, "bang");
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(messages.size(), 1u);
-    const RecordedMessage &m = messages[0];
+    const recorded_message &m = messages[0];
     EXPECT_EQ(m.selector, "loudspeaker-matrices");
     ASSERT_EQ(m.atoms.size(), 42u);
     EXPECT_EQ(m.atoms[0].a_type, A_LONG);
@@ -54,11 +54,11 @@ TEST_F(LayoutTest, WorkedRingGivesThe42AtomMessage) {
     EXPECT_EQ(m.atoms[1].a_w.w_long, 4);
 
     const float given[4] = {30, -30, 110, -110};
-    struct Record {
+    struct record_case {
         int first, second;
         std::vector<double> rounded; // to six decimals
     };
-    const Record records[4] = {
+    const record_case records[4] = {
         {4, 2, {-0.507713, -0.879385, 0.954189, -0.347296, -0.342020, -0.939693, 0.866025, -0.5}},
         {2, 1, {0.577350, -1, 0.577350, 1, 0.866025, -0.5, 0.866025, 0.5}},
         {1, 3, {0.954189, 0.347296, -0.507713, 0.879385, 0.866025, 0.5, -0.342020, 0.939693}},
@@ -86,11 +86,11 @@ TEST_F(LayoutTest, WorkedRingGivesThe42AtomMessage) {
 }
 
 TEST_F(LayoutTest, RingsPairNeighboursWithin170Degrees) {
-    struct Case {
+    struct ring_case {
         const char *directions;
-        Pairs pairs;
+        pair_list pairs;
     };
-    const Case cases[] = {
+    const ring_case cases[] = {
         {"2 10 10 10", {}}, // equal azimuths: every determinant is 0, the closing gap 360
         {"2 0 0 90 180 270", {{5, 2}, {1, 3}, {3, 4}, {4, 5}}},
         {"2 0 170", {{1, 2}}},
@@ -103,14 +103,14 @@ TEST_F(LayoutTest, RingsPairNeighboursWithin170Degrees) {
         {"2 270 0 90 180", {{1, 2}, {2, 3}, {3, 4}, {4, 1}}},
         {"2 -100 100", {{2, 1}}}, // only the closing gap is small enough
     };
-    for (const Case &c : cases) {
+    for (const ring_case &c : cases) {
         SCOPED_TRACE(c.directions);
         t_rig_layout *x = make(c.directions);
         clear();
         send(x, "bang");
         EXPECT_TRUE(errors.empty());
         ASSERT_EQ(messages.size(), 1u);
-        const RecordedMessage &m = messages[0];
+        const recorded_message &m = messages[0];
         EXPECT_EQ(m.atoms.size(), 2 + 10 * c.pairs.size());
         EXPECT_EQ(m.atoms[0].a_w.w_long, 2);
         EXPECT_EQ(m.atoms[1].a_w.w_long, x->speaker_count);
@@ -142,12 +142,12 @@ TEST_F(LayoutTest, SortRewritesAzimuthsToSignedValues) {
 }
 
 TEST_F(LayoutTest, PairInverseRejectsNearlyEqualDirections) {
-    struct Case {
+    struct ring_case {
         float first, second;
         int accepted;
     };
-    const Case cases[] = {{0, 0.05f, 0}, {0, 0.06f, 1}, {10, 10, 0}, {30, -30, 1}, {0, 180, 0}, {-90, 90, 0}};
-    for (const Case &c : cases) {
+    const ring_case cases[] = {{0, 0.05f, 0}, {0, 0.06f, 1}, {10, 10, 0}, {30, -30, 1}, {0, 180, 0}, {-90, 90, 0}};
+    for (const ring_case &c : cases) {
         SCOPED_TRACE(c.second);
         float inverse[4] = {9, 9, 9, 9};
         float direction[4] = {9, 9, 9, 9};
@@ -167,7 +167,7 @@ TEST_F(LayoutTest, FullRingOf55Loudspeakers) {
     send(x, "bang");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].atoms.size(), 552u);
-    const Pairs pairs = pair_numbers(messages[0]);
+    const pair_list pairs = pair_numbers(messages[0]);
     ASSERT_EQ(pairs.size(), 55u);
     // Signed order starts at the loudspeaker just past -180 degrees.
     EXPECT_EQ(pairs.front(), std::make_pair(29L, 30L));

@@ -15,8 +15,8 @@ const std::string DEFINE_FIRST = "rig_layout: Define loudspeaker directions firs
 const std::string NOT_IN_2D = "rig_layout: Can't specify loudspeaker triplets in 2-D setup!";
 const std::string NEED_THREE = "rig_layout: Loudspeaker triplets need three numbers each!";
 
-using Lines = std::vector<std::string>;
-using Triplets = std::vector<std::vector<int>>;
+using line_list = std::vector<std::string>;
+using triplet_list = std::vector<std::vector<int>>;
 
 // "dimension" followed by `count` copies of `word`.
 std::string direction_list(int dimension, int count, const std::string &word) {
@@ -31,15 +31,15 @@ std::string repeated(const std::string &group, int times) {
     return text;
 }
 
-struct ParseCase {
+struct parse_case {
     const char *arguments;
-    Lines errors;
+    line_list errors;
     int directions_ok;
     int dimension; // -1: not checked
     int speaker_count; // -1: not checked
 };
 
-const ParseCase PARSE_CASES[] = {
+const parse_case PARSE_CASES[] = {
     {"2 0 90 180 270", {}, 1, 2, 4},
     {"2.9 10 20", {}, 1, 2, 2},
     {"3.99 10 20", {}, 1, 3, 1},
@@ -69,14 +69,14 @@ const ParseCase PARSE_CASES[] = {
 } // namespace
 
 TEST_F(LayoutTest, CreationArgumentsAndLsDirectionsParseAlike) {
-    for (const ParseCase &c : PARSE_CASES) {
+    for (const parse_case &c : PARSE_CASES) {
         SCOPED_TRACE(c.arguments);
         clear();
         t_rig_layout *created = make(c.arguments);
         ASSERT_NE(created, nullptr);
         t_rig_layout *sent = make("");
         send(sent, std::string("ls-directions ") + c.arguments);
-        Lines expected = c.errors;
+        line_list expected = c.errors;
         expected.insert(expected.end(), c.errors.begin(), c.errors.end());
         EXPECT_EQ(errors, expected);
         for (t_rig_layout *x : {created, sent}) {
@@ -97,7 +97,8 @@ TEST_F(LayoutTest, NaNDimensionAndAngleAtomsAreRefused) {
     send_with(x, "ls-directions", {float_atom(std::nan("")), long_atom(10)});
     send_with(x, "ls-directions", {long_atom(2), long_atom(10), float_atom(std::nan(""))});
     send_with(x, "ls-directions", {long_atom(3), long_atom(10), float_atom(-INFINITY)});
-    EXPECT_EQ(errors, (Lines{DIMENSION_RANGE, "rig-layout: direction angle #2 NaN", "rig-layout: elevation #1 NaN"}));
+    EXPECT_EQ(errors,
+              (line_list{DIMENSION_RANGE, "rig-layout: direction angle #2 NaN", "rig-layout: elevation #1 NaN"}));
     EXPECT_EQ(x->directions_ok, 0);
 }
 
@@ -107,14 +108,14 @@ TEST_F(LayoutTest, EmptyDirectionLists) {
     EXPECT_EQ(x->directions_ok, 0);
     send(x, "bang");
     send(x, "ls-triplets 1 2 3");
-    Lines expected = undefined_layout_report();
+    line_list expected = undefined_layout_report();
     expected.push_back(DEFINE_FIRST);
     EXPECT_EQ(errors, expected);
 
     clear();
     send(x, "ls-directions 2 10 20");
     send(x, "ls-directions");
-    EXPECT_EQ(errors, Lines{DIMENSION_NAN});
+    EXPECT_EQ(errors, line_list{DIMENSION_NAN});
     EXPECT_EQ(x->directions_ok, 0);
 }
 
@@ -147,12 +148,12 @@ TEST_F(LayoutTest, UnitVectorsFromTheAngles) {
 }
 
 TEST_F(LayoutTest, AtMost55Loudspeakers) {
-    struct Case {
+    struct message_case {
         int dimension, angles;
         std::string word;
-        Lines errors;
+        line_list errors;
     };
-    const Case cases[] = {
+    const message_case cases[] = {
         {2, 55, "7", {}},
         {3, 110, "7", {}},
         {3, 111, "7", {}}, // the odd angle is left over
@@ -161,7 +162,7 @@ TEST_F(LayoutTest, AtMost55Loudspeakers) {
         // Refused before any angle is read.
         {2, 60, "foo", {"rig-layout: Too many loudspeakers! 60 given, at most 55"}},
     };
-    for (const Case &c : cases) {
+    for (const message_case &c : cases) {
         SCOPED_TRACE(c.angles);
         clear();
         t_rig_layout *x = make("2 10 20");
@@ -179,11 +180,11 @@ TEST_F(LayoutTest, AtMost55Loudspeakers) {
 }
 
 TEST_F(LayoutTest, BangStateChecks) {
-    struct Case {
+    struct message_case {
         const char *arguments;
-        Lines errors;
+        line_list errors;
     };
-    const Case cases[] = {
+    const message_case cases[] = {
         {"", undefined_layout_report()},
         {"1 10 20", undefined_layout_report()},
         {"foo 10 20", undefined_layout_report()},
@@ -193,7 +194,7 @@ TEST_F(LayoutTest, BangStateChecks) {
         {"2 10", {TOO_FEW}},
         {"3 0 0 10 10", {TOO_FEW}},
     };
-    for (const Case &c : cases) {
+    for (const message_case &c : cases) {
         SCOPED_TRACE(c.arguments);
         t_rig_layout *x = make(c.arguments);
         clear();
@@ -212,20 +213,20 @@ TEST_F(LayoutTest, LsTripletsRefusedWithoutA3DLayout) {
     send(flat, "ls-triplets 1 2 3");
     send(failed, "ls-triplets 1 2 3");
     send(bad_dimension, "ls-triplets 1 2 3");
-    EXPECT_EQ(errors, (Lines{NOT_IN_2D, DEFINE_FIRST, DEFINE_FIRST}));
+    EXPECT_EQ(errors, (line_list{NOT_IN_2D, DEFINE_FIRST, DEFINE_FIRST}));
     EXPECT_EQ(flat->triplets, nullptr);
     EXPECT_EQ(flat->triplets_ready, 0);
 }
 
 TEST_F(LayoutTest, LsTripletsChecksTheWholeMessageFirst) {
-    struct Case {
+    struct message_case {
         std::string arguments;
-        Lines errors;
-        Triplets nodes; // the list afterwards; the old one on a refusal
+        line_list errors;
+        triplet_list nodes; // the list afterwards; the old one on a refusal
     };
-    const Triplets old_list = {{1, 2, 3}};
+    const triplet_list old_list = {{1, 2, 3}};
     const std::string too_many = "rig_layout: Too many loudspeaker triplets! 1561 given, at most 1560";
-    const Case cases[] = {
+    const message_case cases[] = {
         {"1 2 3 1 3 4", {}, {{0, 1, 2}, {0, 2, 3}}},
         {"1.7 2 3", {}, {{0, 1, 2}}},
         {"4 4 4", {}, {{3, 3, 3}}},
@@ -247,7 +248,7 @@ TEST_F(LayoutTest, LsTripletsChecksTheWholeMessageFirst) {
         {repeated("1 2 3", 1561), {too_many}, old_list},
         {repeated("0 0 0", 1561), {too_many}, old_list}, // before the numbers
     };
-    for (const Case &c : cases) {
+    for (const message_case &c : cases) {
         SCOPED_TRACE(c.arguments.substr(0, 40));
         t_rig_layout *x = make("3 0 0 90 0 180 0 0 90");
         send(x, "ls-triplets 2 3 4");
@@ -300,7 +301,7 @@ TEST_F(LayoutTest, GivenTripletsStayCurrentAcrossBangs) {
     send(x, "bang");
     send(x, "bang");
     EXPECT_EQ(x->triplets, head);
-    EXPECT_EQ(triplet_indices(x), (Triplets{{0, 1, 2}}));
+    EXPECT_EQ(triplet_indices(x), (triplet_list{{0, 1, 2}}));
     EXPECT_EQ(x->triplets_ready, 1);
 }
 
@@ -345,8 +346,8 @@ TEST_F(LayoutTest, AppendTripletAddsAtTheTail) {
     EXPECT_EQ(append_triplet(2, 1, 0, x), 1);
     standin_fail_allocation(1);
     EXPECT_EQ(append_triplet(1, 1, 1, x), 0);
-    EXPECT_EQ(errors, Lines{OUT_OF_MEMORY});
-    EXPECT_EQ(triplet_indices(x), (Triplets{{0, 1, 2}, {2, 1, 0}}));
+    EXPECT_EQ(errors, line_list{OUT_OF_MEMORY});
+    EXPECT_EQ(triplet_indices(x), (triplet_list{{0, 1, 2}, {2, 1, 0}}));
     release_triplets(x);
     EXPECT_EQ(x->triplets, nullptr);
     EXPECT_EQ(standin_live_blocks(), live_blocks_at_start() + 2);
@@ -362,8 +363,8 @@ TEST_F(LayoutTest, OutOfMemoryInLsTripletsKeepsTheOldList) {
         standin_fail_allocation(failing);
         send(x, "ls-triplets 1 2 3 1 3 4 4 3 2");
         standin_fail_allocation(0);
-        EXPECT_EQ(errors, Lines{OUT_OF_MEMORY});
-        EXPECT_EQ(triplet_indices(x), (Triplets{{1, 2, 3}}));
+        EXPECT_EQ(errors, line_list{OUT_OF_MEMORY});
+        EXPECT_EQ(triplet_indices(x), (triplet_list{{1, 2, 3}}));
         EXPECT_EQ(x->triplets_ready, 1);
         EXPECT_EQ(standin_live_blocks(), before);
         destroy(&x->header);
@@ -380,7 +381,7 @@ TEST_F(LayoutTest, OutOfMemoryForTheMessageSendsNothing) {
     t_rig_layout *x = make("2 30 -30 110 -110");
     standin_fail_allocation(1);
     send(x, "bang");
-    EXPECT_EQ(errors, Lines{OUT_OF_MEMORY});
+    EXPECT_EQ(errors, line_list{OUT_OF_MEMORY});
     EXPECT_TRUE(messages.empty());
     send(x, "bang");
     ASSERT_EQ(messages.size(), 1u);
@@ -397,8 +398,8 @@ const std::string TRIANGULATION_REFUSED = "rig-layout: Triangulation has to be g
 // Four loudspeakers of one plane: the greedy selection and the hull split
 // them by different diagonals.
 const char *const PATCH = "3 -45 -30 45 -30 45 30 -45 30";
-const Triplets PATCH_GREEDY = {{0, 1, 3}, {1, 2, 3}};
-const Triplets PATCH_HULL = {{0, 1, 2}, {0, 2, 3}};
+const triplet_list PATCH_GREEDY = {{0, 1, 3}, {1, 2, 3}};
+const triplet_list PATCH_HULL = {{0, 1, 2}, {0, 2, 3}};
 
 TEST_F(LayoutTest, LsTriangulationChoosesTheMethodOfTheNextBang) {
     t_rig_layout *x = make(PATCH);
@@ -419,7 +420,7 @@ TEST_F(LayoutTest, LsTriangulationChoosesTheMethodOfTheNextBang) {
     // "ls-triplets" still replaces the list, and the method drops it again.
     send(x, "ls-triplets 1 2 3");
     send(x, "bang");
-    EXPECT_EQ(triplet_indices(x), (Triplets{{0, 1, 2}}));
+    EXPECT_EQ(triplet_indices(x), (triplet_list{{0, 1, 2}}));
     send(x, "ls-triangulation greedy");
     EXPECT_EQ(x->triplets_ready, 0);
     send(x, "bang");
@@ -440,7 +441,7 @@ TEST_F(LayoutTest, LsTriangulationRefusesAnythingElse) {
         SCOPED_TRACE(message);
         clear();
         send(x, message);
-        EXPECT_EQ(errors, Lines{TRIANGULATION_REFUSED});
+        EXPECT_EQ(errors, line_list{TRIANGULATION_REFUSED});
         EXPECT_EQ(std::memcmp(before.data(), x, sizeof(t_rig_layout)), 0);
         EXPECT_EQ(standin_live_blocks(), blocks);
     }

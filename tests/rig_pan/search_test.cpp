@@ -21,16 +21,16 @@ struct HeldLayout {
 
 PanLayout *read(const std::vector<t_atom> &atoms) {
     LayoutReading result;
-    ma::Refusal why;
+    ma::refusal why;
     return read_pan_layout(ma::host_atom_source(atoms.data(), static_cast<long>(atoms.size())), result, why);
 }
 
-bool same(const ma::RegionChoice &a, const ma::RegionChoice &b) {
+bool same(const ma::region_choice &a, const ma::region_choice &b) {
     return a.region == b.region && std::memcmp(a.gains, b.gains, sizeof a.gains) == 0 &&
            std::memcmp(&a.smallest_gain, &b.smallest_gain, sizeof(double)) == 0;
 }
 
-ma::Direction towards(double azimuth, double elevation) {
+ma::space_direction towards(double azimuth, double elevation) {
     const pan_reference::Vec v = pan_reference::unit(azimuth, elevation);
     return {v[0], v[1], v[2]};
 }
@@ -41,11 +41,11 @@ ma::Direction towards(double azimuth, double elevation) {
 long expect_same_as_plain(const PanLayout &layout, const std::string &name, std::mt19937_64 &random) {
     std::uniform_real_distribution<double> azimuth(-180, 180), height(-1, 1);
     std::uniform_int_distribution<long> region(-1, layout.region_count);
-    const ma::View view = view_of(layout);
+    const ma::regions_view view = view_of(layout);
     const bool flat = layout.dimension == 2;
     long shortcuts = 0;
     for (int i = 0; i < 300; ++i) {
-        const ma::Direction d = towards(azimuth(random), flat ? 0 : std::asin(height(random)) * 180 / M_PI);
+        const ma::space_direction d = towards(azimuth(random), flat ? 0 : std::asin(height(random)) * 180 / M_PI);
         const long hint = region(random);
         EXPECT_TRUE(same(choose_region(layout, d, hint), ma::find_region(view, d))) << name << " hint " << hint;
     }
@@ -54,8 +54,8 @@ long expect_same_as_plain(const PanLayout &layout, const std::string &name, std:
         const double da = 0.07, de = flat ? 0 : 0.031 * (sweep - 2.5);
         long hint = -1;
         for (int step = 0; step < 2000; ++step) {
-            const ma::Direction d = towards(a0 + da * step, std::fmax(-90, std::fmin(90, e0 + de * step)));
-            const ma::RegionChoice fast = choose_region(layout, d, hint), plain = ma::find_region(view, d);
+            const ma::space_direction d = towards(a0 + da * step, std::fmax(-90, std::fmin(90, e0 + de * step)));
+            const ma::region_choice fast = choose_region(layout, d, hint), plain = ma::find_region(view, d);
             if (!same(fast, plain)) {
                 ADD_FAILURE() << name << ": sweep " << sweep << " step " << step << " region " << fast.region
                               << " against " << plain.region;
@@ -73,7 +73,7 @@ TEST_F(PanTest, SearchFromTheLastRegionEqualsThePlainSearch) {
     std::mt19937_64 random(7);
     std::vector<LayoutText> layouts = example_layouts();
     layout_random draw(2027);
-    for (family f : all_families) {
+    for (family f : ALL_FAMILIES) {
         for (int n : {5, 17, 40, 55}) {
             const std::string text = directions_message(random_layout(f, n, draw));
             layouts.push_back({std::string(family_name(f)) + " " + std::to_string(n), text.substr(14), "greedy"});

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-struct HostrunResult {
+struct hostrun_result {
     int status; // exit status; -1 when hostrun did not exit normally
     std::string out;
     std::string err;
@@ -45,7 +45,7 @@ protected:
 
     // Runs hostrun with `args` (shell words, already quoted) and `input` on
     // standard input.
-    HostrunResult run(const std::string &args, const std::string &input = "") {
+    hostrun_result run(const std::string &args, const std::string &input = "") {
         const std::string in = file("stdin.txt", input);
         const std::string command = std::string("'") + HOSTRUN + "' " + args + " <'" + in + "' >'" +
                                     dir + "/out.txt' 2>'" + dir + "/err.txt'";

@@ -13,7 +13,7 @@
 #include "atom_io.h"
 #include "standin.h"
 
-struct RecordedMessage {
+struct recorded_message {
     std::string selector;
     std::vector<t_atom> atoms;
 };
@@ -36,7 +36,7 @@ inline t_atom long_atom(t_atom_long value) {
 }
 
 // The float payloads of atoms [first, first + count) of a message.
-inline std::vector<double> floats_of(const RecordedMessage &m, size_t first, size_t count) {
+inline std::vector<double> floats_of(const recorded_message &m, size_t first, size_t count) {
     std::vector<double> out;
     for (size_t i = first; i < first + count && i < m.atoms.size(); ++i) {
         EXPECT_EQ(m.atoms[i].a_type, A_FLOAT) << "atom " << i + 1;
@@ -57,7 +57,7 @@ inline uint64_t bits_of(double value) {
 // that the host's live block count is back where it started.
 class StandinTest : public ::testing::Test {
 protected:
-    std::vector<RecordedMessage> messages;
+    std::vector<recorded_message> messages;
     std::vector<std::string> errors;
     std::vector<std::string> posts;
 
@@ -123,7 +123,7 @@ private:
 
     static void on_outlet(void *context, t_object *, t_symbol *selector, long argc, const t_atom *argv) {
         auto *self = static_cast<StandinTest *>(context);
-        RecordedMessage m;
+        recorded_message m;
         m.selector = selector ? selector->s_name : "";
         if (argc > 0) m.atoms.assign(argv, argv + argc);
         self->messages.push_back(m);

@@ -28,10 +28,10 @@
 
 namespace {
 
-using Output = std::vector<std::string>; // one line per outlet message or console line
+using recorded_output = std::vector<std::string>; // one line per outlet message or console line
 
 // What the calls of this thread wrote since the last take().
-thread_local Output captured;
+thread_local recorded_output captured;
 
 void on_outlet(void *, t_object *, t_symbol *selector, long argc, const t_atom *argv) {
     std::string line = selector ? selector->s_name : "?";
@@ -43,39 +43,39 @@ void on_console(void *, t_object *, int is_error, const char *text) {
     captured.push_back(std::string(is_error ? "error: " : "post: ") + text);
 }
 
-Output take() {
-    Output out;
+recorded_output take() {
+    recorded_output out;
     out.swap(captured);
     return out;
 }
 
-struct Message {
+struct received_message {
     t_symbol *selector;
     std::vector<t_atom> atoms;
 };
 
 // "SELECTOR WORD ..." as hostrun reads it.
-Message message(const std::string &line) {
+received_message message(const std::string &line) {
     std::vector<t_atom> words = atom_io::read_words(line);
-    Message m{words.front().a_w.w_sym, {}};
+    received_message m{words.front().a_w.w_sym, {}};
     m.atoms.assign(words.begin() + 1, words.end());
     return m;
 }
 
-Output send(t_object *x, Message &m) {
+recorded_output send(t_object *x, received_message &m) {
     standin_send(x, m.selector, static_cast<long>(m.atoms.size()), m.atoms.data());
     return take();
 }
 
 // One output per sequence: each sequence sent, on one thread, to a fresh
 // instance; the output of its last message.
-std::vector<Output> single_threaded(const char *cls, const std::vector<std::vector<std::string>> &sequences) {
-    std::vector<Output> outputs;
+std::vector<recorded_output> single_threaded(const char *cls, const std::vector<std::vector<std::string>> &sequences) {
+    std::vector<recorded_output> outputs;
     for (const auto &sequence : sequences) {
         t_object *x = standin_new(cls, 0, nullptr);
-        Output last;
+        recorded_output last;
         for (const std::string &line : sequence) {
-            Message m = message(line);
+            received_message m = message(line);
             last = send(x, m);
         }
         standin_free(x);
@@ -103,18 +103,18 @@ std::string triplets_of(const std::string &matrices, size_t keep) {
 }
 
 // A stream of messages sent in turn, and the outputs allowed for each.
-struct Stream {
-    std::vector<Message> messages;
-    std::vector<std::set<Output>> allowed; // per message; empty: no output
+struct message_stream {
+    std::vector<received_message> messages;
+    std::vector<std::set<recorded_output>> allowed; // per message; empty: no output
 };
 
-struct Verdict {
+struct thread_verdict {
     std::atomic<long> calls{0};
     std::atomic<long> torn{0};
     std::mutex lock;
     std::vector<std::string> examples;
 
-    void record(const Output &got) {
+    void record(const recorded_output &got) {
         if (++torn > 3) return;
         std::lock_guard<std::mutex> held(lock);
         std::string text;
@@ -123,19 +123,20 @@ struct Verdict {
     }
 };
 
-void run_stream(t_object *x, Stream &s, const std::atomic<bool> &go, const std::atomic<bool> &stop, Verdict &v) {
+void run_stream(t_object *x, message_stream &s, const std::atomic<bool> &go, const std::atomic<bool> &stop,
+                thread_verdict &v) {
     while (!go.load()) std::this_thread::yield();
     for (size_t k = 0; !stop.load(); k = (k + 1) % s.messages.size()) {
-        const Output got = send(x, s.messages[k]);
+        const recorded_output got = send(x, s.messages[k]);
         ++v.calls;
-        const std::set<Output> &allowed = s.allowed[k];
+        const std::set<recorded_output> &allowed = s.allowed[k];
         const bool fine = allowed.empty() ? got.empty() : allowed.count(got) == 1;
         if (!fine) v.record(got);
     }
 }
 
-int run(t_object *x, Stream &first, Stream &second, double seconds) {
-    Verdict v;
+int run(t_object *x, message_stream &first, message_stream &second, double seconds) {
+    thread_verdict v;
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::thread a(run_stream, x, std::ref(first), std::cref(go), std::cref(stop), std::ref(v));
@@ -152,11 +153,11 @@ int run(t_object *x, Stream &first, Stream &second, double seconds) {
 
 // A fresh instance brought to its first state by the `start` messages, then
 // the two streams against it.
-int run_instance(const char *cls, const std::vector<std::string> &start, Stream &first, Stream &second,
+int run_instance(const char *cls, const std::vector<std::string> &start, message_stream &first, message_stream &second,
                  double seconds) {
     t_object *x = standin_new(cls, 0, nullptr);
     for (const std::string &line : start) {
-        Message m = message(line);
+        received_message m = message(line);
         send(x, m);
     }
     const int result = run(x, first, second, seconds);
@@ -164,20 +165,21 @@ int run_instance(const char *cls, const std::vector<std::string> &start, Stream 
     return result;
 }
 
-Stream stream(const std::vector<std::string> &lines, const std::vector<std::set<Output>> &allowed) {
-    Stream s;
+message_stream stream(const std::vector<std::string> &lines, const std::vector<std::set<recorded_output>> &allowed) {
+    message_stream s;
     for (const std::string &line : lines) s.messages.push_back(message(line));
     s.allowed = allowed;
     return s;
 }
 
-std::set<Output> either(const Output &one, const Output &other) { return {one, other}; }
+std::set<recorded_output> either(const recorded_output &one, const recorded_output &other) { return {one, other}; }
 
 int scenario(const std::string &name, double seconds) {
     if (name == "layout-directions" || name == "layout-triplets") {
-        const std::vector<Output> bangs = single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
+        const std::vector<recorded_output> bangs =
+            single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
         std::string first = ICOSAHEDRON, second = DODECAHEDRON;
-        std::vector<Output> expected = bangs;
+        std::vector<recorded_output> expected = bangs;
         if (name == "layout-triplets") {
             // Two triangulations of the icosahedron: all its triplets, and half.
             first = triplets_of(bangs[0][0], 20);
@@ -190,38 +192,40 @@ int scenario(const std::string &name, double seconds) {
         }
         std::vector<std::string> start = {ICOSAHEDRON};
         if (name == "layout-triplets") start.push_back(first);
-        Stream bangs_stream = stream({"bang"}, {either(expected[0], expected[1])});
-        Stream changes = stream({second, first}, {{}, {}});
+        message_stream bangs_stream = stream({"bang"}, {either(expected[0], expected[1])});
+        message_stream changes = stream({second, first}, {{}, {}});
         return run_instance("rig_layout", start, bangs_stream, changes, seconds);
     }
     if (name == "check") {
-        const std::vector<Output> layouts = single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
+        const std::vector<recorded_output> layouts =
+            single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
         const std::string one = layouts[0][0], other = layouts[1][0];
-        const std::vector<Output> answers = single_threaded("rig_check", {{one}, {other}});
+        const std::vector<recorded_output> answers = single_threaded("rig_check", {{one}, {other}});
         if (answers[0] == answers[1] || answers[0].size() < 7) {
             std::printf("unexpected single-threaded output\n");
             return 1;
         }
-        const std::set<Output> any = either(answers[0], answers[1]);
-        Stream a = stream({one, "bang"}, {{answers[0]}, any});
-        Stream b = stream({other, "bang"}, {{answers[1]}, any});
+        const std::set<recorded_output> any = either(answers[0], answers[1]);
+        message_stream a = stream({one, "bang"}, {{answers[0]}, any});
+        message_stream b = stream({other, "bang"}, {{answers[1]}, any});
         return run_instance("rig_check", {one}, a, b, seconds);
     }
     if (name == "pathpoint") {
         const std::string curve = "list 1 2 3 4 5 6 7 8 9 10 11 12";
         const std::string other = "list -5 0.5 7 2 -3 9 0.25 8 -1 6 4 -2";
-        const std::vector<Output> points = single_threaded("pathpointQX", {{curve, "float 0.3"}, {other, "float 0.3"}});
-        Stream floats = stream({"float 0.3"}, {either(points[0], points[1])});
-        Stream lists = stream({other, curve}, {{}, {}});
+        const std::vector<recorded_output> points =
+            single_threaded("pathpointQX", {{curve, "float 0.3"}, {other, "float 0.3"}});
+        message_stream floats = stream({"float 0.3"}, {either(points[0], points[1])});
+        message_stream lists = stream({other, curve}, {{}, {}});
         return run_instance("pathpointQX", {curve}, floats, lists, seconds);
     }
     if (name == "pan" || name == "pan-spread") {
-        const std::vector<Output> layouts = single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
+        const std::vector<recorded_output> layouts = single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
         const std::vector<std::string> matrices = {layouts[0][0], layouts[1][0]};
         const std::vector<std::string> directions = {"list 15 10", "list 100 -5", "float -150"};
         const std::string spread = name == "pan" ? "spread 0" : "spread 35";
         // gains[l][d]: layout l, direction d, on one thread.
-        std::vector<std::vector<Output>> gains(2);
+        std::vector<std::vector<recorded_output>> gains(2);
         for (size_t l = 0; l < 2; ++l)
             for (const std::string &d : directions) gains[l].push_back(single_threaded("rig_pan", {{matrices[l], spread, d}})[0]);
         if (gains[0][0].size() != 1 || gains[0][0] == gains[1][0]) {
@@ -231,15 +235,15 @@ int scenario(const std::string &name, double seconds) {
         // A direction's gains on either layout; "bang" repeats the last
         // direction's; a new layout gives its gains for whichever direction
         // is the source.
-        std::vector<std::set<Output>> on_directions;
+        std::vector<std::set<recorded_output>> on_directions;
         for (size_t d = 0; d < directions.size(); ++d) on_directions.push_back(either(gains[0][d], gains[1][d]));
         std::vector<std::string> lines = directions;
         lines.push_back("bang");
         on_directions.push_back(on_directions.back());
-        std::vector<std::set<Output>> on_layouts(2);
+        std::vector<std::set<recorded_output>> on_layouts(2);
         for (size_t l = 0; l < 2; ++l) on_layouts[l].insert(gains[l].begin(), gains[l].end());
-        Stream sources = stream(lines, on_directions);
-        Stream changes = stream({matrices[1], matrices[0]}, {on_layouts[1], on_layouts[0]});
+        message_stream sources = stream(lines, on_directions);
+        message_stream changes = stream({matrices[1], matrices[0]}, {on_layouts[1], on_layouts[0]});
         return run_instance("rig_pan", {matrices[0], spread, directions.back()}, sources, changes, seconds);
     }
     if (name == "creation") {
@@ -252,7 +256,7 @@ int scenario(const std::string &name, double seconds) {
             standin_fail_mutex(1);
             t_object *x = standin_new(cls, static_cast<long>(args.size()), args.data());
             standin_fail_mutex(0);
-            const Output written = take();
+            const recorded_output written = take();
             if (x || standin_live_blocks() != blocks || !written.empty()) {
                 std::printf("%s: made without a lock, or left blocks or lines\n", cls);
                 result = 1;

@@ -19,7 +19,7 @@ namespace {
 using namespace greedy;
 
 // §9 as a verdict, for the table: an arc that cannot cross decides "apart".
-verdict short_row_verdict(float arc) { return can_cross(arc) ? verdict::undecided : verdict::apart; }
+verdict short_row_verdict(float arc) { return can_cross(arc) ? verdict::UNDECIDED : verdict::APART; }
 
 // Two arcs in a frame where arc 1 lies on the equator and the circle of arc
 // 2 passes through `meet` (azimuth `shift`, elevation `lift`, radians) at
@@ -133,7 +133,7 @@ verdict first_of(std::initializer_list<verdict> verdicts) {
     for (const verdict v : verdicts) {
         if (decided(v)) return v;
     }
-    return verdict::undecided;
+    return verdict::UNDECIDED;
 }
 
 // Values from `from` to `to` in `steps` equal steps, both included.
@@ -166,7 +166,7 @@ void at_height(double azimuth, double z, double (&v)[3]) {
 verdict full_test(const inputs &in) {
     const int answer = arcs_cross_from(in.v[0], length(in.v[0]), in.v[1], length(in.v[1]), in.n_ij, in.alpha, in.v[2],
                                        length(in.v[2]), in.v[3], length(in.v[3]), in.n_kl, in.beta);
-    return answer == 1 ? verdict::crossing : verdict::apart;
+    return answer == 1 ? verdict::CROSSING : verdict::APART;
 }
 
 using quads = std::vector<quad>;
@@ -493,7 +493,7 @@ TEST(CrossingShortcuts, DecidedAnswersAreThoseOfTheLiteralTest) {
                     continue;
                 }
                 ++decided_count;
-                const int answer = v == verdict::crossing ? 1 : 0;
+                const int answer = v == verdict::CROSSING ? 1 : 0;
                 if (answer != literal && ++faults <= 3) {
                     ADD_FAILURE() << s.name << ": " << q.what << (order % 2 ? " (swapped)" : "") << ": decided "
                                   << answer << ", arcs_cross " << literal;

@@ -95,17 +95,17 @@ TEST_F(Exactness, RegularSolidsAgree) {
 // sanitizers, so fewer there).
 TEST_F(Exactness, SeededLayoutsAgree) {
 #ifdef RIG_SANITIZED_BUILD
-    constexpr int large_per_family = 1;
-    constexpr int layouts_per_family = 300;
+    constexpr int LARGE_PER_FAMILY = 1;
+    constexpr int LAYOUTS_PER_FAMILY = 300;
 #else
-    constexpr int large_per_family = 3;
-    constexpr int layouts_per_family = 450;
+    constexpr int LARGE_PER_FAMILY = 3;
+    constexpr int LAYOUTS_PER_FAMILY = 450;
 #endif
-    for (const family f : all_families) {
+    for (const family f : ALL_FAMILIES) {
         layout_random random(0x5EED0000u + static_cast<uint64_t>(f));
-        for (int count = 0; count < layouts_per_family; ++count) {
+        for (int count = 0; count < LAYOUTS_PER_FAMILY; ++count) {
             int n;
-            if (count < large_per_family) {
+            if (count < LARGE_PER_FAMILY) {
                 n = 55 - count;
             } else if (count % 10 == 0) {
                 n = 30 + random.below(11);

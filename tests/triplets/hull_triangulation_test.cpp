@@ -227,7 +227,7 @@ protected:
         }
 
         // Coverage and overlap on a fixed set of directions.
-        layout_view::MatricesView view;
+        layout_view::decoded_matrices view;
         if (!messages.empty()) {
             const std::string why = layout_view::decode_matrices(static_cast<long>(messages[0].atoms.size()),
                                                                  messages[0].atoms.data(), view);
@@ -236,10 +236,10 @@ protected:
             view.dimension = 3;
             view.loudspeakers = n;
         }
-        const std::vector<layout_view::Direction> tests = layout_view::test_directions(3);
+        const std::vector<layout_view::space_direction> tests = layout_view::test_directions(3);
         for (size_t i = 0; i < tests.size() && ok; i += 5) {
             const vector3 d = {tests[i].x, tests[i].y, tests[i].z};
-            const layout_view::Cover cover = layout_view::classify(view, tests[i]);
+            const layout_view::direction_cover cover = layout_view::classify(view, tests[i]);
             if (cover.inside >= 2) fail("direction inside two triplets");
             const int seen = seen_clearly(facets, d, 1e-3);
             if (seen == 1 && !cover.covered) fail("direction inside the hull's cone not covered");
@@ -308,13 +308,13 @@ TEST_F(Hull, StandardLayoutsKeepEveryPromise) {
 
 TEST_F(Hull, SeededLayoutsKeepEveryPromise) {
 #ifdef RIG_SANITIZED_BUILD
-    constexpr int per_family = 12;
+    constexpr int LAYOUTS_PER_FAMILY = 12;
 #else
-    constexpr int per_family = 40;
+    constexpr int LAYOUTS_PER_FAMILY = 40;
 #endif
-    for (const family f : all_families) {
+    for (const family f : ALL_FAMILIES) {
         layout_random random(0x4A11u + static_cast<uint64_t>(f));
-        for (int count = 0; count < per_family; ++count) {
+        for (int count = 0; count < LAYOUTS_PER_FAMILY; ++count) {
             const int n = count < 2 ? 55 - count : 3 + random.below(40);
             const layout directions = random_layout(f, n, random);
             ASSERT_TRUE(keeps_promises(directions, std::string(family_name(f)) + " #" + std::to_string(count) + " (" +
@@ -328,7 +328,7 @@ TEST_F(Hull, SeededLayoutsKeepEveryPromise) {
 TEST_F(Hull, NumberingChangesNoTriangle) {
     std::vector<layout> layouts;
     for (const named_layout &l : regular_solids()) layouts.push_back(l.directions);
-    for (const family f : all_families) {
+    for (const family f : ALL_FAMILIES) {
         layout_random random(0xC0DEu + static_cast<uint64_t>(f));
         for (int count = 0; count < 6; ++count) layouts.push_back(random_layout(f, 4 + random.below(50), random));
     }

@@ -9,7 +9,7 @@ namespace {
 class Matrices : public LayoutTest {
 protected:
     // The message's integer atoms [first, first + count).
-    static std::vector<long long> integers_of(const RecordedMessage &m, size_t first, size_t count) {
+    static std::vector<long long> integers_of(const recorded_message &m, size_t first, size_t count) {
         std::vector<long long> out;
         for (size_t i = first; i < first + count && i < m.atoms.size(); ++i) {
             EXPECT_EQ(m.atoms[i].a_type, A_LONG) << "atom " << i + 1;
@@ -42,7 +42,7 @@ TEST_F(Matrices, WorkedTripletsInEveryOrder) {
         send(x, std::string("ls-triplets ") + c.triplet);
         send(x, "bang");
         ASSERT_EQ(messages.size(), 1u) << c.triplet;
-        const RecordedMessage &m = messages[0];
+        const recorded_message &m = messages[0];
         EXPECT_EQ(m.selector, "loudspeaker-matrices");
         ASSERT_EQ(m.atoms.size(), 23u) << c.triplet;
         EXPECT_EQ(integers_of(m, 0, 2), (std::vector<long long>{3, 3}));

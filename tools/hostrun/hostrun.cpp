@@ -66,7 +66,7 @@ constexpr const char *USAGE_END =
 std::string usage() {
     constexpr size_t KEY_COLUMN = 4, MEANING_COLUMN = 22, WIDTH = 79;
     std::string text = USAGE;
-    for (const layout_view::ReportField &field : layout_view::REPORT_FIELDS) {
+    for (const layout_view::report_field &field : layout_view::REPORT_FIELDS) {
         std::string line = std::string(KEY_COLUMN, ' ') + field.key;
         line.resize(std::max(line.size() + 1, MEANING_COLUMN), ' ');
         bool line_has_words = false;
@@ -87,20 +87,20 @@ std::string usage() {
 }
 
 // One -e message or one -f file, in command-line order.
-struct Source {
+struct input_source {
     bool is_file;
     std::string text; // the message, or the file name
     std::string content; // a file's text, once read
 };
 
-struct Options {
+struct run_options {
     bool help = false;
     std::string plugin_dir;
     std::string layout_file; // --layout
     std::string svg_file;    // --svg
     bool report = false;     // --report
     bool print = false;      // --print
-    std::vector<Source> sources;
+    std::vector<input_source> sources;
     std::string class_name;
     std::vector<std::string> creation_args;
 };
@@ -125,7 +125,7 @@ bool looks_like_option(const std::string &arg) {
 // --print writes the layout file's message and runs nothing: the reason it
 // cannot with these options, or an empty text. `after` counts the words
 // after the options.
-std::string print_conflict(const Options &options, int after) {
+std::string print_conflict(const run_options &options, int after) {
     if (options.layout_file.empty()) return "--print needs --layout FILE.json";
     if (after > 0) return "--print runs no object: no CLASS after it";
     if (!options.sources.empty() || !options.svg_file.empty() || options.report)
@@ -135,7 +135,7 @@ std::string print_conflict(const Options &options, int after) {
 
 // Reads the command line into `options`; returns an empty text, or the
 // reason of a usage error.
-std::string parse_command_line(int argc, char **argv, Options &options) {
+std::string parse_command_line(int argc, char **argv, run_options &options) {
     int i = 1;
     bool options_ended = false; // by "--"
     for (; i < argc; ++i) {
@@ -169,7 +169,7 @@ std::string parse_command_line(int argc, char **argv, Options &options) {
             } else if (arg == "--svg") {
                 options.svg_file = value;
             } else {
-                options.sources.push_back(Source{arg == "-f", value, ""});
+                options.sources.push_back(input_source{arg == "-f", value, ""});
             }
             continue;
         }
@@ -197,14 +197,14 @@ void print_line(const std::string &line) {
 }
 
 // What the instance sent, as far as steps after the last message need it.
-struct Listener {
+struct outlet_listener {
     // Atoms of the last "loudspeaker-matrices" message.
     std::vector<t_atom> last_matrices;
     bool have_matrices = false;
 };
 
 void on_outlet(void *context, t_object *, t_symbol *selector, long argc, const t_atom *argv) {
-    auto *listener = static_cast<Listener *>(context);
+    auto *listener = static_cast<outlet_listener *>(context);
     std::string line = selector ? selector->s_name : "";
     for (long i = 0; i < argc; ++i) line += ' ' + atom_io::format_atom(argv[i]);
     print_line(line);
@@ -250,7 +250,7 @@ void send_line(t_object *x, const std::string &line) {
 constexpr const char *LAYOUT_SELECTOR = "ls-directions";
 
 // The arguments of the "ls-directions" message of a layout file.
-std::vector<t_atom> layout_arguments(const layout_view::LayoutMessage &layout) {
+std::vector<t_atom> layout_arguments(const layout_view::layout_message &layout) {
     std::vector<t_atom> args(1 + layout.angles.size());
     atom_setlong(&args[0], layout.dimension);
     for (size_t i = 0; i < layout.angles.size(); ++i) atom_setfloat(&args[i + 1], layout.angles[i]);
@@ -258,7 +258,7 @@ std::vector<t_atom> layout_arguments(const layout_view::LayoutMessage &layout) {
 }
 
 // The message of a layout file, sent before all others.
-void send_layout(t_object *x, const layout_view::LayoutMessage &layout) {
+void send_layout(t_object *x, const layout_view::layout_message &layout) {
     std::vector<t_atom> args = layout_arguments(layout);
     standin_send(x, gensym(LAYOUT_SELECTOR), static_cast<long>(args.size()), args.data());
     std::fflush(stdout);
@@ -271,7 +271,7 @@ constexpr double WHOLE_NUMBER_LIMIT = 9007199254740992.0;
 // numbers printed exactly, as every outlet message is, but a whole angle
 // as an integer ("30", not "30."), as a user types it; the object reads
 // both alike. Negative zero stays a float, its sign kept.
-void print_layout(const layout_view::LayoutMessage &layout) {
+void print_layout(const layout_view::layout_message &layout) {
     std::string line = LAYOUT_SELECTOR;
     for (t_atom a : layout_arguments(layout)) {
         if (a.a_type == A_FLOAT) {
@@ -286,7 +286,7 @@ void print_layout(const layout_view::LayoutMessage &layout) {
 }
 
 // Its imaginary loudspeakers, to a class that takes them.
-void send_imaginary(t_object *x, const std::string &class_name, const layout_view::LayoutMessage &layout) {
+void send_imaginary(t_object *x, const std::string &class_name, const layout_view::layout_message &layout) {
     if (layout.imaginary.empty() || !layout_view::takes_imaginary(class_name)) return;
     std::vector<t_atom> args(layout.imaginary.size());
     for (size_t i = 0; i < args.size(); ++i) atom_setlong(&args[i], layout.imaginary[i]);
@@ -296,9 +296,9 @@ void send_imaginary(t_object *x, const std::string &class_name, const layout_vie
 
 // Steps on what the run produced, after the last message: the picture,
 // then the report line. Returns the exit status.
-int after_messages(const Options &options, const Listener &listener, const std::vector<int> &imaginary) {
+int after_messages(const run_options &options, const outlet_listener &listener, const std::vector<int> &imaginary) {
     if (options.svg_file.empty() && !options.report) return 0;
-    layout_view::MatricesView view;
+    layout_view::decoded_matrices view;
     bool have_view = false;
     if (listener.have_matrices) {
         const std::string why = layout_view::decode_matrices(
@@ -310,7 +310,7 @@ int after_messages(const Options &options, const Listener &listener, const std::
                          why.c_str());
     }
     // The coverage figures are the costly part: computed once for both.
-    layout_view::Coverage coverage{};
+    layout_view::coverage_summary coverage{};
     if (have_view) coverage = layout_view::compute_coverage(view);
     if (!options.svg_file.empty()) {
         if (!have_view) {
@@ -356,7 +356,7 @@ std::string send_standard_input(t_object *x) {
 }
 
 int run(int argc, char **argv) {
-    Options options;
+    run_options options;
     std::string usage_error = parse_command_line(argc, argv, options);
     if (!usage_error.empty()) return fail(usage_error + " (hostrun --help for usage)");
     if (options.help) {
@@ -365,14 +365,14 @@ int run(int argc, char **argv) {
     }
 
     // Every file is read, and its lines checked, before the instance exists.
-    for (Source &source : options.sources) {
+    for (input_source &source : options.sources) {
         if (!source.is_file) continue;
         std::string why = hostrun::read_input_file(source.text, source.content);
         if (!why.empty()) return fail("cannot read " + source.text + ": " + why);
         why = hostrun::check_lines(source.content);
         if (!why.empty()) return fail(source.text + ": " + why);
     }
-    layout_view::LayoutMessage layout;
+    layout_view::layout_message layout;
     if (!options.layout_file.empty()) {
         const std::string why = layout_view::read_layout_file(options.layout_file, layout);
         if (!why.empty()) return fail(why);
@@ -391,7 +391,7 @@ int run(int argc, char **argv) {
         return fail("unknown class " + options.class_name + ": no plug-in " + plugin);
     }
 
-    Listener listener;
+    outlet_listener listener;
     standin_set_listener(on_outlet, on_console, &listener);
     char reason[1024];
     if (!standin_load(plugin.c_str(), reason, sizeof reason)) return fail(reason);
@@ -417,7 +417,7 @@ int run(int argc, char **argv) {
             return fail(why);
         }
     } else {
-        for (const Source &source : options.sources) {
+        for (const input_source &source : options.sources) {
             if (!source.is_file) {
                 send_line(x, source.text);
                 continue;

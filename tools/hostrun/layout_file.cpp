@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-struct Entry {
+struct layout_entry {
     double channel;
     double azimuth;
     double elevation;
@@ -28,7 +28,7 @@ std::string place(size_t index) {
 // Reads one entry of the array. Returns an empty string, or the reason it
 // is refused; `imaginary` tells the caller that it is no real loudspeaker
 // (its channel, if any, is not read: it feeds no output).
-std::string read_entry(const json &item, Entry &entry, bool &imaginary) {
+std::string read_entry(const json &item, layout_entry &entry, bool &imaginary) {
     if (!item.is_object()) return "is not an object";
     imaginary = false;
     if (item.contains("IsImaginary")) {
@@ -76,9 +76,9 @@ std::string plain_reason(const char *what) {
 // Walks the text without building anything and keeps the first fault with
 // its place: syntax errors, bad escapes and bad UTF-8, and numbers beyond
 // the double range, which the reader reports without a place of its own.
-class Checker : public nlohmann::json_sax<json> {
+class layout_checker : public nlohmann::json_sax<json> {
 public:
-    explicit Checker(const std::string &text) : text_(text) {}
+    explicit layout_checker(const std::string &text) : text_(text) {}
     bool null() override { return true; }
     bool boolean(bool) override { return true; }
     bool number_integer(number_integer_t) override { return true; }
@@ -105,10 +105,9 @@ private:
 
 } // namespace
 
-std::string read_layout_text(const std::string &text, const std::string &name,
-                             LayoutMessage &message) {
-    message = LayoutMessage{};
-    Checker checker(text);
+std::string read_layout_text(const std::string &text, const std::string &name, layout_message &message) {
+    message = layout_message{};
+    layout_checker checker(text);
     if (!json::sax_parse(text, &checker)) return name + ": " + checker.fault;
     json doc;
     try {
@@ -125,10 +124,10 @@ std::string read_layout_text(const std::string &text, const std::string &name,
         return name + ": LoudspeakerLayout has no \"Loudspeakers\" array";
     const json &items = layout["Loudspeakers"];
 
-    std::vector<Entry> entries, imaginary_entries;
+    std::vector<layout_entry> entries, imaginary_entries;
     std::vector<size_t> imaginary_places;
     for (size_t i = 0; i < items.size(); ++i) {
-        Entry entry{};
+        layout_entry entry{};
         bool imaginary = false;
         const std::string why = read_entry(items[i], entry, imaginary);
         if (!why.empty()) return name + ": " + place(i) + " " + why;
@@ -140,7 +139,7 @@ std::string read_layout_text(const std::string &text, const std::string &name,
         entries.push_back(entry);
     }
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.channel < b.channel; });
+                     [](const layout_entry &a, const layout_entry &b) { return a.channel < b.channel; });
     const size_t real = entries.size();
     // The imaginary ones after the real ones, in the file's order, so that
     // the real ones keep the numbers of their channels.
@@ -152,7 +151,7 @@ std::string read_layout_text(const std::string &text, const std::string &name,
     }
 
     message.dimension = 2;
-    for (const Entry &e : entries)
+    for (const layout_entry &e : entries)
         if (e.elevation != 0.0) message.dimension = 3;
     // Sorted, equal channels sit side by side: one note per repeated one.
     for (size_t k = 1; k < real; ++k)
@@ -180,8 +179,8 @@ bool takes_imaginary(const std::string &class_name) {
     return std::find(std::begin(TAKERS), std::end(TAKERS), class_name) != std::end(TAKERS);
 }
 
-std::string read_layout_file(const std::string &path, LayoutMessage &message) {
-    message = LayoutMessage{};
+std::string read_layout_file(const std::string &path, layout_message &message) {
+    message = layout_message{};
     std::string text;
     const std::string why = hostrun::read_input_file(path, text);
     if (!why.empty()) return path + ": cannot be read: " + why;

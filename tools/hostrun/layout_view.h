@@ -19,16 +19,16 @@ constexpr double PI = 3.14159265358979323846;
 
 // The message's regions and the figures come from the analysis module
 // that the rig_check object runs too, so that both give the same figures.
-using Direction = matrices_analysis::Direction;
-using Region = matrices_analysis::Region;
+using space_direction = matrices_analysis::space_direction;
+using panning_region = matrices_analysis::panning_region;
 
-struct MatricesView {
+struct decoded_matrices {
     int dimension;     // 2 or 3
     long long loudspeakers; // the header's loudspeaker count
-    std::vector<Region> regions;
+    std::vector<panning_region> regions;
     std::vector<int> imaginary; // loudspeakers marked imaginary (1-based), as a layout file gives them
 
-    matrices_analysis::View analysis_view() const {
+    matrices_analysis::regions_view analysis_view() const {
         return {dimension, static_cast<int>(loudspeakers), regions.data(), static_cast<long>(regions.size())};
     }
 };
@@ -36,42 +36,42 @@ struct MatricesView {
 // Reads the arguments of a "loudspeaker-matrices" message (without the
 // selector). Returns an empty string on success, else why the atoms are not
 // such a message, naming the atom ("atom 5 (region 1): ...").
-std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view);
+std::string decode_matrices(long argc, const t_atom *argv, decoded_matrices &view);
 
 // One direction per loudspeaker number that some region carries (the
 // first record's, should two records disagree), by ascending number.
-std::map<long long, Direction> loudspeakers_of(const MatricesView &view);
+std::map<long long, space_direction> loudspeakers_of(const decoded_matrices &view);
 
 constexpr double COVER_TOLERANCE = matrices_analysis::COVER_TOLERANCE;
 constexpr double INSIDE_TOLERANCE = matrices_analysis::INSIDE_TOLERANCE;
 
 // The fixed test set: 20000 Fibonacci directions for dimension 3, else 3600
 // horizontal ones, one every 0.1 degree from azimuth 0.
-std::vector<Direction> test_directions(int dimension);
+std::vector<space_direction> test_directions(int dimension);
 
 // How the regions of `view` meet one direction: whether some region covers
 // it, how many hold it inside, the region a panner picks (-1: none) and
 // r_E there.
-struct Cover {
+struct direction_cover {
     bool covered;
     int inside;
     long picked;
     double energy;
 };
-Cover classify(const MatricesView &view, const Direction &d);
+direction_cover classify(const decoded_matrices &view, const space_direction &d);
 
-struct Coverage {
-    long tests;      // test directions
-    long covered;    // covered by some region
-    long overlapped; // inside two or more regions
-    long long unused; // loudspeakers 1..count that belong to no region
-    bool has_hole;   // some test direction is uncovered
-    Direction hole;  // then: the uncovered one farthest from every loudspeaker
-    bool has_energy; // some test direction is covered
-    double energy;   // then: the smallest r_E of a covered test direction,
-    Direction energy_at; // that direction,
+struct coverage_summary {
+    long tests;                // test directions
+    long covered;              // covered by some region
+    long overlapped;           // inside two or more regions
+    long long unused;          // loudspeakers 1..count that belong to no region
+    bool has_hole;             // some test direction is uncovered
+    space_direction hole;      // then: the uncovered one farthest from every loudspeaker
+    bool has_energy;           // some test direction is covered
+    double energy;             // then: the smallest r_E of a covered test direction,
+    space_direction energy_at; // that direction,
     long weakest;    // the region picked there (index into view.regions)
-    // The figures of rig_check's later messages (matrices_analysis::Figures).
+    // The figures of rig_check's later messages (matrices_analysis::report_figures).
     double hole_radius;     // degrees
     long hole_cap;          // test directions in the hole's cap
     long below_poor_energy; // covered directions with r_E below 0.5,
@@ -79,7 +79,7 @@ struct Coverage {
     long long median_energy_units; // the lower median r_E, units of 0.0001
     double imaginary_largest, imaginary_sum; // shares of power on view.imaginary
 };
-Coverage compute_coverage(const MatricesView &view);
+coverage_summary compute_coverage(const decoded_matrices &view);
 
 // part / whole with 4 decimals, trailing zeros dropped; a fraction that is
 // neither 0 nor 1 never prints as either (0.0001 to 0.9999).
@@ -93,11 +93,11 @@ std::string format_energy(double energy);
 std::string one_decimal(double v);
 
 // "AZ,EL" in degrees, one decimal each, azimuth in (-180, 180].
-std::string format_direction(const Direction &d);
+std::string format_direction(const space_direction &d);
 
 // The hole's direction as the later figures give it: "AZ,EL", or the
 // elevation alone within 1.5 degrees of a pole (matrices_analysis::at_pole).
-std::string format_hole_at(const Direction &d);
+std::string format_hole_at(const space_direction &d);
 
 // An angle in degrees with one decimal, as the hole's radius.
 std::string format_hole_radius(double degrees);
@@ -109,16 +109,16 @@ std::string format_energy_units(long long units);
 std::string format_share(double share);
 
 // The loudspeaker numbers of a region, "3,4,5".
-std::string format_numbers(const Region &r);
+std::string format_numbers(const panning_region &r);
 
 // The fields of the report line, in its order, each with what it gives;
 // hostrun's help lists them from here. A field added to report_line is
 // added here too (a test compares the two).
-struct ReportField {
+struct report_field {
     const char *key;
     const char *meaning;
 };
-constexpr ReportField REPORT_FIELDS[] = {
+constexpr report_field REPORT_FIELDS[] = {
     {"dimension", "2 (a ring) or 3, from the message's header"},
     {"loudspeakers", "the header's loudspeaker count"},
     {"regions", "the pairs or triplets"},
@@ -135,20 +135,21 @@ constexpr ReportField REPORT_FIELDS[] = {
     {"energy_below_0.5", "the fraction of covered directions with r_E below 0.5, or none"},
     {"energy_below_0.7", "the fraction of covered directions with r_E below 0.7, or none"},
     {"energy_median", "the median r_E of the covered directions (the lower one of an even count), or none"},
-    {"imaginary_power", "LARGEST,MEAN share of a point source's power on imaginary loudspeakers (0,0 with none marked), or none"},
+    {"imaginary_power",
+     "LARGEST,MEAN share of a point source's power on imaginary loudspeakers (0,0 with none marked), or none"},
 };
 
 // The line "report: ..." on `view`, or "report: none" when it is null.
 // `coverage`, when given, is compute_coverage(*view), computed once for the
 // report and the picture.
-std::string report_line(const MatricesView *view, const Coverage *coverage = nullptr);
+std::string report_line(const decoded_matrices *view, const coverage_summary *coverage = nullptr);
 
 // Writes the picture of `view` as a standalone SVG 1.1 document; `coverage`
 // as for report_line.
-void write_svg(const MatricesView &view, std::ostream &out, const Coverage *coverage = nullptr);
+void write_svg(const decoded_matrices &view, std::ostream &out, const coverage_summary *coverage = nullptr);
 
 // A layout file turned into the arguments of one "ls-directions" message.
-struct LayoutMessage {
+struct layout_message {
     int dimension;              // 2 when every elevation is 0, else 3
     std::vector<double> angles; // azimuth [elevation] per loudspeaker
     std::vector<int> imaginary; // the numbers (1-based) of the imaginary ones, after the real ones
@@ -162,11 +163,10 @@ bool takes_imaginary(const std::string &class_name);
 // Reads a JSON loudspeaker layout file ("LoudspeakerLayout" with its
 // "Loudspeakers" array). Returns an empty string on success, else a one-line
 // reason naming the file and the place in it.
-std::string read_layout_file(const std::string &path, LayoutMessage &message);
+std::string read_layout_file(const std::string &path, layout_message &message);
 
 // Same, from the text of such a file; `name` stands for the file in reasons.
-std::string read_layout_text(const std::string &text, const std::string &name,
-                             LayoutMessage &message);
+std::string read_layout_text(const std::string &text, const std::string &name, layout_message &message);
 
 } // namespace layout_view
 

@@ -34,14 +34,14 @@ std::string units_text(long long units, int decimals, bool drop_zeros) {
 
 } // namespace
 
-std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view) {
-    view = MatricesView{};
-    const ma::AtomSource source = ma::host_atom_source(argv, argc);
-    ma::Header header;
-    ma::Refusal why;
+std::string decode_matrices(long argc, const t_atom *argv, decoded_matrices &view) {
+    view = decoded_matrices{};
+    const ma::atom_source source = ma::host_atom_source(argv, argc);
+    ma::message_header header;
+    ma::refusal why;
     char text[160];
     if (!ma::read_header(source, header, why)) return ma::describe(why, text, sizeof text);
-    std::vector<Region> regions(static_cast<size_t>(header.regions));
+    std::vector<panning_region> regions(static_cast<size_t>(header.regions));
     if (!ma::read_regions(source, header, regions.data(), why)) return ma::describe(why, text, sizeof text);
     view.dimension = header.dimension;
     view.loudspeakers = header.loudspeakers;
@@ -49,34 +49,34 @@ std::string decode_matrices(long argc, const t_atom *argv, MatricesView &view) {
     return "";
 }
 
-std::map<long long, Direction> loudspeakers_of(const MatricesView &view) {
-    std::map<long long, Direction> out;
-    for (const Region &r : view.regions)
+std::map<long long, space_direction> loudspeakers_of(const decoded_matrices &view) {
+    std::map<long long, space_direction> out;
+    for (const panning_region &r : view.regions)
         for (int k = 0; k < r.size; ++k) out.emplace(r.numbers[k], r.direction[k]);
     return out;
 }
 
-std::vector<Direction> test_directions(int dimension) {
-    std::vector<Direction> out;
+std::vector<space_direction> test_directions(int dimension) {
+    std::vector<space_direction> out;
     const long n = ma::test_count(dimension);
     out.reserve(static_cast<size_t>(n));
     for (long i = 0; i < n; ++i) out.push_back(ma::test_direction(dimension, i));
     return out;
 }
 
-Cover classify(const MatricesView &view, const Direction &d) {
-    const ma::Probe p = ma::probe(view.analysis_view(), d);
+direction_cover classify(const decoded_matrices &view, const space_direction &d) {
+    const ma::probe_result p = ma::probe(view.analysis_view(), d);
     return {p.covered, p.inside, p.picked, p.energy};
 }
 
-Coverage compute_coverage(const MatricesView &view) {
-    ma::Figures f;
+coverage_summary compute_coverage(const decoded_matrices &view) {
+    ma::report_figures f;
     std::vector<char> marks(ma::LOUDSPEAKER_CAPACITY + 1, 0);
     for (const int n : view.imaginary)
         if (n >= 1 && n <= ma::LOUDSPEAKER_CAPACITY) marks[static_cast<size_t>(n)] = 1;
     bool mask[ma::LOUDSPEAKER_CAPACITY + 1];
     for (size_t n = 0; n < marks.size(); ++n) mask[n] = marks[n] != 0;
-    const std::unique_ptr<ma::Workspace> work(new ma::Workspace);
+    const std::unique_ptr<ma::figure_workspace> work(new ma::figure_workspace);
     ma::analyse(view.analysis_view(), f, work.get(), view.imaginary.empty() ? nullptr : mask);
     return {f.tests, f.covered, f.overlapped, f.unused_count, f.has_hole, f.hole,
             f.has_energy, f.energy, f.energy_at, f.weakest, f.hole_radius, f.hole_cap,
@@ -97,19 +97,19 @@ std::string one_decimal(double v) {
     return s == "-0.0" ? std::string("0.0") : s;
 }
 
-std::string format_direction(const Direction &d) {
+std::string format_direction(const space_direction &d) {
     long long az, el;
     ma::direction_tenths(d, az, el);
     return units_text(az, 1, false) + "," + units_text(el, 1, false);
 }
 
-std::string format_numbers(const Region &r) {
+std::string format_numbers(const panning_region &r) {
     std::string s;
     for (int k = 0; k < r.size; ++k) s += (k ? "," : "") + std::to_string(r.numbers[k]);
     return s;
 }
 
-std::string format_hole_at(const Direction &d) {
+std::string format_hole_at(const space_direction &d) {
     long long az, el;
     ma::direction_tenths(d, az, el);
     return ma::at_pole(el) ? units_text(el, 1, false) : units_text(az, 1, false) + "," + units_text(el, 1, false);
@@ -124,7 +124,7 @@ std::string format_share(double share) { return units_text(ma::rounded_units(sha
 namespace {
 
 // The fields that came after weakest=, in their order.
-std::string later_fields(const Coverage &c) {
+std::string later_fields(const coverage_summary &c) {
     const std::string none = "none";
     const double mean = c.covered > 0 ? c.imaginary_sum / static_cast<double>(c.covered) : 0.0;
     return " hole_radius=" + (c.has_hole ? format_hole_radius(c.hole_radius) : none) +
@@ -139,9 +139,9 @@ std::string later_fields(const Coverage &c) {
 
 } // namespace
 
-std::string report_line(const MatricesView *view, const Coverage *coverage) {
+std::string report_line(const decoded_matrices *view, const coverage_summary *coverage) {
     if (view == nullptr) return "report: none";
-    const Coverage c = coverage ? *coverage : compute_coverage(*view);
+    const coverage_summary c = coverage ? *coverage : compute_coverage(*view);
     return "report: dimension=" + std::to_string(view->dimension) +
            " loudspeakers=" + std::to_string(view->loudspeakers) +
            " regions=" + std::to_string(view->regions.size()) +

@@ -31,17 +31,17 @@ constexpr double TOP = 70.0;     // top of the discs
 constexpr double SHADE_REACH = 2.0 * CELL;
 
 // A zero vector stays as it is.
-Direction normalized(const Direction &d) { return matrices_analysis::arithmetic::unit_or(d, d); }
+space_direction normalized(const space_direction &d) { return matrices_analysis::arithmetic::unit_or(d, d); }
 
 // One map disc: its centre and which pole it is drawn around.
-struct Disc {
+struct disc_mark {
     double cx, cy;
     bool upper;
 };
 
 // Where `d` falls on `disc`: the distance from the pole in degrees, scaled
 // so that the horizon is the rim; azimuth 0 up, positive azimuth to the left.
-Point project(const Disc &disc, const Direction &d) {
+svg_point project(const disc_mark &disc, const space_direction &d) {
     const double z = std::min(std::max(disc.upper ? d.z : -d.z, -1.0), 1.0);
     const double rho = std::acos(z) / (PI / 2.0) * RADIUS;
     const double h = std::sqrt(d.x * d.x + d.y * d.y);
@@ -51,7 +51,7 @@ Point project(const Disc &disc, const Direction &d) {
 
 // The direction shown at pixel (px, py) of `disc`; beyond the rim the
 // horizon direction of the same azimuth.
-Direction unproject(const Disc &disc, double px, double py) {
+space_direction unproject(const disc_mark &disc, double px, double py) {
     const double dx = px - disc.cx;
     const double dy = py - disc.cy;
     const double r = std::sqrt(dx * dx + dy * dy);
@@ -64,7 +64,7 @@ Direction unproject(const Disc &disc, double px, double py) {
 
 // How the regions meet a direction, as the picture shades it: a hole, an
 // overlap, or one of the r_E bands (ENERGY_FIRST + band).
-enum Shade : int { PLAIN, HOLE, OVERLAP, ENERGY_FIRST }; // fixed type: the bands lie beyond ENERGY_FIRST
+enum shade : int { PLAIN, HOLE, OVERLAP, ENERGY_FIRST }; // fixed type: the bands lie beyond ENERGY_FIRST
 
 // The r_E scale: bands of ENERGY_STEP from ENERGY_LOW up to 1, all below
 // ENERGY_LOW in the first.
@@ -77,14 +77,14 @@ int energy_band(double energy) {
     return std::min(std::max(band, 0), ENERGY_BANDS - 1);
 }
 
-Shade shade_of(const MatricesView &view, const Direction &d) {
-    const Cover c = classify(view, d);
+shade shade_of(const decoded_matrices &view, const space_direction &d) {
+    const direction_cover c = classify(view, d);
     if (!c.covered) return HOLE;
     if (c.inside >= 2) return OVERLAP;
-    return static_cast<Shade>(ENERGY_FIRST + energy_band(c.energy));
+    return static_cast<shade>(ENERGY_FIRST + energy_band(c.energy));
 }
 
-const char *shade_fill(Shade s) {
+const char *shade_fill(shade s) {
     if (s == HOLE) return paint::HOLE;
     if (s == OVERLAP) return paint::OVERLAP;
     return paint::ENERGY_COLOURS[s - ENERGY_FIRST];
@@ -92,14 +92,14 @@ const char *shade_fill(Shade s) {
 
 // Shaded cells of one disc, a rectangle per run of equal cells in a row,
 // then the white ring over the cells past the rim.
-void write_disc_shading(const MatricesView &view, const Disc &disc, std::ostream &out) {
+void write_disc_shading(const decoded_matrices &view, const disc_mark &disc, std::ostream &out) {
     const int cells = static_cast<int>(std::ceil(2.0 * RADIUS / CELL));
     for (int row = 0; row < cells; ++row) {
         const double y = disc.cy - RADIUS + CELL * row;
-        Shade run = PLAIN;
+        shade run = PLAIN;
         int run_start = 0;
         for (int col = 0; col <= cells; ++col) {
-            Shade s = PLAIN;
+            shade s = PLAIN;
             if (col < cells) {
                 const double x = disc.cx - RADIUS + CELL * col;
                 const double dx = x + CELL / 2 - disc.cx, dy = y + CELL / 2 - disc.cy;
@@ -123,14 +123,14 @@ void write_disc_shading(const MatricesView &view, const Disc &disc, std::ostream
 
 // The great-circle arc from a to b, sampled about every degree; empty when
 // the two are (nearly) equal or opposite, where no single arc is defined.
-std::vector<Direction> arc_samples(const Direction &a, const Direction &b) {
-    const Direction ua = normalized(a), ub = normalized(b);
+std::vector<space_direction> arc_samples(const space_direction &a, const space_direction &b) {
+    const space_direction ua = normalized(a), ub = normalized(b);
     const double c = std::min(std::max(matrices_analysis::arithmetic::dot(ua, ub), -1.0), 1.0);
     const double angle = std::acos(c);
     const double s = std::sin(angle);
     if (s < 1e-6) return {};
     const int steps = std::max(2, static_cast<int>(std::ceil(angle * 180.0 / PI)));
-    std::vector<Direction> out;
+    std::vector<space_direction> out;
     for (int i = 0; i <= steps; ++i) {
         const double t = angle * i / steps;
         const double wa = std::sin(angle - t) / s, wb = std::sin(t) / s;
@@ -141,21 +141,19 @@ std::vector<Direction> arc_samples(const Direction &a, const Direction &b) {
 
 constexpr double HORIZON = 1e-4; // |z| below this lies on both discs
 
-bool on_disc(const Disc &disc, const Direction &d) {
-    return disc.upper ? d.z >= -HORIZON : d.z <= HORIZON;
-}
+bool on_disc(const disc_mark &disc, const space_direction &d) { return disc.upper ? d.z >= -HORIZON : d.z <= HORIZON; }
 
 // Appends to `parts` the parts of the sampled arc that lie on `disc`, each
 // part ended at the horizon where the arc crosses it.
-void append_arc(const Disc &disc, const std::vector<Direction> &samples, std::vector<Polyline> &parts) {
+void append_arc(const disc_mark &disc, const std::vector<space_direction> &samples, std::vector<svg_polyline> &parts) {
     bool drawing = false;
     for (size_t i = 0; i < samples.size(); ++i) {
-        const Direction &d = samples[i];
+        const space_direction &d = samples[i];
         const bool here = on_disc(disc, d);
         if (here && !drawing) parts.emplace_back();
         if (here != drawing && i > 0) {
             // The crossing lies on the arc's plane, between the two samples.
-            const Direction &p = samples[i - 1];
+            const space_direction &p = samples[i - 1];
             const double t = p.z / (p.z - d.z);
             parts.back().push_back(project(disc, normalized({p.x + t * (d.x - p.x), p.y + t * (d.y - p.y), 0.0})));
         }
@@ -165,10 +163,10 @@ void append_arc(const Disc &disc, const std::vector<Direction> &samples, std::ve
 }
 
 // Every side of every region once, with the directions of its two ends.
-std::vector<std::pair<Direction, Direction>> region_sides(const MatricesView &view) {
+std::vector<std::pair<space_direction, space_direction>> region_sides(const decoded_matrices &view) {
     std::set<std::pair<long long, long long>> seen;
-    std::vector<std::pair<Direction, Direction>> out;
-    for (const Region &r : view.regions)
+    std::vector<std::pair<space_direction, space_direction>> out;
+    for (const panning_region &r : view.regions)
         for (int k = 0; k < r.size; ++k) {
             const int j = (k + 1) % r.size;
             if (r.size == 2 && k == 1) break; // a pair has one side
@@ -180,16 +178,16 @@ std::vector<std::pair<Direction, Direction>> region_sides(const MatricesView &vi
 }
 
 // Azimuth spokes and labels around a disc, every `step` degrees.
-void write_spokes(const Disc &disc, int step, std::ostream &out) {
+void write_spokes(const disc_mark &disc, int step, std::ostream &out) {
     for (int az = -180 + step; az <= 180; az += step) {
         const double a = az * PI / 180.0;
-        const Point rim{disc.cx - RADIUS * std::sin(a), disc.cy - RADIUS * std::cos(a)};
+        const svg_point rim{disc.cx - RADIUS * std::sin(a), disc.cy - RADIUS * std::cos(a)};
         out << "<line " << paint::GRID << " x1=\"" << num(disc.cx) << "\" y1=\"" << num(disc.cy) << "\" x2=\""
             << num(rim.x) << "\" y2=\"" << num(rim.y) << "\"/>\n";
         // Beside the rim dots: centred above and below, flush on the sides.
         const double sa = std::sin(a), ca = std::cos(a);
         const double lr = RADIUS + 12.0 + 6.0 * std::fabs(ca);
-        const Point at{disc.cx - lr * sa, disc.cy - lr * ca + 4.0};
+        const svg_point at{disc.cx - lr * sa, disc.cy - lr * ca + 4.0};
         const char *anchor = std::fabs(sa) < 0.3 ? "middle" : (sa > 0 ? "end" : "start");
         std::string text = std::to_string(az) + "\u00b0";
         if (az == 0) text += " front";
@@ -200,7 +198,7 @@ void write_spokes(const Disc &disc, int step, std::ostream &out) {
 
 // The hole's size and where, and how r_E spreads over the covered
 // directions: the report's later figures.
-std::string size_caption(const MatricesView &view, const Coverage &c) {
+std::string size_caption(const decoded_matrices &view, const coverage_summary &c) {
     const std::string at = format_hole_at(c.hole);
     const std::string where = at.find(',') == std::string::npos ? "elevation " + at
                               : view.dimension == 2       ? "azimuth " + at.substr(0, at.find(','))
@@ -215,7 +213,7 @@ std::string size_caption(const MatricesView &view, const Coverage &c) {
 }
 
 // The figures of the report, one caption line each.
-std::vector<std::string> caption_lines(const MatricesView &view, const Coverage &c) {
+std::vector<std::string> caption_lines(const decoded_matrices &view, const coverage_summary &c) {
     const std::string region = view.dimension == 3 ? "triplet" : "pair";
     return {
         std::to_string(view.dimension) + "-D layout: " + std::to_string(view.loudspeakers) + " loudspeakers, " +
@@ -248,7 +246,7 @@ double picture_height(size_t lines) {
 
 // The caption below the drawing: its lines of figures, then the legend on
 // two lines of its own.
-void write_caption(const MatricesView &view, const std::vector<std::string> &lines, std::ostream &out) {
+void write_caption(const decoded_matrices &view, const std::vector<std::string> &lines, std::ostream &out) {
     const bool sphere = view.dimension == 3;
     const std::string region = sphere ? "triplet" : "pair";
     out << "<g id=\"caption\">\n";
@@ -275,15 +273,14 @@ void write_caption(const MatricesView &view, const std::vector<std::string> &lin
     out << "</g>\n";
 }
 
-void write_sphere(const MatricesView &view, const Coverage &c, std::ostream &out) {
+void write_sphere(const decoded_matrices &view, const coverage_summary &c, std::ostream &out) {
     const double width = 2 * RADIUS + 80 + 2 * RADIUS + 120;
-    const Disc discs[2] = {{60 + RADIUS, TOP + RADIUS, true},
-                           {60 + 3 * RADIUS + 100, TOP + RADIUS, false}};
+    const disc_mark discs[2] = {{60 + RADIUS, TOP + RADIUS, true}, {60 + 3 * RADIUS + 100, TOP + RADIUS, false}};
     const std::vector<std::string> lines = caption_lines(view, c);
     write_head(width, picture_height(lines.size()), "Loudspeaker layout: triplets and coverage", out);
     const auto sides = region_sides(view);
     const auto speakers = loudspeakers_of(view);
-    for (const Disc &disc : discs) {
+    for (const disc_mark &disc : discs) {
         write_text(disc.cx, 28, paint::HEADING,
                    disc.upper ? "Upper hemisphere, seen from above"
                               : "Lower hemisphere, seen from below", out);
@@ -303,12 +300,12 @@ void write_sphere(const MatricesView &view, const Coverage &c, std::ostream &out
         }
         write_spokes(disc, 45, out);
         write_circle_shape(paint::RIM, disc.cx, disc.cy, RADIUS, out);
-        std::vector<Polyline> edges;
+        std::vector<svg_polyline> edges;
         for (const auto &side : sides) append_arc(disc, arc_samples(side.first, side.second), edges);
         write_path(paint::EDGE, path_of(edges), out);
         if (c.has_energy) {
-            const Region &w = view.regions[static_cast<size_t>(c.weakest)];
-            std::vector<Polyline> weak;
+            const panning_region &w = view.regions[static_cast<size_t>(c.weakest)];
+            std::vector<svg_polyline> weak;
             for (int k = 0; k < w.size; ++k)
                 append_arc(disc, arc_samples(w.direction[k], w.direction[(k + 1) % w.size]), weak);
             write_dashed(paint::WEAK, weak, out);
@@ -323,7 +320,7 @@ void write_sphere(const MatricesView &view, const Coverage &c, std::ostream &out
 }
 
 // Sector of the circle between two azimuths (degrees, from < to), as a path.
-std::string sector(const Disc &disc, double from, double to) {
+std::string sector(const disc_mark &disc, double from, double to) {
     std::string path = "M" + num(disc.cx) + "," + num(disc.cy) + " ";
     const int steps = std::max(1, static_cast<int>(std::ceil((to - from) / 1.0)));
     for (int i = 0; i <= steps; ++i) {
@@ -333,23 +330,23 @@ std::string sector(const Disc &disc, double from, double to) {
     return path + "Z";
 }
 
-void write_circle(const MatricesView &view, const Coverage &c, std::ostream &out) {
+void write_circle(const decoded_matrices &view, const coverage_summary &c, std::ostream &out) {
     const double width = 2 * RADIUS + 460;
-    const Disc disc{width / 2, TOP + RADIUS, true};
+    const disc_mark disc{width / 2, TOP + RADIUS, true};
     const std::vector<std::string> lines = caption_lines(view, c);
     write_head(width, picture_height(lines.size()), "Loudspeaker layout: pairs and coverage", out);
     write_text(disc.cx, 28, paint::HEADING, "Horizontal circle, seen from above", out);
     write_circle_shape(paint::DISC, disc.cx, disc.cy, RADIUS, out);
     // Shade runs of test directions (one every 0.1 degree) of equal state.
-    const std::vector<Direction> tests = test_directions(2);
+    const std::vector<space_direction> tests = test_directions(2);
     const long n = static_cast<long>(tests.size());
-    std::vector<Shade> shades;
-    for (const Direction &d : tests) shades.push_back(shade_of(view, d));
+    std::vector<shade> shades;
+    for (const space_direction &d : tests) shades.push_back(shade_of(view, d));
     long start = 0; // a run boundary, so that no run wraps past it
     while (start < n && shades[static_cast<size_t>(start)] == shades[0]) ++start;
     if (start == n) start = 0;
     for (long i = 0; i < n;) {
-        const Shade s = shades[static_cast<size_t>((start + i) % n)];
+        const shade s = shades[static_cast<size_t>((start + i) % n)];
         long j = i;
         while (j < n && shades[static_cast<size_t>((start + j) % n)] == s) ++j;
         if (s != PLAIN) {
@@ -362,7 +359,7 @@ void write_circle(const MatricesView &view, const Coverage &c, std::ostream &out
     write_spokes(disc, 30, out);
     // Neighbouring pairs in alternating colours, so that each arc is seen;
     // an odd ring gives its closing pair a third one.
-    std::vector<Polyline> pairs[3];
+    std::vector<svg_polyline> pairs[3];
     const auto sides = region_sides(view);
     const size_t count = sides.size();
     for (size_t i = 0; i < count; ++i)
@@ -370,8 +367,8 @@ void write_circle(const MatricesView &view, const Coverage &c, std::ostream &out
                    pairs[count % 2 == 1 && count > 1 && i == count - 1 ? 2 : i % 2]);
     for (int i = 0; i < 3; ++i) write_path(paint::PAIRS[i], path_of(pairs[i]), out);
     if (c.has_energy) {
-        const Region &w = view.regions[static_cast<size_t>(c.weakest)];
-        std::vector<Polyline> weak;
+        const panning_region &w = view.regions[static_cast<size_t>(c.weakest)];
+        std::vector<svg_polyline> weak;
         append_arc(disc, arc_samples(w.direction[0], w.direction[1]), weak);
         write_dashed(paint::WEAK, weak, out);
     }
@@ -383,8 +380,8 @@ void write_circle(const MatricesView &view, const Coverage &c, std::ostream &out
 
 } // namespace
 
-void write_svg(const MatricesView &view, std::ostream &out, const Coverage *coverage) {
-    const Coverage c = coverage ? *coverage : compute_coverage(view);
+void write_svg(const decoded_matrices &view, std::ostream &out, const coverage_summary *coverage) {
+    const coverage_summary c = coverage ? *coverage : compute_coverage(view);
     if (view.dimension == 3)
         write_sphere(view, c, out);
     else

@@ -15,30 +15,28 @@ std::string num(double v) { return one_decimal(v); }
 
 namespace {
 
-std::string move_or_line(char command, const Point &p) {
-    return command + num(p.x) + "," + num(p.y) + " ";
-}
+std::string move_or_line(char command, const svg_point &p) { return command + num(p.x) + "," + num(p.y) + " "; }
 
 } // namespace
 
-std::string path_of(const std::vector<Polyline> &parts) {
+std::string path_of(const std::vector<svg_polyline> &parts) {
     std::string path;
-    for (const Polyline &line : parts)
+    for (const svg_polyline &line : parts)
         for (size_t i = 0; i < line.size(); ++i) path += move_or_line(i == 0 ? 'M' : 'L', line[i]);
     return path;
 }
 
-void write_dashed(const char *attributes, const std::vector<Polyline> &parts, std::ostream &out) {
+void write_dashed(const char *attributes, const std::vector<svg_polyline> &parts, std::ostream &out) {
     const double period = paint::DASH + paint::DASH_GAP;
     std::string dashes;
-    for (const Polyline &line : parts) {
+    for (const svg_polyline &line : parts) {
         double phase = 0.0; // how far into the current dash and gap
         std::string dash;    // the path data of the dash being drawn
         for (size_t i = 1; i < line.size(); ++i) {
-            const Point a = line[i - 1], b = line[i];
+            const svg_point a = line[i - 1], b = line[i];
             const double length = std::hypot(b.x - a.x, b.y - a.y);
             const auto at = [&](double s) {
-                return Point{a.x + (b.x - a.x) * s / length, a.y + (b.y - a.y) * s / length};
+                return svg_point{a.x + (b.x - a.x) * s / length, a.y + (b.y - a.y) * s / length};
             };
             for (double done = 0.0; length > 0.0;) {
                 const bool in_dash = phase < paint::DASH;
@@ -63,13 +61,13 @@ void write_dashed(const char *attributes, const std::vector<Polyline> &parts, st
     if (!dashes.empty()) out << "<g " << attributes << ">" << dashes << "</g>\n";
 }
 
-void write_dot(const Point &p, long long number, std::ostream &out) {
+void write_dot(const svg_point &p, long long number, std::ostream &out) {
     out << "<circle " << paint::DOT << " cx=\"" << num(p.x) << "\" cy=\"" << num(p.y) << "\" r=\"8\"/>"
         << "<text " << paint::NUMBER << " x=\"" << num(p.x) << "\" y=\"" << num(p.y + 3.2) << "\">" << number
         << "</text>\n";
 }
 
-void write_hole_mark(const Point &p, std::ostream &out) {
+void write_hole_mark(const svg_point &p, std::ostream &out) {
     out << "<path " << paint::MARK << " d=\"M" << num(p.x - 5) << "," << num(p.y - 5) << " L" << num(p.x + 5)
         << "," << num(p.y + 5) << " M" << num(p.x - 5) << "," << num(p.y + 5) << " L" << num(p.x + 5)
         << "," << num(p.y - 5) << "\"/>\n";

@@ -13,28 +13,27 @@ namespace svg {
 // SVG coordinates and lengths: one decimal.
 std::string num(double v);
 
-struct Point {
+struct svg_point {
     double x, y;
 };
 
 // A line drawn on a map, in pixels.
-using Polyline = std::vector<Point>;
+using svg_polyline = std::vector<svg_point>;
 
 // The path data of `parts`, each a run of straight lines.
-std::string path_of(const std::vector<Polyline> &parts);
-
+std::string path_of(const std::vector<svg_polyline> &parts);
 
 // A path with `attributes`; nothing when `data` is empty.
 void write_path(const char *attributes, const std::string &data, std::ostream &out);
 // `parts` as dashes of paint::DASH with gaps of paint::DASH_GAP, the
 // pattern started anew on each part; each dash a path of its own, since a
 // renderer may stretch the ends of the subpaths of one path over the gaps.
-void write_dashed(const char *attributes, const std::vector<Polyline> &parts, std::ostream &out);
+void write_dashed(const char *attributes, const std::vector<svg_polyline> &parts, std::ostream &out);
 void write_circle_shape(const char *attributes, double cx, double cy, double r, std::ostream &out);
 // A loudspeaker: a dot with its number.
-void write_dot(const Point &p, long long number, std::ostream &out);
+void write_dot(const svg_point &p, long long number, std::ostream &out);
 // The largest hole: a cross.
-void write_hole_mark(const Point &p, std::ostream &out);
+void write_hole_mark(const svg_point &p, std::ostream &out);
 // A legend's colour swatch beside text on `baseline`.
 void write_swatch(double x, double baseline, const char *fill, std::ostream &out);
 // `text` (XML-escaped already) with `style`; `anchor` empty for the start.

@@ -67,16 +67,16 @@ layout rings(int n, layout_random &random, double jitter) {
 
 const char *family_name(family f) {
     switch (f) {
-    case family::sphere: return "sphere";
-    case family::dome: return "dome";
-    case family::clusters: return "clusters";
-    case family::rings: return "rings";
-    case family::jittered_rings: return "jittered rings";
-    case family::near_arcs: return "near arcs";
-    case family::repeats: return "repeats";
-    case family::hand_placed_rings: return "hand-placed rings";
-    case family::ear_level_dome: return "ear-level dome";
-    case family::ear_ring_upper_half: return "ear ring and upper half";
+    case family::SPHERE: return "sphere";
+    case family::DOME: return "dome";
+    case family::CLUSTERS: return "clusters";
+    case family::RINGS: return "rings";
+    case family::JITTERED_RINGS: return "jittered rings";
+    case family::NEAR_ARCS: return "near arcs";
+    case family::REPEATS: return "repeats";
+    case family::HAND_PLACED_RINGS: return "hand-placed rings";
+    case family::EAR_LEVEL_DOME: return "ear-level dome";
+    case family::EAR_RING_UPPER_HALF: return "ear ring and upper half";
     }
     return "?";
 }
@@ -84,13 +84,13 @@ const char *family_name(family f) {
 layout random_layout(family f, int n, layout_random &random) {
     layout out;
     switch (f) {
-    case family::sphere:
+    case family::SPHERE:
         for (int s = 0; s < n; ++s) out.push_back(on_sphere(random, -1.0, 1.0));
         break;
-    case family::dome:
+    case family::DOME:
         for (int s = 0; s < n; ++s) out.push_back(on_sphere(random, random.below(4) == 0 ? -0.3 : 0.0, 1.0));
         break;
-    case family::clusters: {
+    case family::CLUSTERS: {
         const int centres = 1 + random.below(4);
         direction centre[4];
         for (int c = 0; c < centres; ++c) centre[c] = on_sphere(random, -1.0, 1.0);
@@ -102,13 +102,13 @@ layout random_layout(family f, int n, layout_random &random) {
         }
         break;
     }
-    case family::rings:
+    case family::RINGS:
         for (const direction &d : rings(n, random, 0.0)) out.push_back({coarse(d.azimuth), coarse(d.elevation)});
         break;
-    case family::jittered_rings:
+    case family::JITTERED_RINGS:
         out = rings(n, random, random.uniform(0.01, 1.5));
         break;
-    case family::near_arcs: {
+    case family::NEAR_ARCS: {
         // Loudspeakers within about 0.01 rad of the arc between two others.
         const int base = std::max(3, n / 2);
         for (int s = 0; s < base; ++s) out.push_back(on_sphere(random, -1.0, 1.0));
@@ -125,7 +125,7 @@ layout random_layout(family f, int n, layout_random &random) {
         }
         break;
     }
-    case family::repeats:
+    case family::REPEATS:
         // Repeated and exactly opposite loudspeakers among coarse directions.
         for (int s = 0; s < n; ++s) {
             if (s >= 2 && random.below(4) == 0) {
@@ -136,9 +136,9 @@ layout random_layout(family f, int n, layout_random &random) {
             }
         }
         break;
-    case family::hand_placed_rings: out = hand_placed_rings(n, random.next()); break;
-    case family::ear_level_dome: out = ear_level_dome(n, random.next()); break;
-    case family::ear_ring_upper_half: out = ear_ring_upper_half(n, random); break;
+    case family::HAND_PLACED_RINGS: out = hand_placed_rings(n, random.next()); break;
+    case family::EAR_LEVEL_DOME: out = ear_level_dome(n, random.next()); break;
+    case family::EAR_RING_UPPER_HALF: out = ear_ring_upper_half(n, random); break;
     }
     return out;
 }

@@ -36,21 +36,20 @@ private:
 // The families of seeded layouts; each call draws one layout of n
 // loudspeakers (3 to 55).
 enum class family {
-    sphere,
-    dome,
-    clusters,
-    rings,
-    jittered_rings,
-    near_arcs,
-    repeats,
-    hand_placed_rings,
-    ear_level_dome,
-    ear_ring_upper_half
+    SPHERE,
+    DOME,
+    CLUSTERS,
+    RINGS,
+    JITTERED_RINGS,
+    NEAR_ARCS,
+    REPEATS,
+    HAND_PLACED_RINGS,
+    EAR_LEVEL_DOME,
+    EAR_RING_UPPER_HALF
 };
-constexpr family all_families[] = {family::sphere,         family::dome,           family::clusters,
-                                   family::rings,          family::jittered_rings, family::near_arcs,
-                                   family::repeats,        family::hand_placed_rings, family::ear_level_dome,
-                                   family::ear_ring_upper_half};
+constexpr family ALL_FAMILIES[] = {
+    family::SPHERE,    family::DOME,    family::CLUSTERS,          family::RINGS,          family::JITTERED_RINGS,
+    family::NEAR_ARCS, family::REPEATS, family::HAND_PLACED_RINGS, family::EAR_LEVEL_DOME, family::EAR_RING_UPPER_HALF};
 const char *family_name(family f);
 layout random_layout(family f, int n, layout_random &random);
 

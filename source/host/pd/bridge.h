@@ -73,7 +73,7 @@ void rigmax_destroy(void *record);
 }
 
 // Pd's allocator, for the scratch buffers of both halves (scratch.h).
-struct PdAlloc {
+struct pd_alloc {
     static void *allocate(size_t bytes) { return rigpd_getbytes(bytes); }
     static void release(void *block, size_t bytes) { rigpd_freebytes(block, bytes); }
 };

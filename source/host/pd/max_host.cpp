@@ -23,27 +23,27 @@ namespace {
 constexpr t_max_err MAX_ERR_NONE = 0;
 constexpr t_max_err MAX_ERR_GENERIC = -1;
 
-using host_core::Answer;
-using host_core::Shape;
+using host_core::call_answer;
+using host_core::call_shape;
 
 // Reads a 0-terminated list of type codes (passed as int) into the shape
 // the host calls it with.
-Shape read_shape(int first, va_list codes) {
+call_shape read_shape(int first, va_list codes) {
     bool unterminated = false;
     return host_core::read_shape(first, codes, unterminated);
 }
 
-struct Method {
+struct method_entry {
     t_symbol *selector;
     method routine;
-    Shape shape;
+    call_shape shape;
 };
 
 } // namespace
 
-struct t_class : host_core::ClassInfo {
+struct t_class : host_core::class_description {
     rigpd_class *pd; // made when the class is registered
-    Method methods[RIGPD_SLOTS];
+    method_entry methods[RIGPD_SLOTS];
     int method_count;
 };
 
@@ -52,15 +52,15 @@ namespace {
 // Every block handed out (records, sysmem blocks, symbols) starts with this
 // header: Pd's allocator needs the size back, and a record carries its
 // class and its Pd instance here, out of the objects' sight.
-struct alignas(16) BlockHeader {
+struct alignas(16) block_header {
     size_t size; // of the whole block, header included
     t_class *cls;
     void *instance;
 };
 
 void *block_new(size_t payload) {
-    const size_t size = sizeof(BlockHeader) + payload;
-    auto *header = static_cast<BlockHeader *>(rigpd_getbytes(size));
+    const size_t size = sizeof(block_header) + payload;
+    auto *header = static_cast<block_header *>(rigpd_getbytes(size));
     if (!header) return nullptr;
     header->size = size;
     header->cls = nullptr;
@@ -69,26 +69,26 @@ void *block_new(size_t payload) {
 }
 
 // Precondition: `payload` came from block_new.
-BlockHeader *header_of(void *payload) { return static_cast<BlockHeader *>(payload) - 1; }
+block_header *header_of(void *payload) { return static_cast<block_header *>(payload) - 1; }
 
 void block_free(void *payload) {
-    BlockHeader *const header = header_of(payload);
+    block_header *const header = header_of(payload);
     rigpd_freebytes(header, header->size);
 }
 
 // A small array on the stack, on Pd's heap when it is larger.
 template <typename T>
-using Scratch = host_core::Scratch<T, PdAlloc>;
+using scratch_array = host_core::scratch_array<T, pd_alloc>;
 
 // ---- symbols: one per text, never released -----------------------------
 
-struct SymbolEntry {
+struct symbol_entry {
     t_symbol symbol;
-    SymbolEntry *next;
+    symbol_entry *next;
 };
 
 constexpr unsigned SYMBOL_BUCKETS = 1024;
-SymbolEntry *symbol_table[SYMBOL_BUCKETS];
+symbol_entry *symbol_table[SYMBOL_BUCKETS];
 
 unsigned text_hash(const char *text) {
     unsigned h = 2166136261u;
@@ -112,7 +112,7 @@ void *instance_of(void *record) { return record ? header_of(record)->instance : 
 // Formats a printf-style text and writes it to Pd's console, as an error
 // tied to `instance` or as a notice.
 void console_vprint(void *instance, bool is_error, const char *format, va_list args) {
-    host_core::console_vprint<PdAlloc>(format, args, [&](char *text) {
+    host_core::console_vprint<pd_alloc>(format, args, [&](char *text) {
         // Pd ends every console line itself: a text's own final line feed
         // would leave an empty line behind it.
         const size_t end = strlen(text);
@@ -159,10 +159,10 @@ void to_values(int argc, const t_atom *atoms, rigpd_value *values) {
 }
 
 void add_to_pd(t_class *c, int slot) {
-    const Method &m = c->methods[slot];
-    const int shape = m.shape == Shape::None    ? RIGPD_PLAIN
-                      : m.shape == Shape::Gimme ? RIGPD_GIMME
-                                                : RIGPD_NUMBER;
+    const method_entry &m = c->methods[slot];
+    const int shape = m.shape == call_shape::NONE    ? RIGPD_PLAIN
+                      : m.shape == call_shape::GIMME ? RIGPD_GIMME
+                                                     : RIGPD_NUMBER;
     rigpd_class_add(c->pd, m.selector->s_name, shape, slot);
 }
 
@@ -180,9 +180,9 @@ t_class *class_new(const char *name, method mnew, method mfree, long size, metho
     if (!c) return nullptr;
     va_list codes;
     va_start(codes, type);
-    const Shape creation = read_shape(type, codes);
+    const call_shape creation = read_shape(type, codes);
     va_end(codes);
-    static_cast<host_core::ClassInfo &>(*c) = host_core::class_info(name, mnew, mfree, size, creation);
+    static_cast<host_core::class_description &>(*c) = host_core::class_info(name, mnew, mfree, size, creation);
     c->pd = nullptr;
     c->method_count = 0;
     return c;
@@ -195,7 +195,7 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
     va_list codes;
     va_start(codes, name);
     const int first = va_arg(codes, int);
-    const Shape shape = read_shape(first, codes);
+    const call_shape shape = read_shape(first, codes);
     va_end(codes);
     t_symbol *const selector = gensym(name);
     int slot = 0;
@@ -205,9 +205,9 @@ t_max_err class_addmethod(t_class *c, method m, const char *name, ...) {
         return MAX_ERR_GENERIC;
     }
     const bool is_new = slot == c->method_count;
-    c->methods[slot] = Method{selector, m, shape};
+    c->methods[slot] = method_entry{selector, m, shape};
     if (is_new) ++c->method_count;
-    if (is_new && c->pd && shape != Shape::Cant) add_to_pd(c, slot);
+    if (is_new && c->pd && shape != call_shape::CANT) add_to_pd(c, slot);
     return MAX_ERR_NONE;
 }
 
@@ -218,7 +218,7 @@ t_max_err class_register(t_symbol *, t_class *c) {
     c->pd = rigpd_class_new(c->name->s_name, c);
     if (!c->pd) return MAX_ERR_GENERIC;
     for (int slot = 0; slot < c->method_count; ++slot) {
-        if (c->methods[slot].shape != Shape::Cant) add_to_pd(c, slot);
+        if (c->methods[slot].shape != call_shape::CANT) add_to_pd(c, slot);
     }
     return MAX_ERR_NONE;
 }
@@ -226,12 +226,12 @@ t_max_err class_register(t_symbol *, t_class *c) {
 // The one symbol for a text (null reads as the empty text).
 t_symbol *gensym(const char *text) {
     if (!text) text = "";
-    SymbolEntry **bucket = &symbol_table[text_hash(text)];
-    for (SymbolEntry *e = *bucket; e; e = e->next) {
+    symbol_entry **bucket = &symbol_table[text_hash(text)];
+    for (symbol_entry *e = *bucket; e; e = e->next) {
         if (strcmp(e->symbol.s_name, text) == 0) return &e->symbol;
     }
     const size_t length = strlen(text) + 1;
-    auto *e = static_cast<SymbolEntry *>(block_new(sizeof(SymbolEntry) + length));
+    auto *e = static_cast<symbol_entry *>(block_new(sizeof(symbol_entry) + length));
     if (!e) return nullptr;
     char *copy = reinterpret_cast<char *>(e + 1);
     memcpy(copy, text, length);
@@ -268,7 +268,7 @@ void *outlet_new(void *x, const char *) {
 void *outlet_anything(void *o, t_symbol *s, short argc, t_atom *argv) {
     if (!o) return nullptr;
     const int count = argc > 0 && argv ? argc : 0;
-    Scratch<rigpd_value> values(count);
+    scratch_array<rigpd_value> values(count);
     if (!values.data()) {
         rigpd_error(nullptr, "outlet: out of memory");
         return nullptr;
@@ -340,7 +340,7 @@ long systhread_mutex_free(t_systhread_mutex) { return 0; }
 void *rigmax_create(void *max_class, void *instance, int argc, const rigpd_value *values) {
     auto *c = static_cast<t_class *>(max_class);
     if (!c || !c->create) return nullptr;
-    Scratch<t_atom> atoms(argc);
+    scratch_array<t_atom> atoms(argc);
     if (!atoms.data()) return nullptr;
     to_atoms(argc, values, atoms.data());
     creating_instance = instance;
@@ -356,9 +356,9 @@ void rigmax_deliver(void *record, int slot, const char *selector, int argc, cons
     if (!record) return;
     const t_class *c = header_of(record)->cls;
     if (!c || slot < 0 || slot >= c->method_count) return;
-    const Method &m = c->methods[slot];
+    const method_entry &m = c->methods[slot];
     if (!m.routine) return;
-    Scratch<t_atom> atoms(argc);
+    scratch_array<t_atom> atoms(argc);
     if (!atoms.data()) {
         rigpd_error(instance_of(record), "out of memory");
         return;

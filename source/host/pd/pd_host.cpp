@@ -10,7 +10,7 @@
 #include "scratch.h"
 
 // A Pd instance: Pd's own header, then the object record it carries.
-struct Instance {
+struct t_pd_instance {
     t_object header;
     void *record; // null until the objects' creation routine succeeded
     rigpd_class *cls;
@@ -47,9 +47,9 @@ void to_values(int argc, const t_atom *argv, rigpd_value *values) {
 }
 
 // Pd's atoms as values, in a buffer of Pd's allocator when there are many.
-class Values {
+class value_array {
 public:
-    Values(int argc, const t_atom *argv) : values_(argc) {
+    value_array(int argc, const t_atom *argv) : values_(argc) {
         if (values_.data()) to_values(count(), argv, values_.data());
     }
     int count() const { return static_cast<int>(values_.count()); }
@@ -57,12 +57,12 @@ public:
     const rigpd_value *data() { return values_.data(); }
 
 private:
-    host_core::Scratch<rigpd_value, PdAlloc> values_;
+    host_core::scratch_array<rigpd_value, pd_alloc> values_;
 };
 
-void deliver(Instance *x, int slot, t_symbol *selector, int argc, const t_atom *argv) {
+void deliver(t_pd_instance *x, int slot, t_symbol *selector, int argc, const t_atom *argv) {
     if (!x->record) return;
-    Values values(argc, argv);
+    value_array values(argc, argv);
     if (!values.data()) {
         pd_error(x, "%s: out of memory", x->cls->name->s_name);
         return;
@@ -73,47 +73,47 @@ void deliver(Instance *x, int slot, t_symbol *selector, int argc, const t_atom *
 // One Pd method per routine slot and shape: Pd tells a method neither its
 // selector nor its routine, so each slot has methods of its own.
 template <int SLOT>
-void plain_method(Instance *x) {
+void plain_method(t_pd_instance *x) {
     deliver(x, SLOT, x->cls->selectors[SLOT], 0, nullptr);
 }
 
 template <int SLOT>
-void number_method(Instance *x, t_floatarg f) {
+void number_method(t_pd_instance *x, t_floatarg f) {
     t_atom a;
     SETFLOAT(&a, f);
     deliver(x, SLOT, x->cls->selectors[SLOT], 1, &a);
 }
 
 template <int SLOT>
-void gimme_method(Instance *x, t_symbol *s, int argc, t_atom *argv) {
+void gimme_method(t_pd_instance *x, t_symbol *s, int argc, t_atom *argv) {
     deliver(x, SLOT, s, argc, argv);
 }
 
 // The slot numbers 0 ... N-1 as a parameter pack, made here: the macOS
 // externals are built without a C++ library.
 template <int... SLOTS>
-struct SlotList {};
+struct slot_list {};
 template <int N, int... SLOTS>
-struct SlotsBelow : SlotsBelow<N - 1, N - 1, SLOTS...> {};
+struct slots_below : slots_below<N - 1, N - 1, SLOTS...> {};
 template <int... SLOTS>
-struct SlotsBelow<0, SLOTS...> {
-    using type = SlotList<SLOTS...>;
+struct slots_below<0, SLOTS...> {
+    using type = slot_list<SLOTS...>;
 };
 
-struct MethodTable {
+struct method_table {
     t_method plain[RIGPD_SLOTS];
     t_method number[RIGPD_SLOTS];
     t_method gimme[RIGPD_SLOTS];
 };
 
 template <int... SLOTS>
-MethodTable make_table(SlotList<SLOTS...>) {
-    return MethodTable{{reinterpret_cast<t_method>(plain_method<SLOTS>)...},
-                       {reinterpret_cast<t_method>(number_method<SLOTS>)...},
-                       {reinterpret_cast<t_method>(gimme_method<SLOTS>)...}};
+method_table make_table(slot_list<SLOTS...>) {
+    return method_table{{reinterpret_cast<t_method>(plain_method<SLOTS>)...},
+                        {reinterpret_cast<t_method>(number_method<SLOTS>)...},
+                        {reinterpret_cast<t_method>(gimme_method<SLOTS>)...}};
 }
 
-const MethodTable methods = make_table(SlotsBelow<RIGPD_SLOTS>::type{});
+const method_table methods = make_table(slots_below<RIGPD_SLOTS>::type{});
 
 // The class an object box names: by the class name, or by its folder and
 // the class name ("rig-tools-pd/rig_layout"), which Pd also creates by.
@@ -132,9 +132,9 @@ rigpd_class *class_named(t_symbol *s) {
 void *create(t_symbol *s, int argc, t_atom *argv) {
     rigpd_class *const c = class_named(s);
     if (!c) return nullptr;
-    Values values(argc, argv);
+    value_array values(argc, argv);
     if (!values.data()) return nullptr;
-    auto *x = reinterpret_cast<Instance *>(pd_new(c->pd));
+    auto *x = reinterpret_cast<t_pd_instance *>(pd_new(c->pd));
     x->record = nullptr;
     x->cls = c;
     void *const record = rigmax_create(c->max_class, x, values.count(), values.data());
@@ -148,7 +148,7 @@ void *create(t_symbol *s, int argc, t_atom *argv) {
 
 // Pd's free method: the objects' free routine and the record; Pd then
 // frees the outlets and the instance.
-void destroy(Instance *x) {
+void destroy(t_pd_instance *x) {
     void *const record = x->record;
     x->record = nullptr;
     rigmax_destroy(record);
@@ -164,8 +164,8 @@ rigpd_class *rigpd_class_new(const char *name, void *max_class) {
     auto *c = static_cast<rigpd_class *>(getbytes(sizeof(rigpd_class)));
     if (!c) return nullptr;
     c->name = gensym(name);
-    c->pd = class_new(c->name, reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(create)), reinterpret_cast<t_method>(destroy),
-                      sizeof(Instance), CLASS_DEFAULT, A_GIMME, A_NULL);
+    c->pd = class_new(c->name, reinterpret_cast<t_newmethod>(reinterpret_cast<t_method>(create)),
+                      reinterpret_cast<t_method>(destroy), sizeof(t_pd_instance), CLASS_DEFAULT, A_GIMME, A_NULL);
     if (!c->pd) {
         freebytes(c, sizeof(rigpd_class));
         return nullptr;
@@ -200,12 +200,10 @@ void rigpd_class_add(rigpd_class *c, const char *selector, int shape, int slot) 
     }
 }
 
-void *rigpd_outlet_new(void *instance) {
-    return outlet_new(&static_cast<Instance *>(instance)->header, nullptr);
-}
+void *rigpd_outlet_new(void *instance) { return outlet_new(&static_cast<t_pd_instance *>(instance)->header, nullptr); }
 
 void rigpd_outlet_send(void *outlet, const char *selector, int argc, const rigpd_value *values) {
-    host_core::Scratch<t_atom, PdAlloc> atoms(argc);
+    host_core::scratch_array<t_atom, pd_alloc> atoms(argc);
     if (!atoms.data()) return;
     for (int i = 0; i < argc; ++i) {
         if (values[i].name) {

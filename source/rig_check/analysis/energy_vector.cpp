@@ -18,7 +18,7 @@ constexpr double ENERGY_POWER_MAX = 1e200;
 
 } // namespace
 
-void energy_parts(const Region &r, const Direction &d, double &square, double &power) {
+void energy_parts(const panning_region &r, const space_direction &d, double &square, double &power) {
     double g[3] = {gain(r, 0, d), gain(r, 1, d), gain(r, 2, d)};
     double w[3] = {g[0] * g[0], g[1] * g[1], g[2] * g[2]};
     power = w[0] + w[1] + w[2];
@@ -36,15 +36,15 @@ void energy_parts(const Region &r, const Direction &d, double &square, double &p
         }
         power = w[0] + w[1] + w[2];
     }
-    const Direction e = {w[0] * r.direction[0].x + w[1] * r.direction[1].x + w[2] * r.direction[2].x,
-                         w[0] * r.direction[0].y + w[1] * r.direction[1].y + w[2] * r.direction[2].y,
-                         w[0] * r.direction[0].z + w[1] * r.direction[1].z + w[2] * r.direction[2].z};
+    const space_direction e = {w[0] * r.direction[0].x + w[1] * r.direction[1].x + w[2] * r.direction[2].x,
+                               w[0] * r.direction[0].y + w[1] * r.direction[1].y + w[2] * r.direction[2].y,
+                               w[0] * r.direction[0].z + w[1] * r.direction[1].z + w[2] * r.direction[2].z};
     square = dot(e, e);
 }
 
 double energy_from(double square, double power) { return power > 0.0 ? sqrt(square) / power : 0.0; }
 
-double energy_of(const Region &r, const Direction &d) {
+double energy_of(const panning_region &r, const space_direction &d) {
     double square, power;
     energy_parts(r, d, square, power);
     return energy_from(square, power);

@@ -9,12 +9,12 @@
 namespace matrices_analysis {
 
 // r_E of region `r` for direction `d`; 0 when every gain is 0.
-double energy_of(const Region &r, const Direction &d);
+double energy_of(const panning_region &r, const space_direction &d);
 
 // r_E in two parts, r_E^2 = square / power^2 (both 0 when every gain is 0),
 // so that two values compare without a division: a smaller one has
 // square * other_power^2 < other_square * power^2.
-void energy_parts(const Region &r, const Direction &d, double &square, double &power);
+void energy_parts(const panning_region &r, const space_direction &d, double &square, double &power);
 
 // r_E of its parts.
 double energy_from(double square, double power);

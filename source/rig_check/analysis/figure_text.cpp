@@ -54,7 +54,7 @@ long fraction_units(long part, long whole) {
     return static_cast<long>(units < 1 ? 1 : (units > LARGEST_PROPER_UNITS ? LARGEST_PROPER_UNITS : units));
 }
 
-void direction_tenths(const Direction &d, long long &azimuth, long long &elevation) {
+void direction_tenths(const space_direction &d, long long &azimuth, long long &elevation) {
     constexpr long long HALF_TURN_TENTHS = 1800;
     const double z = smaller(larger(d.z, -1.0), 1.0);
     const double az = portable_atan2(d.y, d.x) * 180.0 / PI;

@@ -18,7 +18,7 @@ long fraction_units(long part, long whole);
 
 // Azimuth in (-180, 180] and elevation of `d`, in units of 0.1 degree; a
 // zero never has a sign.
-void direction_tenths(const Direction &d, long long &azimuth, long long &elevation);
+void direction_tenths(const space_direction &d, long long &azimuth, long long &elevation);
 
 // Within POLE_MARGIN_TENTHS (1.5 degrees, about the spacing of the sphere's
 // test directions) of a pole, an azimuth says nothing of where a direction

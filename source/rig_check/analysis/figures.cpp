@@ -32,19 +32,20 @@ long bucket_of(double square) {
 
 // The smallest r_E so far: its parts (energy_parts), its value, where and
 // in which region; `index` the test direction's (-1: none yet).
-struct EnergySearch {
+struct energy_search {
     long index;
     double square, power, value;
-    Direction at;
+    space_direction at;
     long region;
 
     // Whether region `r` can still give a smaller r_E than the one so far.
-    bool open_for(const Region &r) const { return index < 0 || !(r.energy_floor > value); }
+    bool open_for(const panning_region &r) const { return index < 0 || !(r.energy_floor > value); }
 
     // r_E of region `r` (number `region`) at test direction `d` (index
     // `test_index`), of parts s and p (energy_parts), against the smallest
     // so far; the first in the test set among equals.
-    void consider(const Region &r, long region_number, const Direction &d, long test_index, double s, double p) {
+    void consider(const panning_region &r, long region_number, const space_direction &d, long test_index, double s,
+                  double p) {
         if (!open_for(r)) return;
         const double left = s * (power * power);
         const double right = square * (p * p);
@@ -59,12 +60,12 @@ struct EnergySearch {
 };
 
 // What the cells add up to, and where.
-struct Tally {
-    const View &view;
-    const TestSet &set;
-    Workspace *work; // null for a view without regions
+struct tally {
+    const regions_view &view;
+    const test_grid &set;
+    figure_workspace *work; // null for a view without regions
     long covered, overlapped;
-    EnergySearch energy;
+    energy_search energy;
     const bool *imaginary; // null: none marked
     static constexpr double POOR_SQUARE = POOR_ENERGY * POOR_ENERGY;
     static constexpr double FAIR_SQUARE = FAIR_ENERGY * FAIR_ENERGY;
@@ -73,7 +74,7 @@ struct Tally {
 
     // A covered direction `d` (index `test_index`) and the region a panner
     // picks there, number `region_number`, with its gains there.
-    void meet_covered(const Region &r, long region_number, const Direction &d, long test_index,
+    void meet_covered(const panning_region &r, long region_number, const space_direction &d, long test_index,
                       const double gains[3]) {
         double s, p;
         energy_parts(r, d, s, p);
@@ -95,7 +96,7 @@ struct Tally {
     }
 
     // The share of the power of `gains` on imaginary loudspeakers of `r`.
-    double imaginary_share(const Region &r, const double gains[3]) const {
+    double imaginary_share(const panning_region &r, const double gains[3]) const {
         double all = 0.0, marked = 0.0;
         for (int k = 0; k < r.size; ++k) {
             const double w = gains[k] * gains[k];
@@ -109,8 +110,8 @@ struct Tally {
 
 // The directions of `cell` when one region, `region`, holds them all
 // inside: it covers every one, and a panner picks it there.
-void meet_held_cell(Tally &t, const Cell &cell, long region) {
-    const Region &r = t.view.regions[region];
+void meet_held_cell(tally &t, const test_cell &cell, long region) {
+    const panning_region &r = t.view.regions[region];
     double gains[3] = {0.0, 0.0, 0.0};
     for (long p = cell.begin; p < cell.end; ++p) {
         t.work->uncovered[p] = false;
@@ -122,8 +123,8 @@ void meet_held_cell(Tally &t, const Cell &cell, long region) {
 
 // The directions of cell `c` against its candidate regions (in message
 // order): coverage, overlap and r_E of each.
-void meet_cell(Tally &t, int c, const int *candidates, long count) {
-    const Cell &cell = t.set.cells[c];
+void meet_cell(tally &t, int c, const int *candidates, long count) {
+    const test_cell &cell = t.set.cells[c];
     if (count == 0) {
         // No region can cover any direction of the cell.
         for (long p = cell.begin; p < cell.end; ++p) t.work->uncovered[p] = true;
@@ -135,9 +136,9 @@ void meet_cell(Tally &t, int c, const int *candidates, long count) {
         return;
     }
     for (long p = cell.begin; p < cell.end; ++p) {
-        const Direction &d = t.set.point[p];
+        const space_direction &d = t.set.point[p];
         int inside = 0;
-        const RegionChoice choice = find_covering_region(t.view, candidates, count, d, inside);
+        const region_choice choice = find_covering_region(t.view, candidates, count, d, inside);
         if (inside >= 2) ++t.overlapped;
         t.work->uncovered[p] = choice.region < 0;
         if (choice.region < 0) {
@@ -151,7 +152,7 @@ void meet_cell(Tally &t, int c, const int *candidates, long count) {
 
 // The regions among from[0..count-1] that `cap` does not rule out, in
 // order, into `open`; returns how many.
-long open_regions(const View &view, const Cell &cap, const int *from, long count, int *open) {
+long open_regions(const regions_view &view, const test_cell &cap, const int *from, long count, int *open) {
     long n = 0;
     for (long j = 0; j < count; ++j)
         if (!rules_out(view.regions[from[j]], cap)) open[n++] = from[j];
@@ -159,7 +160,7 @@ long open_regions(const View &view, const Cell &cap, const int *from, long count
 }
 
 // The same for every region of the view (up to REGION_CAPACITY).
-long open_regions(const View &view, const Cell &cap, int *open) {
+long open_regions(const regions_view &view, const test_cell &cap, int *open) {
     const long regions = view.region_count < REGION_CAPACITY ? view.region_count : REGION_CAPACITY;
     long n = 0;
     for (long i = 0; i < regions; ++i)
@@ -169,7 +170,7 @@ long open_regions(const View &view, const Cell &cap, int *open) {
 
 // The cells of `group`: a region is a candidate of a cell when neither the
 // group's cap nor the cell rules it out.
-void meet_group(Tally &t, const Group &group) {
+void meet_group(tally &t, const cell_group &group) {
     int *const in_group = t.work->group_candidates;
     const long count = open_regions(t.view, group.cap, in_group);
     for (int c = group.first; c < group.end; ++c) {
@@ -179,7 +180,7 @@ void meet_group(Tally &t, const Group &group) {
 }
 
 // The loudspeakers 1..view.loudspeakers that belong to no region.
-void list_unused(const View &view, const Loudspeakers &speakers, Figures &f) {
+void list_unused(const regions_view &view, const loudspeaker_table &speakers, report_figures &f) {
     f.unused_count = 0;
     for (int n = 1; n <= view.loudspeakers && n <= LOUDSPEAKER_CAPACITY; ++n)
         if (!speakers.used[n]) f.unused[f.unused_count++] = n;
@@ -219,7 +220,7 @@ double select_rank(double *v, long n, long rank) {
 
 // The lower median r_E of `covered` directions, in units of 0.0001: of the
 // middle r_E^2 (the root keeps the order), sought in its bucket only.
-long long median_units(Workspace &work, long covered) {
+long long median_units(figure_workspace &work, long covered) {
     long rank = (covered - 1) / 2;
     long bucket = 0;
     while (rank >= work.energy_buckets[bucket]) rank -= work.energy_buckets[bucket++];
@@ -232,15 +233,15 @@ long long median_units(Workspace &work, long covered) {
 
 } // namespace
 
-void analyse(const View &view, Figures &f, Workspace *work, const bool *imaginary) {
-    const TestSet &set = test_set(view.dimension);
-    Loudspeakers speakers;
+void analyse(const regions_view &view, report_figures &f, figure_workspace *work, const bool *imaginary) {
+    const test_grid &set = test_set(view.dimension);
+    loudspeaker_table speakers;
     collect_loudspeakers(view, speakers);
     list_unused(view, speakers, f);
     f.tests = set.count;
-    f.hole = Direction{0.0, 0.0, 0.0};
-    Tally t{view, set, work, 0, 0, EnergySearch{-1, 0.0, 0.0, 0.0, Direction{0.0, 0.0, 0.0}, -1},
-            imaginary, 0, 0, 0.0, 0.0};
+    f.hole = space_direction{0.0, 0.0, 0.0};
+    tally t{view,      set, work, 0,   0,  energy_search{-1, 0.0, 0.0, 0.0, space_direction{0.0, 0.0, 0.0}, -1},
+            imaginary, 0,   0,    0.0, 0.0};
     f.hole_radius = HALF_TURN_DEGREES;
     f.hole_cap = set.count;
     if (view.region_count == 0) {
@@ -252,7 +253,7 @@ void analyse(const View &view, Figures &f, Workspace *work, const bool *imaginar
         for (int c = 0; c < set.cell_count; ++c) work->uncovered_in[c] = 0;
         for (long b = 0; b < ENERGY_BUCKETS; ++b) work->energy_buckets[b] = 0;
         for (int g = 0; g < set.group_count; ++g) meet_group(t, set.groups[g]);
-        const HoleTables tables{work->uncovered, work->uncovered_in, work->lower_bound};
+        const hole_tables tables{work->uncovered, work->uncovered_in, work->lower_bound};
         f.has_hole = find_hole(set, speakers, tables, f.hole);
         if (f.has_hole) measure_hole(set, work->uncovered, f.hole, f.hole_radius, f.hole_cap);
     }

@@ -11,17 +11,17 @@
 
 namespace matrices_analysis {
 
-struct Figures {
+struct report_figures {
     long tests;       // test directions
     long covered;     // covered by some region
     long overlapped;  // inside two or more regions
     int unused_count; // loudspeakers 1..count that belong to no region
     int unused[LOUDSPEAKER_CAPACITY];
-    bool has_hole;       // some test direction is uncovered
-    Direction hole;      // then: the uncovered one farthest from every loudspeaker
-    bool has_energy;     // some test direction is covered
-    double energy;       // then: the smallest r_E of a covered direction,
-    Direction energy_at; // that direction,
+    bool has_hole;             // some test direction is uncovered
+    space_direction hole;      // then: the uncovered one farthest from every loudspeaker
+    bool has_energy;           // some test direction is covered
+    double energy;             // then: the smallest r_E of a covered direction,
+    space_direction energy_at; // that direction,
     long weakest;        // and the region (0-based) a panner picks there
     // The hole's size: the angle in degrees from the hole to the nearest
     // covered test direction (180 when none is covered), and how many test
@@ -57,7 +57,7 @@ constexpr double ENERGY_BUCKETS_PER_UNIT = 1000.0;
 // The working tables of one analysis, some 230 KB: the caller provides them
 // (a plug-in from the host's allocator), so that they never sit on a host
 // thread's stack, whose size the plug-in does not know.
-struct Workspace {
+struct figure_workspace {
     bool uncovered[SPHERE_TESTS]; // per test direction, in cell order
     int uncovered_in[SPHERE_CELL_CAPACITY];
     double lower_bound[SPHERE_CELL_CAPACITY]; // of the hole search
@@ -72,7 +72,8 @@ struct Workspace {
 // message. A view without regions covers nothing and needs no tables:
 // `work` may then be null. `imaginary`, when given, marks loudspeaker n as
 // imaginary by imaginary[n], n from 1 to LOUDSPEAKER_CAPACITY.
-void analyse(const View &view, Figures &figures, Workspace *work, const bool *imaginary = nullptr);
+void analyse(const regions_view &view, report_figures &figures, figure_workspace *work,
+             const bool *imaginary = nullptr);
 
 } // namespace matrices_analysis
 

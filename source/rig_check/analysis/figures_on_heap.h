@@ -10,8 +10,8 @@
 
 namespace matrices_analysis {
 
-inline void analyse(const View &view, Figures &figures) {
-    const std::unique_ptr<Workspace> work(new Workspace);
+inline void analyse(const regions_view &view, report_figures &figures) {
+    const std::unique_ptr<figure_workspace> work(new figure_workspace);
     analyse(view, figures, work.get());
 }
 

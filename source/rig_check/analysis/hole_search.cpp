@@ -19,7 +19,7 @@ using arithmetic::larger;
 constexpr double NEAREST_ROUNDING = 1e-12;
 
 // The largest dot product of `d` with a loudspeaker, at least `floor`.
-double nearest_of(const Loudspeakers &speakers, const Direction &d, double floor) {
+double nearest_of(const loudspeaker_table &speakers, const space_direction &d, double floor) {
     double most = floor;
     for (int k = 0; k < speakers.count; ++k) most = larger(most, dot(speakers.direction[k], d));
     return most;
@@ -27,33 +27,34 @@ double nearest_of(const Loudspeakers &speakers, const Direction &d, double floor
 
 // The search so far: the hole's nearest loudspeaker, its index in the test
 // set (-1: none yet) and its direction.
-struct HoleSoFar {
+struct hole_so_far {
     double nearest;
     long index;
-    Direction direction;
+    space_direction direction;
 };
 
 // The uncovered directions of cell `c` against the hole so far.
-void search_cell(const TestSet &set, const Loudspeakers &speakers, const bool *uncovered, int c, HoleSoFar &hole) {
-    const Cell &cell = set.cells[c];
+void search_cell(const test_grid &set, const loudspeaker_table &speakers, const bool *uncovered, int c,
+                 hole_so_far &hole) {
+    const test_cell &cell = set.cells[c];
     for (long p = cell.begin; p < cell.end; ++p) {
         if (!uncovered[p]) continue;
-        const Direction &d = set.point[p];
+        const space_direction &d = set.point[p];
         const double nearest = nearest_of(speakers, d, -1.0);
         const long index = set.index[p];
         if (hole.index < 0 || nearest < hole.nearest || (nearest == hole.nearest && index < hole.index))
-            hole = HoleSoFar{nearest, index, d};
+            hole = hole_so_far{nearest, index, d};
     }
 }
 
 } // namespace
 
-void collect_loudspeakers(const View &view, Loudspeakers &out) {
+void collect_loudspeakers(const regions_view &view, loudspeaker_table &out) {
     out.count = 0;
     for (int n = 0; n <= LOUDSPEAKER_CAPACITY; ++n) out.used[n] = false;
-    Direction by_number[LOUDSPEAKER_CAPACITY + 1];
+    space_direction by_number[LOUDSPEAKER_CAPACITY + 1];
     for (long i = 0; i < view.region_count; ++i) {
-        const Region &r = view.regions[i];
+        const panning_region &r = view.regions[i];
         for (int k = 0; k < r.size; ++k) {
             const int n = r.numbers[k];
             if (n < 1 || n > LOUDSPEAKER_CAPACITY || out.used[n]) continue;
@@ -65,13 +66,14 @@ void collect_loudspeakers(const View &view, Loudspeakers &out) {
         if (out.used[n]) out.direction[out.count++] = by_number[n];
 }
 
-bool find_hole(const TestSet &set, const Loudspeakers &speakers, const HoleTables &tables, Direction &found) {
+bool find_hole(const test_grid &set, const loudspeaker_table &speakers, const hole_tables &tables,
+               space_direction &found) {
     double upper_least = HUGE_VAL;
     int upper_cell = -1;
     const double reach = 1.0 + UNIT_LENGTH_TOLERANCE;
     for (int c = 0; c < set.cell_count; ++c) {
         if (tables.uncovered_in[c] == 0) continue;
-        const Cell &cell = set.cells[c];
+        const test_cell &cell = set.cells[c];
         // The chord of the cell's angular radius: |p - c| = 2 sin(rho / 2).
         const double chord = sqrt(2.0 - 2.0 * cell.cos_radius) * reach;
         // No loudspeaker: every nearest is -1.
@@ -86,7 +88,7 @@ bool find_hole(const TestSet &set, const Loudspeakers &speakers, const HoleTable
     // The cell of the least upper bound first: once a direction is found,
     // a cell whose lower bound is above its nearest holds none as far
     // (and none equal, which the order of the test set would decide).
-    HoleSoFar hole{2.0, -1, Direction{0.0, 0.0, 0.0}};
+    hole_so_far hole{2.0, -1, space_direction{0.0, 0.0, 0.0}};
     if (upper_cell >= 0) search_cell(set, speakers, tables.uncovered, upper_cell, hole);
     for (int c = 0; c < set.cell_count; ++c) {
         if (c == upper_cell || tables.uncovered_in[c] == 0 || tables.lower_bound[c] > upper_least) continue;
@@ -97,7 +99,7 @@ bool find_hole(const TestSet &set, const Loudspeakers &speakers, const HoleTable
     return hole.index >= 0;
 }
 
-void measure_hole(const TestSet &set, const bool *uncovered, const Direction &hole, double &radius, long &cap) {
+void measure_hole(const test_grid &set, const bool *uncovered, const space_direction &hole, double &radius, long &cap) {
     constexpr double PI = 3.14159265358979323846;
     long nearest = -1;
     double most = -HUGE_VAL;
@@ -116,8 +118,8 @@ void measure_hole(const TestSet &set, const bool *uncovered, const Direction &ho
         return;
     }
     // The angle from its sine and cosine: exact near 0 and 180 degrees too.
-    const Direction &n = set.point[nearest];
-    const Direction cross{hole.y * n.z - hole.z * n.y, hole.z * n.x - hole.x * n.z, hole.x * n.y - hole.y * n.x};
+    const space_direction &n = set.point[nearest];
+    const space_direction cross{hole.y * n.z - hole.z * n.y, hole.z * n.x - hole.x * n.z, hole.x * n.y - hole.y * n.x};
     radius = portable_atan2(sqrt(dot(cross, cross)), most) * 180.0 / PI;
     cap = 0;
     for (long p = 0; p < set.count; ++p) cap += dot(hole, set.point[p]) > most;

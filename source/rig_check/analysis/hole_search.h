@@ -10,17 +10,17 @@ namespace matrices_analysis {
 
 // The loudspeakers the regions carry: the first record's direction of
 // each, by ascending number; `used[n]` for the numbers 1..capacity.
-struct Loudspeakers {
+struct loudspeaker_table {
     int count;
-    Direction direction[LOUDSPEAKER_CAPACITY];
+    space_direction direction[LOUDSPEAKER_CAPACITY];
     bool used[LOUDSPEAKER_CAPACITY + 1];
 };
-void collect_loudspeakers(const View &view, Loudspeakers &out);
+void collect_loudspeakers(const regions_view &view, loudspeaker_table &out);
 
 // What the search needs to know of the coverage: per direction (in cell
 // order) whether it is uncovered, per cell how many are; and room for a
 // bound per cell.
-struct HoleTables {
+struct hole_tables {
     const bool *uncovered;
     const int *uncovered_in;
     double *lower_bound;
@@ -29,7 +29,8 @@ struct HoleTables {
 // The uncovered direction whose largest dot product with a loudspeaker is
 // smallest (the first in the test set among equals) into `hole`; false
 // when every direction is covered.
-bool find_hole(const TestSet &set, const Loudspeakers &speakers, const HoleTables &tables, Direction &hole);
+bool find_hole(const test_grid &set, const loudspeaker_table &speakers, const hole_tables &tables,
+               space_direction &hole);
 
 // The radius of a hole with nothing covered around it.
 constexpr double HALF_TURN_DEGREES = 180.0;
@@ -40,7 +41,7 @@ constexpr double HALF_TURN_DEGREES = 180.0;
 // of test directions strictly nearer to `hole` than that one (every one
 // when none is covered) into `cap`. `uncovered` is per direction in cell
 // order.
-void measure_hole(const TestSet &set, const bool *uncovered, const Direction &hole, double &radius, long &cap);
+void measure_hole(const test_grid &set, const bool *uncovered, const space_direction &hole, double &radius, long &cap);
 
 } // namespace matrices_analysis
 

@@ -17,32 +17,33 @@ bool is_whole(double v) {
     return !(v < 4503599627370496.0 && v > -4503599627370496.0) || static_cast<double>(static_cast<long long>(v)) == v;
 }
 
-bool is_number(const AtomValue &a) { return a.kind == ATOM_INTEGER || a.kind == ATOM_FLOAT; }
+bool is_number(const atom_value &a) { return a.kind == ATOM_INTEGER || a.kind == ATOM_FLOAT; }
 
 // An integer atom, or a float one with an integral value in `low`..`high`.
-bool integer_in(const AtomValue &a, double low, double high) {
+bool integer_in(const atom_value &a, double low, double high) {
     return is_number(a) && a.value >= low && a.value <= high && is_whole(a.value);
 }
 
-bool is_integral(const AtomValue &a) {
+bool is_integral(const atom_value &a) {
     return a.kind == ATOM_INTEGER || (a.kind == ATOM_FLOAT && isfinite(a.value) && is_whole(a.value));
 }
 
-void refuse(Refusal &why, RefusalReason reason, long atom, long region, long long value) {
+void refuse(refusal &why, refusal_reason reason, long atom, long region, long long value) {
     why.reason = reason;
     why.atom = atom;
     why.region = region;
     why.value = value;
 }
 
-double unit_error(const Direction &d) { return fabs(arithmetic::length(d) - 1.0); }
+double unit_error(const space_direction &d) { return fabs(arithmetic::length(d) - 1.0); }
 
 long record_atoms(int dimension) { return dimension == 2 ? PAIR_ATOMS : TRIPLET_ATOMS; }
 
 // The numbers of one record, checked; false with `why` filled.
-bool read_numbers(const AtomSource &source, const Header &header, long first, long record, Region &r, Refusal &why) {
+bool read_numbers(const atom_source &source, const message_header &header, long first, long record, panning_region &r,
+                  refusal &why) {
     for (int k = 0; k < r.size; ++k) {
-        const AtomValue a = source.read(source.atoms, first + k);
+        const atom_value a = source.read(source.atoms, first + k);
         if (!is_integral(a)) {
             refuse(why, REFUSED_NUMBER_NOT_INTEGER, first + k + 1, record, 0);
             return false;
@@ -59,13 +60,13 @@ bool read_numbers(const AtomSource &source, const Header &header, long first, lo
 // The inverse and the directions of one record into `r`: checked, then the
 // inverse row by row; a pair's directions loudspeaker by loudspeaker, a
 // triplet's coordinate by coordinate.
-bool read_entries(const AtomSource &source, long first, long record, Region &r, Refusal &why) {
+bool read_entries(const atom_source &source, long first, long record, panning_region &r, refusal &why) {
     const int size = r.size;
     double v[TRIPLET_ATOMS - 3];
     const long value_count = record_atoms(size) - size;
     for (long j = 0; j < value_count; ++j) {
         const long at = first + size + j;
-        const AtomValue a = source.read(source.atoms, at);
+        const atom_value a = source.read(source.atoms, at);
         // An infinity has no direction to draw nor a gain to compare.
         if (!is_number(a)) {
             refuse(why, REFUSED_ENTRY_NOT_NUMBER, at + 1, record, 0);
@@ -81,18 +82,19 @@ bool read_entries(const AtomSource &source, long first, long record, Region &r, 
         for (int col = 0; col < size; ++col) r.inverse[row][col] = v[size * row + col];
     const double *d = v + size * size;
     for (int k = 0; k < size; ++k)
-        r.direction[k] = size == 2 ? Direction{d[2 * k], d[2 * k + 1], 0.0} : Direction{d[k], d[3 + k], d[6 + k]};
+        r.direction[k] =
+            size == 2 ? space_direction{d[2 * k], d[2 * k + 1], 0.0} : space_direction{d[k], d[3 + k], d[6 + k]};
     return true;
 }
 
 // --- text without printf -------------------------------------------------------
 
-struct Text {
+struct text_cursor {
     char *at;
     long room; // bytes left before the terminating zero
 };
 
-void put(Text &t, const char *s) {
+void put(text_cursor &t, const char *s) {
     while (*s && t.room > 0) {
         *t.at++ = *s++;
         --t.room;
@@ -100,7 +102,7 @@ void put(Text &t, const char *s) {
     *t.at = '\0';
 }
 
-void put(Text &t, long long v) {
+void put(text_cursor &t, long long v) {
     char digits[24];
     int n = 0;
     unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
@@ -118,15 +120,15 @@ void put(Text &t, long long v) {
 
 } // namespace
 
-bool read_header(const AtomSource &source, Header &header, Refusal &why) {
-    header = Header{0, 0, 0};
-    why = Refusal{REFUSED_NO_HEADER, 0, 0, 0, 0, 0};
+bool read_header(const atom_source &source, message_header &header, refusal &why) {
+    header = message_header{0, 0, 0};
+    why = refusal{REFUSED_NO_HEADER, 0, 0, 0, 0, 0};
     if (source.count < MATRICES_HEADER_ATOMS) {
         refuse(why, REFUSED_NO_HEADER, 0, 0, source.count);
         return false;
     }
-    const AtomValue dimension = source.read(source.atoms, 0);
-    const AtomValue count = source.read(source.atoms, 1);
+    const atom_value dimension = source.read(source.atoms, 0);
+    const atom_value count = source.read(source.atoms, 1);
     if (!is_integral(dimension) || !is_integral(count)) {
         refuse(why, REFUSED_HEADER_NOT_INTEGER, is_integral(dimension) ? 2 : 1, 0, 0);
         return false;
@@ -156,13 +158,13 @@ bool read_header(const AtomSource &source, Header &header, Refusal &why) {
     return true;
 }
 
-bool read_regions(const AtomSource &source, const Header &header, Region *regions, Refusal &why) {
-    why = Refusal{REFUSED_NO_HEADER, 0, 0, 0, header.dimension, header.loudspeakers};
+bool read_regions(const atom_source &source, const message_header &header, panning_region *regions, refusal &why) {
+    why = refusal{REFUSED_NO_HEADER, 0, 0, 0, header.dimension, header.loudspeakers};
     const int size = header.dimension;
     for (long i = 0; i < header.regions; ++i) {
         const long first = matrices_atom_count(size, i);
-        Region &r = regions[i];
-        r = Region{};
+        panning_region &r = regions[i];
+        r = panning_region{};
         r.size = size;
         if (!read_numbers(source, header, first, i + 1, r, why) || !read_entries(source, first, i + 1, r, why))
             return false;
@@ -178,9 +180,9 @@ bool read_regions(const AtomSource &source, const Header &header, Region *region
     return true;
 }
 
-const char *describe(const Refusal &why, char *text, long capacity) {
+const char *describe(const refusal &why, char *text, long capacity) {
     if (capacity <= 0) return text;
-    Text t{text, capacity - 1};
+    text_cursor t{text, capacity - 1};
     *text = '\0';
     if (why.atom > 0) {
         put(t, "atom ");

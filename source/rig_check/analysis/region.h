@@ -1,7 +1,7 @@
 // The regions of a "loudspeaker-matrices" message as the analysis holds
 // them, and the tolerances that say when a region covers a direction.
 //
-// The analysis knows no host: atoms reach it through an AtomSource
+// The analysis knows no host: atoms reach it through an atom_source
 // (matrices_reader.h), memory comes from the caller, and it uses nothing but
 // the C math functions (no containers, no exceptions), so that it can run
 // inside a plug-in.
@@ -29,7 +29,7 @@ constexpr double INSIDE_TOLERANCE = 0.0001;
 // one farther from unit length than this is not a loudspeaker direction.
 constexpr double UNIT_LENGTH_TOLERANCE = 1e-3;
 
-struct Direction {
+struct space_direction {
     double x, y, z;
 };
 
@@ -41,44 +41,44 @@ struct Direction {
 // too small to rule out any direction), and a value that r_E never falls
 // below in the region; filled by read_regions or set_bounds
 // (region_bounds.h).
-struct Region {
+struct panning_region {
     int size;
     int numbers[3];
     double inverse[3][3];
-    Direction direction[3];
+    space_direction direction[3];
     double row_size[3];
     double row_side[3];
     double energy_floor;
 };
 
 // The regions of one message, in its order.
-struct View {
+struct regions_view {
     int dimension;
     int loudspeakers;
-    const Region *regions;
+    const panning_region *regions;
     long region_count;
 };
 
 // Small arithmetic of the analysis' own files. In a namespace of its own,
-// so that a caller's `dot` of two Directions is never ambiguous with it.
+// so that a caller's `dot` of two space_directions is never ambiguous with it.
 namespace arithmetic {
 
 // fmax and fmin of numbers that are not NaN, inline.
 inline double larger(double a, double b) { return a > b ? a : b; }
 inline double smaller(double a, double b) { return a < b ? a : b; }
 
-inline double dot(const Direction &a, const Direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline double dot(const space_direction &a, const space_direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-inline double length(const Direction &d) { return sqrt(dot(d, d)); }
+inline double length(const space_direction &d) { return sqrt(dot(d, d)); }
 
 // d divided by its length, or `fallback` where the length is 0 or NaN.
-inline Direction unit_or(const Direction &d, const Direction &fallback) {
+inline space_direction unit_or(const space_direction &d, const space_direction &fallback) {
     const double n = length(d);
-    return n > 0.0 ? Direction{d.x / n, d.y / n, d.z / n} : fallback;
+    return n > 0.0 ? space_direction{d.x / n, d.y / n, d.z / n} : fallback;
 }
 
 // Row `row` of the inverse of `r` times `d`: the gain of its loudspeaker.
-inline double gain(const Region &r, int row, const Direction &d) {
+inline double gain(const panning_region &r, int row, const space_direction &d) {
     return r.inverse[row][0] * d.x + r.inverse[row][1] * d.y + r.inverse[row][2] * d.z;
 }
 

@@ -22,12 +22,12 @@ constexpr double SMALLEST_RULING_ROW = -2.0 * COVER_TOLERANCE;
 
 } // namespace
 
-void set_bounds(Region &r) {
+void set_bounds(panning_region &r) {
     // The floor under r_E: the energy vector e = sum w_k v_k (w_k >= 0) has
     // |e| >= e . u for the unit vector u, so r_E is at least the weighted
     // mean of the v_k . u, at least their smallest; u: the direction of the
     // sum of the v_k, lowered for the rounding of both sides.
-    Direction u = {0.0, 0.0, 0.0};
+    space_direction u = {0.0, 0.0, 0.0};
     for (int k = 0; k < r.size; ++k) {
         u.x += r.direction[k].x;
         u.y += r.direction[k].y;
@@ -36,7 +36,7 @@ void set_bounds(Region &r) {
     const double n = arithmetic::length(u);
     r.energy_floor = -HUGE_VAL;
     if (n > 0.0 && n < HUGE_VAL) {
-        u = Direction{u.x / n, u.y / n, u.z / n};
+        u = space_direction{u.x / n, u.y / n, u.z / n};
         double least = HUGE_VAL;
         for (int k = 0; k < r.size; ++k) least = smaller(least, dot(r.direction[k], u));
         r.energy_floor = least - ENERGY_FLOOR_ROUNDING;
@@ -54,7 +54,7 @@ void set_bounds(Region &r) {
 // Over the cap of radius rho around c, m . p is at least
 // |m| cos(alpha + rho) = (m . c) cos rho - |m x c| sin rho while
 // alpha + rho <= 180 degrees, that is m . c >= -|m| cos rho.
-bool holds_inside(const Region &r, const Cell &cell) {
+bool holds_inside(const panning_region &r, const test_cell &cell) {
     for (int k = 0; k < r.size; ++k) {
         const double along = gain(r, k, cell.centre);
         const double size = r.row_size[k];

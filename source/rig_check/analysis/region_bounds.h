@@ -13,7 +13,7 @@ namespace matrices_analysis {
 
 // Fills row_size, row_side and energy_floor of `r` from its inverse and
 // directions.
-void set_bounds(Region &r);
+void set_bounds(panning_region &r);
 
 // Room for the rounding of the gains and of the bound itself, relative to
 // the size of the row.
@@ -32,7 +32,7 @@ constexpr double WIDEST_BOUNDED_CAP_COS = 0.5;
 // when the angle alpha of m and c exceeds beta + rho (at most 180 degrees:
 // beta <= 120, rho < 60), that is when m . c = |m| cos alpha is below
 // |m| cos(beta + rho) = t cos rho - |m| sin beta sin rho.
-inline bool rules_out(const Region &r, const Cell &cell) {
+inline bool rules_out(const panning_region &r, const test_cell &cell) {
     if (cell.cos_radius < WIDEST_BOUNDED_CAP_COS) return false;
     for (int k = 0; k < r.size; ++k) {
         const double along = arithmetic::gain(r, k, cell.centre);
@@ -45,7 +45,7 @@ inline bool rules_out(const Region &r, const Cell &cell) {
 
 // Whether every gain row of `r` stays above INSIDE_TOLERANCE over all of
 // `cell`: then `r` covers and holds inside each of its directions.
-bool holds_inside(const Region &r, const Cell &cell);
+bool holds_inside(const panning_region &r, const test_cell &cell);
 
 } // namespace matrices_analysis
 

@@ -19,7 +19,8 @@ double rank_of(double smallest) { return smallest >= -HUGE_VAL ? smallest : -HUG
 // The gains of `r` for `d` in row order into `gains`, and the smallest
 // (NaN when a gain is NaN); but the first gain at or below `stop` or below
 // `floor`, as soon as there is one (never for NaN bounds).
-inline double gains_down_to(const Region &r, const Direction &d, double gains[3], double stop, double floor) {
+inline double gains_down_to(const panning_region &r, const space_direction &d, double gains[3], double stop,
+                            double floor) {
     gains[2] = 0.0;
     double smallest = 0.0;
     bool unordered = false;
@@ -36,17 +37,17 @@ inline double gains_down_to(const Region &r, const Direction &d, double gains[3]
 // The choice so far among the regions met in message order whose gains are
 // all at least `floor` (every region for a NaN floor), and how many of them
 // hold the direction inside.
-struct Chooser {
+struct region_chooser {
     double floor;
     // Once a gain is at most this, the region can neither be chosen nor
     // hold the direction inside (its other gains are not needed): the best
     // smallest gain so far, or INSIDE_TOLERANCE if that is smaller; NaN
     // while nothing is chosen.
     double stop;
-    RegionChoice best;
+    region_choice best;
     int inside;
 
-    void meet(const Region &r, long number, const Direction &d) {
+    void meet(const panning_region &r, long number, const space_direction &d) {
         double gains[3];
         const double smallest = gains_down_to(r, d, gains, stop, floor);
         if (!(smallest >= floor) && floor == floor) return;
@@ -59,33 +60,35 @@ struct Chooser {
     }
 };
 
-Chooser no_choice(double floor) { return Chooser{floor, NAN, RegionChoice{-1, {0.0, 0.0, 0.0}, 0.0}, 0}; }
+region_chooser no_choice(double floor) {
+    return region_chooser{floor, NAN, region_choice{-1, {0.0, 0.0, 0.0}, 0.0}, 0};
+}
 
 } // namespace
 
-double region_gains(const Region &r, const Direction &d, double gains[3]) {
+double region_gains(const panning_region &r, const space_direction &d, double gains[3]) {
     return gains_down_to(r, d, gains, NAN, NAN);
 }
 
-RegionChoice find_region(const View &view, const Direction &d) {
-    Chooser chooser = no_choice(NAN);
+region_choice find_region(const regions_view &view, const space_direction &d) {
+    region_chooser chooser = no_choice(NAN);
     for (long i = 0; i < view.region_count; ++i) chooser.meet(view.regions[i], i, d);
     return chooser.best;
 }
 
-RegionChoice find_covering_region(const View &view, const int *candidates, long count, const Direction &d,
-                                  int &inside) {
-    Chooser chooser = no_choice(COVER_TOLERANCE);
+region_choice find_covering_region(const regions_view &view, const int *candidates, long count,
+                                   const space_direction &d, int &inside) {
+    region_chooser chooser = no_choice(COVER_TOLERANCE);
     for (long j = 0; j < count; ++j) chooser.meet(view.regions[candidates[j]], candidates[j], d);
     inside = chooser.inside;
     return chooser.best;
 }
 
-Probe probe(const View &view, const Direction &d) {
-    Chooser chooser = no_choice(COVER_TOLERANCE);
+probe_result probe(const regions_view &view, const space_direction &d) {
+    region_chooser chooser = no_choice(COVER_TOLERANCE);
     for (long i = 0; i < view.region_count; ++i) chooser.meet(view.regions[i], i, d);
-    const RegionChoice &c = chooser.best;
-    Probe out{c.region >= 0, chooser.inside, c.region, 0.0};
+    const region_choice &c = chooser.best;
+    probe_result out{c.region >= 0, chooser.inside, c.region, 0.0};
     if (c.region >= 0) out.energy = energy_of(view.regions[c.region], d);
     return out;
 }

@@ -31,19 +31,19 @@ constexpr double TENTH_DEGREE_SIN = 0x1.c98701025eb1fp-10;
 // directions and of the cosine.
 constexpr double CELL_WIDENING = 1e-9;
 
-Direction sphere_point[SPHERE_TESTS];
+space_direction sphere_point[SPHERE_TESTS];
 int sphere_index[SPHERE_TESTS];
 int sphere_position[SPHERE_TESTS];
-Cell sphere_cells[SPHERE_CELL_CAPACITY];
-Group sphere_groups[SPHERE_CELL_CAPACITY];
-Direction circle_point[CIRCLE_TESTS];
+test_cell sphere_cells[SPHERE_CELL_CAPACITY];
+cell_group sphere_groups[SPHERE_CELL_CAPACITY];
+space_direction circle_point[CIRCLE_TESTS];
 int circle_index[CIRCLE_TESTS];
 int circle_position[CIRCLE_TESTS];
-Cell circle_cells[CIRCLE_CELL_COUNT];
-Group circle_groups[CIRCLE_CELL_COUNT];
+test_cell circle_cells[CIRCLE_CELL_COUNT];
+cell_group circle_groups[CIRCLE_CELL_COUNT];
 
-TestSet sphere_set = {SPHERE_TESTS, sphere_point, sphere_index, sphere_position, sphere_cells, 0, sphere_groups, 0};
-TestSet circle_set = {CIRCLE_TESTS, circle_point, circle_index, circle_position, circle_cells, 0, circle_groups, 0};
+test_grid sphere_set = {SPHERE_TESTS, sphere_point, sphere_index, sphere_position, sphere_cells, 0, sphere_groups, 0};
+test_grid circle_set = {CIRCLE_TESTS, circle_point, circle_index, circle_position, circle_cells, 0, circle_groups, 0};
 bool prepared = false;
 
 // sin a for a in [0, pi], as cos(a - pi/2) by its series to the 20th power
@@ -60,14 +60,14 @@ double sine_of(double a) {
 }
 
 // The centre and radius of the directions cell.begin..cell.end-1.
-void close_cell(const TestSet &set, Cell &cell) {
-    Direction sum = {0.0, 0.0, 0.0};
+void close_cell(const test_grid &set, test_cell &cell) {
+    space_direction sum = {0.0, 0.0, 0.0};
     for (long i = cell.begin; i < cell.end; ++i) {
         sum.x += set.point[i].x;
         sum.y += set.point[i].y;
         sum.z += set.point[i].z;
     }
-    cell.centre = arithmetic::unit_or(sum, Direction{1.0, 0.0, 0.0});
+    cell.centre = arithmetic::unit_or(sum, space_direction{1.0, 0.0, 0.0});
     double least = 1.0;
     for (long i = cell.begin; i < cell.end; ++i) least = smaller(least, dot(set.point[i], cell.centre));
     const double c = larger(smaller(least, 1.0), -1.0) - CELL_WIDENING;
@@ -77,9 +77,9 @@ void close_cell(const TestSet &set, Cell &cell) {
 
 // Groups of GROUP_CELLS cells (fewer at the end of a band) from
 // `first`..`end`-1, all in one band.
-void add_groups(TestSet &set, int first, int end) {
+void add_groups(test_grid &set, int first, int end) {
     for (int c = first; c < end; c += GROUP_CELLS) {
-        Group &g = set.groups[set.group_count++];
+        cell_group &g = set.groups[set.group_count++];
         g.first = c;
         g.end = c + GROUP_CELLS < end ? c + GROUP_CELLS : end;
         g.cap.begin = set.cells[g.first].begin;
@@ -98,7 +98,7 @@ int band_sectors(int band) {
 
 // The cell of sphere direction `p`, the cells of band b starting at
 // first_cell[b].
-int sphere_cell_of(const Direction &p, const int *first_cell) {
+int sphere_cell_of(const space_direction &p, const int *first_cell) {
     int band = static_cast<int>(portable_atan2(sqrt(p.x * p.x + p.y * p.y), p.z) / (PI / SPHERE_BANDS));
     band = band < 0 ? 0 : (band >= SPHERE_BANDS ? SPHERE_BANDS - 1 : band);
     const int sectors = band_sectors(band);
@@ -108,7 +108,7 @@ int sphere_cell_of(const Direction &p, const int *first_cell) {
 }
 
 void prepare_sphere() {
-    static Direction original[SPHERE_TESTS];
+    static space_direction original[SPHERE_TESTS];
     static int cell_of[SPHERE_TESTS];
     static long counts[SPHERE_CELL_CAPACITY];
     double c = 1.0, s = 0.0;
@@ -139,7 +139,7 @@ void prepare_sphere() {
         at += counts[k];
     }
     for (long i = 0; i < SPHERE_TESTS; ++i) {
-        Cell &cell = sphere_cells[cell_of[i]];
+        test_cell &cell = sphere_cells[cell_of[i]];
         sphere_point[cell.end] = original[i];
         sphere_index[cell.end] = static_cast<int>(i);
         sphere_position[i] = static_cast<int>(cell.end);
@@ -178,15 +178,15 @@ void prepare() {
     prepared = true;
 }
 
-const TestSet &test_set(int dimension) {
+const test_grid &test_set(int dimension) {
     prepare();
     return dimension == 3 ? sphere_set : circle_set;
 }
 
 long test_count(int dimension) { return dimension == 3 ? SPHERE_TESTS : CIRCLE_TESTS; }
 
-Direction test_direction(int dimension, long index) {
-    const TestSet &set = test_set(dimension);
+space_direction test_direction(int dimension, long index) {
+    const test_grid &set = test_set(dimension);
     return set.point[set.position[index]];
 }
 

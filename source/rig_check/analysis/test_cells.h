@@ -25,29 +25,29 @@ constexpr int GROUP_CELLS = 4;
 // A cell: the test directions begin..end-1 of the cell order, their mean
 // direction, and the cosine and sine of the largest angle of any of them
 // from it (a little wider, for rounding).
-struct Cell {
+struct test_cell {
     long begin, end;
-    Direction centre;
+    space_direction centre;
     double cos_radius, sin_radius;
 };
 
 // A group: cells first..end-1 of one band, next to each other, and a cap
 // (begin, end, centre, radius) around all their directions.
-struct Group {
+struct cell_group {
     int first, end;
-    Cell cap;
+    test_cell cap;
 };
 
 // A test set: the directions in cell order, each one's index in the set,
 // and where each index sits in the cell order.
-struct TestSet {
+struct test_grid {
     long count;
-    Direction *point;
+    space_direction *point;
     int *index;
     int *position;
-    Cell *cells;
+    test_cell *cells;
     int cell_count;
-    Group *groups;
+    cell_group *groups;
     int group_count;
 };
 
@@ -57,11 +57,11 @@ struct TestSet {
 void prepare();
 
 // The test set of `dimension` (3: the sphere, else the circle), prepared.
-const TestSet &test_set(int dimension);
+const test_grid &test_set(int dimension);
 
 // Test direction `index` of the set of `dimension`, in its order.
 long test_count(int dimension);
-Direction test_direction(int dimension, long index);
+space_direction test_direction(int dimension, long index);
 
 } // namespace matrices_analysis
 

@@ -26,12 +26,12 @@
 namespace greedy {
 
 enum class verdict : unsigned char {
-    undecided, // the shortcut proves nothing: take the full test
-    apart,     // decided: the arcs do not cross (arcs_cross is 0)
-    crossing,  // decided: the arcs cross (arcs_cross is 1)
+    UNDECIDED, // the shortcut proves nothing: take the full test
+    APART,     // decided: the arcs do not cross (arcs_cross is 0)
+    CROSSING,  // decided: the arcs cross (arcs_cross is 1)
 };
 
-inline bool decided(verdict v) { return v != verdict::undecided; }
+inline bool decided(verdict v) { return v != verdict::UNDECIDED; }
 
 // The least |v × v| of an arc for the shortcuts that read its ends' heights
 // (its normal is then within 4e-5 of the true one: §1), and the least for
@@ -56,7 +56,7 @@ inline bool one_side(float first, float second) {
 // The heights are those of the ends of one arc above the other's plane;
 // `reliable`: the arc of those ends is reliable. Symmetric in the two arcs.
 inline verdict side_verdict(float h_first, float h_second, bool reliable) {
-    return reliable && one_side(h_first, h_second) ? verdict::apart : verdict::undecided;
+    return reliable && one_side(h_first, h_second) ? verdict::APART : verdict::UNDECIDED;
 }
 
 // §3, the clear crossing or clear miss: both arcs accurate, the ends of each
@@ -73,12 +73,12 @@ inline bool clearly_apart(float first, float second) {
 
 inline verdict clear_verdict(bool ij_accurate, bool kl_accurate, vec3 vi, vec3 vj, vec3 vk, vec3 vl, float hi, float hj,
                              float hk, float hl) {
-    if (!(ij_accurate && kl_accurate && clearly_apart(hk, hl) && clearly_apart(hi, hj))) return verdict::undecided;
+    if (!(ij_accurate && kl_accurate && clearly_apart(hk, hl) && clearly_apart(hi, hj))) return verdict::UNDECIDED;
     const vec3 w_ij = {fabsf(hj) * vi.x + fabsf(hi) * vj.x, fabsf(hj) * vi.y + fabsf(hi) * vj.y,
                        fabsf(hj) * vi.z + fabsf(hi) * vj.z};
     const vec3 w_kl = {fabsf(hl) * vk.x + fabsf(hk) * vl.x, fabsf(hl) * vk.y + fabsf(hk) * vl.y,
                        fabsf(hl) * vk.z + fabsf(hk) * vl.z};
-    return dot(w_ij, w_kl) > 0.0f ? verdict::crossing : verdict::apart;
+    return dot(w_ij, w_kl) > 0.0f ? verdict::CROSSING : verdict::APART;
 }
 
 // §4 and §5, short arcs: an arc of SHORT_ARC or less that is reliable is short.
@@ -99,15 +99,15 @@ inline verdict flat_verdict(bool short_pair, bool ij_reliable, bool kl_reliable,
                             float hl) {
     return short_pair && ((kl_reliable && (off_plane(hk) || off_plane(hl))) ||
                           (ij_reliable && (off_plane(hi) || off_plane(hj))))
-               ? verdict::apart
-               : verdict::undecided;
+               ? verdict::APART
+               : verdict::UNDECIDED;
 }
 
 // The normals in the order the full test crosses them (arc 1's first).
 inline verdict meet_sine_verdict(bool short_pair, vec3 n_ij, vec3 n_kl) {
-    if (!short_pair) return verdict::undecided;
+    if (!short_pair) return verdict::UNDECIDED;
     const vec3 meet = cross(n_ij, n_kl);
-    return dot(meet, meet) >= MEET_SINE * MEET_SINE ? verdict::apart : verdict::undecided;
+    return dot(meet, meet) >= MEET_SINE * MEET_SINE ? verdict::APART : verdict::UNDECIDED;
 }
 
 // §6, an end at the meeting point: the ends of a reliable arc on opposite
@@ -129,7 +129,7 @@ inline verdict meet_end_verdict(float h_first, float h_second, float arc, bool r
     const float low = first > second ? second : first;
     const bool at_end = reliable & apart & (high >= MEET_HEIGHT) &
                         ((low + HEIGHT_ERROR) * (arc + ARC_SLACK) <= MEET_END * (low + high - 2.0f * HEIGHT_ERROR));
-    return at_end ? verdict::apart : verdict::undecided;
+    return at_end ? verdict::APART : verdict::UNDECIDED;
 }
 
 // §7, an end on the other's plane: of the ends of a reliable arc, the higher
@@ -145,7 +145,7 @@ inline verdict end_plane_verdict(float h_first, float h_second, bool reliable) {
     const float high = first > second ? first : second;
     const float low = first > second ? second : first;
     const bool on_plane = reliable & (high >= PLANE_HIGH) & (low * PLANE_RATIO <= high);
-    return on_plane ? verdict::apart : verdict::undecided;
+    return on_plane ? verdict::APART : verdict::UNDECIDED;
 }
 
 // §8, arcs far apart: every end of one arc more than (alpha + beta) / 2 +
@@ -156,7 +156,7 @@ constexpr float FAR_MARGIN = 0.02f;
 // (j, l).
 inline verdict far_verdict(float alpha, float beta, float ik, float il, float jk, float jl) {
     const float reach = 0.5f * (alpha + beta) + FAR_MARGIN;
-    return ik > reach && il > reach && jk > reach && jl > reach ? verdict::apart : verdict::undecided;
+    return ik > reach && il > reach && jk > reach && jl > reach ? verdict::APART : verdict::UNDECIDED;
 }
 
 // §14, the ends against the meeting line: both arcs accurate and their
@@ -180,22 +180,22 @@ inline bool opposite_sides(float first, float second) {
 
 inline verdict tilt_verdict(bool ij_accurate, bool kl_accurate, vec3 n_ij, vec3 n_kl, vec3 vi, vec3 vj, vec3 vk,
                             vec3 vl, float hi, float hj, float hk, float hl) {
-    if (!(ij_accurate && kl_accurate)) return verdict::undecided;
+    if (!(ij_accurate && kl_accurate)) return verdict::UNDECIDED;
     const vec3 meet = cross(n_ij, n_kl);
     const float sine_squared = dot(meet, meet);
-    if (!(sine_squared >= TILT_LEAST * TILT_LEAST)) return verdict::undecided;
+    if (!(sine_squared >= TILT_LEAST * TILT_LEAST)) return verdict::UNDECIDED;
     const float sine = sqrtf(sine_squared);
     const float on_line = END_ON_LINE * sine;
     const float ai = fabsf(hi), aj = fabsf(hj), ak = fabsf(hk), al = fabsf(hl);
-    if (ai <= on_line || aj <= on_line || ak <= on_line || al <= on_line) return verdict::apart;
+    if (ai <= on_line || aj <= on_line || ak <= on_line || al <= on_line) return verdict::APART;
     const float off_line = END_OFF_LINE * sine;
     if (!(ai >= off_line && aj >= off_line && ak >= off_line && al >= off_line && opposite_sides(hi, hj) &&
           opposite_sides(hk, hl))) {
-        return verdict::undecided;
+        return verdict::UNDECIDED;
     }
     const vec3 w_ij = {aj * vi.x + ai * vj.x, aj * vi.y + ai * vj.y, aj * vi.z + ai * vj.z};
     const vec3 w_kl = {al * vk.x + ak * vl.x, al * vk.y + ak * vl.y, al * vk.z + ak * vl.z};
-    return dot(w_ij, w_kl) > 0.0f ? verdict::crossing : verdict::apart;
+    return dot(w_ij, w_kl) > 0.0f ? verdict::CROSSING : verdict::APART;
 }
 
 // §9, short rows: an arc of CROSSES_NOTHING_ARC or less crosses nothing. Decides

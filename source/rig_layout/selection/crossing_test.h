@@ -31,7 +31,7 @@ inline bool arcs_cross_at(const speaker_tables &t, int i, int j, int k, int l, f
     // comes first.
     const verdict clear =
         clear_verdict(ij_accurate, kl_accurate, t.dir(i), t.dir(j), t.dir(k), t.dir(l), hi, hj, hk, hl);
-    if (decided(clear)) return clear == verdict::crossing;
+    if (decided(clear)) return clear == verdict::CROSSING;
     const bool short_pair = is_short(alpha, ij_reliable) || is_short(beta, kl_reliable);
     if (decided(flat_verdict(short_pair, ij_reliable, kl_reliable, hi, hj, hk, hl))) return false;
     if (decided(meet_sine_verdict(short_pair, n_ij, n_kl))) return false;
@@ -47,7 +47,7 @@ inline bool arcs_cross_at(const speaker_tables &t, int i, int j, int k, int l, f
     if (ij_accurate && kl_accurate) {
         const verdict tilt =
             tilt_verdict(true, true, n_ij, n_kl, t.dir(i), t.dir(j), t.dir(k), t.dir(l), hi, hj, hk, hl);
-        if (decided(tilt)) return tilt == verdict::crossing;
+        if (decided(tilt)) return tilt == verdict::CROSSING;
     }
     return arcs_cross_from(t.dir(i), t.len(i), t.dir(j), t.len(j), n_ij, alpha, t.dir(k), t.len(k), t.dir(l), t.len(l),
                            n_kl, beta) == 1;

@@ -64,7 +64,7 @@ proc ::patch_geometry::dump {windows} {
             set type [$c type $i]
             set text ""
             if {$type eq "text"} {set text [flat [$c itemcget $i -text]]}
-            puts $out [join [list item $name $type [$c bbox $i] [$c gettags $i] $text] "\t"]
+            puts $out [join [list item $name $type [$c bbox $i] [$c gettags $i] $text [$c coords $i]] "\t"]
         }
         if {[info exists ::env(PATCH_GEOMETRY_SHOTS)] && [catch {
             exec import -window [winfo id $c] [file join $::env(PATCH_GEOMETRY_SHOTS) [file rootname $name].png]
