@@ -47,22 +47,22 @@ layout ring_of(int n) {
 // A source moving slowly over the whole sphere: 0.37 degrees of azimuth a
 // step, the elevation swinging between -80 and 80.
 constexpr int PATH_LENGTH = 4096;
-std::vector<PanSource> path() {
-    std::vector<PanSource> out;
+std::vector<pan_source> path() {
+    std::vector<pan_source> out;
     for (int i = 0; i < PATH_LENGTH; ++i)
         out.push_back({static_cast<float>(std::fmod(0.37 * i, 360.0) - 180.0), static_cast<float>(80.0 * std::sin(0.0023 * i))});
     return out;
 }
 
 void gains(benchmark::State &state, const std::vector<t_atom> &message, float spread, bool ours) {
-    LayoutReading result;
+    layout_reading result;
     ma::refusal why;
-    PanLayout *const layout = read_pan_layout(ma::host_atom_source(message.data(), static_cast<long>(message.size())), result, why);
-    PanSettings settings{};
+    pan_layout *const layout = read_pan_layout(ma::host_atom_source(message.data(), static_cast<long>(message.size())), result, why);
+    pan_settings settings{};
     settings.spread = spread;
     settings.normalisation = NORMALISE_POWER;
-    const std::vector<PanSource> sources = path();
-    PanGains out{};
+    const std::vector<pan_source> sources = path();
+    speaker_gains out{};
     long hint = -1;
     size_t i = 0;
     for (auto _ : state) {
@@ -80,7 +80,7 @@ void object(benchmark::State &state, const std::vector<t_atom> &message) {
     t_object *x = standin_new("rig_pan", 0, nullptr);
     std::vector<t_atom> args = message;
     standin_send(x, gensym("loudspeaker-matrices"), static_cast<long>(args.size()), args.data());
-    const std::vector<PanSource> sources = path();
+    const std::vector<pan_source> sources = path();
     t_symbol *const list = gensym("list");
     size_t i = 0;
     for (auto _ : state) {
@@ -99,17 +99,17 @@ void register_all() {
     load(RIG_PAN_PLUGIN);
     standin_set_listener(&on_outlet, &ignore_console, nullptr);
     pan_prepare();
-    struct Case {
+    struct layout_case {
         const char *name;
         layout directions;
         bool ring;
     };
-    const Case cases[] = {
+    const layout_case cases[] = {
         {"sphere_55", fibonacci_sphere(55), false},
         {"dome_55", random_half_dome(55, 7), false},
         {"ring_55", ring_of(55), true},
     };
-    for (const Case &c : cases) {
+    for (const layout_case &c : cases) {
         const std::vector<t_atom> message = matrices_of(c.directions, c.ring);
         for (const float spread : {0.0f, 30.0f}) {
             for (const bool ours : {true, false}) {

@@ -48,8 +48,8 @@ t_atom odd_atom(byte_reader &in) {
     static const t_atom_long ints[] = {0, 1, 2, 3, 4, SPEAKER_CAPACITY, SPEAKER_CAPACITY + 1, -1,
                                        std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
                                        MESSAGE_ATOM_CAPACITY, TRIPLET_CAPACITY, 1LL << 53};
-    static const OddAtoms from{floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0],
-                               2000, 1000.0, "nan"};
+    static const odd_atom_pool from{floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0],
+                                    2000, 1000.0, "nan"};
     return fuzz::odd_atom(in, from);
 }
 
@@ -233,7 +233,7 @@ private:
     static int any_style(uint8_t b) { return b % 3; }
 
     void new_layout(byte_reader &in) {
-        DrawnLayout drawn = draw_layout(in, any_style);
+        drawn_layout drawn = draw_layout(in, any_style);
         const bool ring = drawn.ring;
         const int n = drawn.count, style = drawn.style;
         send_layout(layout_, drawn);

@@ -8,7 +8,7 @@
 
 namespace fuzz {
 
-t_atom odd_atom(byte_reader &in, const OddAtoms &from) {
+t_atom odd_atom(byte_reader &in, const odd_atom_pool &from) {
     switch (in.byte() % 6) {
     case 0: return float_atom(from.floats[in.byte() % from.float_count]);
     case 1: return long_atom(from.ints[in.byte() % from.int_count]);
@@ -31,8 +31,8 @@ bool same_atoms(const std::vector<t_atom> &a, const std::vector<t_atom> &b) {
     return true;
 }
 
-DrawnLayout draw_layout(byte_reader &in, int (*style_of)(uint8_t)) {
-    DrawnLayout d;
+drawn_layout draw_layout(byte_reader &in, int (*style_of)(uint8_t)) {
+    drawn_layout d;
     d.ring = in.byte() % 4 == 0;
     d.count = in.byte() % (SPEAKER_CAPACITY - 2) + 3;
     uint32_t seed = in.u32();
@@ -55,7 +55,7 @@ DrawnLayout draw_layout(byte_reader &in, int (*style_of)(uint8_t)) {
     return d;
 }
 
-void send_layout(t_object *layout, DrawnLayout &drawn) {
+void send_layout(t_object *layout, drawn_layout &drawn) {
     standin_send(layout, gensym("ls-triangulation"), 1, &drawn.method);
     standin_send(layout, gensym("ls-directions"), static_cast<long>(drawn.directions.size()), drawn.directions.data());
 }

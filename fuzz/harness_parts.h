@@ -15,7 +15,7 @@ namespace fuzz {
 
 // Where odd_atom draws from: its own floats and integers, numbers of
 // `range_steps` steps of 1/`steps_per_unit` on each side of 0, and a word.
-struct OddAtoms {
+struct odd_atom_pool {
     const double *floats;
     size_t float_count;
     const t_atom_long *ints;
@@ -26,14 +26,14 @@ struct OddAtoms {
 };
 
 // One atom of the kinds of `from`, or a symbol, or an atom of no known type.
-t_atom odd_atom(byte_reader &in, const OddAtoms &from);
+t_atom odd_atom(byte_reader &in, const odd_atom_pool &from);
 
 // Same types and same bits, atom by atom.
 bool same_atoms(const std::vector<t_atom> &a, const std::vector<t_atom> &b);
 
 // A random layout of 3 to 55 loudspeakers; style 0: anywhere, 1: on a grid
 // of 15 degrees (equal distances and ties), 2: a dome.
-struct DrawnLayout {
+struct drawn_layout {
     bool ring;
     int count;
     int style;
@@ -42,10 +42,10 @@ struct DrawnLayout {
 };
 
 // Draws one; `style_of` turns the style byte into a style.
-DrawnLayout draw_layout(byte_reader &in, int (*style_of)(uint8_t));
+drawn_layout draw_layout(byte_reader &in, int (*style_of)(uint8_t));
 
 // Sends its triangulation method and its directions to a rig_layout.
-void send_layout(t_object *layout, DrawnLayout &drawn);
+void send_layout(t_object *layout, drawn_layout &drawn);
 
 } // namespace fuzz
 

@@ -20,7 +20,7 @@
 namespace fuzz {
 namespace {
 
-enum PanOp : uint8_t {
+enum pan_op : uint8_t {
     OP_LAYOUT = 0,    // a new layout from rig_layout, sent to rig_pan
     OP_MUTATE = 1,    // that message, spoilt atom by atom
     OP_RAW = 2,       // a message of atoms of the program's choosing
@@ -43,8 +43,8 @@ t_atom odd_atom(byte_reader &in) {
                                     1.5, 1e-320, 3.4028235e38};
     static const t_atom_long ints[] = {0, 1, 2, 3, 55, 56, -1, std::numeric_limits<int64_t>::min(),
                                        std::numeric_limits<int64_t>::max(), 180, 181};
-    static const OddAtoms from{floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0],
-                               36000, 100.0, "pairs"};
+    static const odd_atom_pool from{floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0],
+                                    36000, 100.0, "pairs"};
     return fuzz::odd_atom(in, from);
 }
 
@@ -61,29 +61,29 @@ bool float_of(const t_atom &a, float &v) {
     return isfinite(v);
 }
 
-struct Message {
+struct gains_message {
     std::vector<t_atom> atoms;
 };
 
-struct Events {
-    std::vector<Message> out;
+struct pan_event_log {
+    std::vector<gains_message> out;
     std::vector<std::string> errors;
     std::vector<t_atom> matrices; // rig_layout's last
     t_object *pan = nullptr;
 };
 
 void on_outlet(void *c, t_object *sender, t_symbol *s, long argc, const t_atom *argv) {
-    Events &e = *static_cast<Events *>(c);
+    pan_event_log &e = *static_cast<pan_event_log *>(c);
     if (sender == e.pan) e.out.push_back({std::vector<t_atom>(argv, argv + argc)});
     else if (s && strcmp(s->s_name, "loudspeaker-matrices") == 0) e.matrices.assign(argv, argv + argc);
 }
 
 void on_console(void *c, t_object *sender, int is_error, const char *text) {
-    Events &e = *static_cast<Events *>(c);
+    pan_event_log &e = *static_cast<pan_event_log *>(c);
     if (sender == e.pan) e.errors.push_back(std::string(is_error ? "" : "post: ") + text);
 }
 
-bool same(const std::vector<Message> &a, const std::vector<Message> &b) {
+bool same(const std::vector<gains_message> &a, const std::vector<gains_message> &b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (!same_atoms(a[i].atoms, b[i].atoms)) return false;
@@ -97,9 +97,9 @@ std::string summary(const char *selector, const std::vector<t_atom> &m) {
     return s;
 }
 
-class Program {
+class pan_program {
 public:
-    explicit Program(std::string *transcript) : transcript_(transcript) {}
+    explicit pan_program(std::string *transcript) : transcript_(transcript) {}
 
     std::string run(byte_reader &in) {
         standin_fail_allocation(0);
@@ -120,17 +120,17 @@ public:
     }
 
 private:
-    Events events_;
+    pan_event_log events_;
     t_object *layout_ = nullptr;
     std::vector<t_atom> message_;
     std::string *transcript_;
     bool fail_next_ = false;
     // What the object holds, as far as the harness can tell.
-    PanLayout *model_layout_ = nullptr; // the last layout it took, read here
+    pan_layout *model_layout_ = nullptr; // the last layout it took, read here
     int count_ = 0;
     bool has_source_ = false, amplitude_ = false, pairs_ = false;
     unsigned long long imaginary_ = 0;
-    std::vector<Message> last_; // the last gains sent,
+    std::vector<gains_message> last_; // the last gains sent,
     bool last_pairs_ = false;   // in this form
     bool has_gains_ = false;
 
@@ -182,7 +182,7 @@ private:
             }
         } else {
             int n = 0;
-            for (const Message &m : events_.out) {
+            for (const gains_message &m : events_.out) {
                 while (n < count_ && (imaginary_ >> n & 1u)) ++n;
                 if (n >= count_ || m.atoms.size() != 2 || m.atoms[0].a_type != A_LONG || m.atoms[0].a_w.w_long != n + 1 ||
                     m.atoms[1].a_type != A_FLOAT)
@@ -218,9 +218,9 @@ private:
     std::string deliver_layout(const std::vector<t_atom> &m) {
         const bool fail = fail_next_;
         send("loudspeaker-matrices", m);
-        LayoutReading result;
+        layout_reading result;
         ma::refusal why;
-        PanLayout *read = read_pan_layout(ma::host_atom_source(m.data(), static_cast<long>(m.size())), result, why);
+        pan_layout *read = read_pan_layout(ma::host_atom_source(m.data(), static_cast<long>(m.size())), result, why);
         if (!read) return result == LAYOUT_NO_MEMORY ? "no memory in the harness" : refused();
         if (fail && !events_.errors.empty()) {
             free_pan_layout(read);
@@ -332,7 +332,7 @@ private:
     static int anywhere_or_dome(uint8_t b) { return b & 1 ? 2 : 0; }
 
     void new_layout(byte_reader &in) {
-        DrawnLayout drawn = draw_layout(in, anywhere_or_dome);
+        drawn_layout drawn = draw_layout(in, anywhere_or_dome);
         const bool ring = drawn.ring, dome = drawn.style == 2;
         const int n = drawn.count;
         send_layout(layout_, drawn);
@@ -379,7 +379,7 @@ private:
 
 std::string run_pan_program(const uint8_t *data, size_t size, std::string *transcript) {
     byte_reader in(data, size);
-    Program p(transcript);
+    pan_program p(transcript);
     return p.run(in);
 }
 
