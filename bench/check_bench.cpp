@@ -6,11 +6,10 @@
 //   make bench        (or build/bench/check_bench)
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_host.h"
 #include "layout_atoms.h"
 #include "standin.h"
 
@@ -26,15 +25,8 @@ void on_outlet(void *, t_object *, t_symbol *s, long argc, const t_atom *argv) {
         ++answers;
 }
 
-void ignore_console(void *, t_object *, int, const char *) {}
-
-void load(const char *path) {
-    char reason[256];
-    if (standin_load(path, reason, sizeof reason) != 1) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path, reason);
-        std::exit(1);
-    }
-}
+using bench_host::ignore_console;
+using bench_host::load;
 
 void load_plugins() {
     static bool loaded = false;
@@ -45,37 +37,9 @@ void load_plugins() {
     loaded = true;
 }
 
-t_atom symbol_atom(const char *text) {
-    t_atom a;
-    a.a_type = A_SYM;
-    a.a_w.w_sym = gensym(text);
-    return a;
-}
-
-// The message rig_layout sends for `directions` (3-D, triangulated by
-// `method`) or for a ring of them (2-D).
 std::vector<t_atom> matrices_of(const layout &directions, const char *method, bool ring) {
     load_plugins();
-    t_object *x = standin_new("rig_layout", 0, nullptr);
-    t_atom choice = symbol_atom(method);
-    standin_send(x, gensym("ls-triangulation"), 1, &choice);
-    std::vector<t_atom> args;
-    if (ring) {
-        t_atom a;
-        atom_setlong(&a, 2);
-        args.push_back(a);
-        for (const direction &d : directions) {
-            atom_setfloat(&a, d.azimuth);
-            args.push_back(a);
-        }
-    } else {
-        args = directions_arguments(directions);
-    }
-    standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
-    last_matrices.clear();
-    standin_send(x, gensym("bang"), 0, nullptr);
-    standin_free(x);
-    return last_matrices;
+    return bench_host::matrices_of(directions, method, ring, last_matrices);
 }
 
 // The messages of one answer.

@@ -10,12 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host_atoms.h"
+#include "bench_host.h"
 #include "layout_atoms.h"
 #include "layouts.h"
 #include "pan_gains.h"
@@ -31,45 +30,12 @@ void on_outlet(void *, t_object *, t_symbol *s, long argc, const t_atom *argv) {
     if (std::string(s->s_name) == "loudspeaker-matrices") last_matrices.assign(argv, argv + argc);
 }
 
-void ignore_console(void *, t_object *, int, const char *) {}
-
-void load(const char *path) {
-    char reason[256];
-    if (standin_load(path, reason, sizeof reason) != 1) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path, reason);
-        std::exit(1);
-    }
-}
-
-t_atom symbol_atom(const char *text) {
-    t_atom a;
-    a.a_type = A_SYM;
-    a.a_w.w_sym = gensym(text);
-    return a;
-}
+using bench_host::ignore_console;
+using bench_host::load;
 
 // The message rig_layout sends for a 3-D layout (hull) or a ring.
 std::vector<t_atom> matrices_of(const layout &directions, bool ring) {
-    t_object *x = standin_new("rig_layout", 0, nullptr);
-    t_atom choice = symbol_atom("hull");
-    standin_send(x, gensym("ls-triangulation"), 1, &choice);
-    std::vector<t_atom> args;
-    if (ring) {
-        t_atom a;
-        atom_setlong(&a, 2);
-        args.push_back(a);
-        for (const direction &d : directions) {
-            atom_setfloat(&a, d.azimuth);
-            args.push_back(a);
-        }
-    } else {
-        args = directions_arguments(directions);
-    }
-    standin_send(x, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
-    last_matrices.clear();
-    standin_send(x, gensym("bang"), 0, nullptr);
-    standin_free(x);
-    return last_matrices;
+    return bench_host::matrices_of(directions, "hull", ring, last_matrices);
 }
 
 layout ring_of(int n) {
@@ -81,22 +47,22 @@ layout ring_of(int n) {
 // A source moving slowly over the whole sphere: 0.37 degrees of azimuth a
 // step, the elevation swinging between -80 and 80.
 constexpr int PATH_LENGTH = 4096;
-std::vector<PanSource> path() {
-    std::vector<PanSource> out;
+std::vector<pan_source> path() {
+    std::vector<pan_source> out;
     for (int i = 0; i < PATH_LENGTH; ++i)
         out.push_back({static_cast<float>(std::fmod(0.37 * i, 360.0) - 180.0), static_cast<float>(80.0 * std::sin(0.0023 * i))});
     return out;
 }
 
 void gains(benchmark::State &state, const std::vector<t_atom> &message, float spread, bool ours) {
-    LayoutReading result;
+    layout_reading result;
     ma::refusal why;
-    PanLayout *const layout = read_pan_layout(ma::host_atom_source(message.data(), static_cast<long>(message.size())), result, why);
-    PanSettings settings{};
+    pan_layout *const layout = read_pan_layout(ma::host_atom_source(message.data(), static_cast<long>(message.size())), result, why);
+    pan_settings settings{};
     settings.spread = spread;
     settings.normalisation = NORMALISE_POWER;
-    const std::vector<PanSource> sources = path();
-    PanGains out{};
+    const std::vector<pan_source> sources = path();
+    speaker_gains out{};
     long hint = -1;
     size_t i = 0;
     for (auto _ : state) {
@@ -114,7 +80,7 @@ void object(benchmark::State &state, const std::vector<t_atom> &message) {
     t_object *x = standin_new("rig_pan", 0, nullptr);
     std::vector<t_atom> args = message;
     standin_send(x, gensym("loudspeaker-matrices"), static_cast<long>(args.size()), args.data());
-    const std::vector<PanSource> sources = path();
+    const std::vector<pan_source> sources = path();
     t_symbol *const list = gensym("list");
     size_t i = 0;
     for (auto _ : state) {
@@ -133,17 +99,17 @@ void register_all() {
     load(RIG_PAN_PLUGIN);
     standin_set_listener(&on_outlet, &ignore_console, nullptr);
     pan_prepare();
-    struct Case {
+    struct layout_case {
         const char *name;
         layout directions;
         bool ring;
     };
-    const Case cases[] = {
+    const layout_case cases[] = {
         {"sphere_55", fibonacci_sphere(55), false},
         {"dome_55", random_half_dome(55, 7), false},
         {"ring_55", ring_of(55), true},
     };
-    for (const Case &c : cases) {
+    for (const layout_case &c : cases) {
         const std::vector<t_atom> message = matrices_of(c.directions, c.ring);
         for (const float spread : {0.0f, 30.0f}) {
             for (const bool ours : {true, false}) {

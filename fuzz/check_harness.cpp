@@ -15,6 +15,7 @@
 #include "atom_io.h"
 #include "standin.h"
 #include "fuzz_atoms.h"
+#include "harness_parts.h"
 
 namespace fuzz {
 namespace {
@@ -47,20 +48,9 @@ t_atom odd_atom(byte_reader &in) {
     static const t_atom_long ints[] = {0, 1, 2, 3, 4, SPEAKER_CAPACITY, SPEAKER_CAPACITY + 1, -1,
                                        std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
                                        MESSAGE_ATOM_CAPACITY, TRIPLET_CAPACITY, 1LL << 53};
-    const uint8_t kind = in.byte() % 6;
-    switch (kind) {
-    case 0: return float_atom(floats[in.byte() % (sizeof floats / sizeof floats[0])]);
-    case 1: return long_atom(ints[in.byte() % (sizeof ints / sizeof ints[0])]);
-    case 2: return long_atom(in.byte() % 60);
-    case 3: return float_atom((in.u16() % 4001 - 2000) / 1000.0);
-    case 4: return symbol_atom(in.byte() & 1 ? "x" : "nan");
-    default: {
-        t_atom a;
-        a.a_type = static_cast<short>(in.byte() % 2 ? 0 : 9);
-        a.a_w.w_long = 1;
-        return a;
-    }
-    }
+    static const odd_atom_pool from{floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0],
+                                    2000, 1000.0, "nan"};
+    return fuzz::odd_atom(in, from);
 }
 
 struct event_log {
@@ -83,13 +73,8 @@ void on_console(void *c, t_object *sender, int is_error, const char *text) {
 
 bool same_answer(const std::vector<answer_message> &a, const std::vector<answer_message> &b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].selector != b[i].selector || a[i].atoms.size() != b[i].atoms.size()) return false;
-        for (size_t j = 0; j < a[i].atoms.size(); ++j)
-            if (a[i].atoms[j].a_type != b[i].atoms[j].a_type ||
-                memcmp(&a[i].atoms[j].a_w, &b[i].atoms[j].a_w, sizeof(t_word)) != 0)
-                return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].selector != b[i].selector || !same_atoms(a[i].atoms, b[i].atoms)) return false;
     return true;
 }
 
@@ -137,28 +122,14 @@ private:
         if (transcript_) *transcript_ += line + "\n";
     }
 
+    // Any of the three styles.
+    static int any_style(uint8_t b) { return b % 3; }
+
     void new_layout(byte_reader &in) {
-        const bool ring = in.byte() % 4 == 0;
-        const int n = in.byte() % (SPEAKER_CAPACITY - 2) + 3;
-        uint32_t seed = in.u32();
-        auto next = [&seed]() {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<double>(seed >> 8) / 16777216.0;
-        };
-        std::vector<t_atom> args = {long_atom(ring ? 2 : 3)};
-        const int style = in.byte() % 3;
-        for (int i = 0; i < n; ++i) {
-            if (style == 1) { // a grid: equal distances and ties
-                args.push_back(float_atom(std::floor(next() * 24) * 15 - 180));
-                if (!ring) args.push_back(float_atom(std::floor(next() * 7) * 15 - 45));
-            } else {
-                args.push_back(float_atom(next() * 360 - 180));
-                if (!ring) args.push_back(float_atom(style == 2 ? next() * 90 : next() * 180 - 90));
-            }
-        }
-        t_atom method = symbol_atom(in.byte() & 1 ? "hull" : "greedy");
-        standin_send(layout_, gensym("ls-triangulation"), 1, &method);
-        standin_send(layout_, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
+        drawn_layout drawn = draw_layout(in, any_style);
+        const bool ring = drawn.ring;
+        const int n = drawn.count, style = drawn.style;
+        send_layout(layout_, drawn);
         events_.matrices.clear();
         standin_send(layout_, gensym("bang"), 0, nullptr);
         for (const answer_message &m : events_.matrices)

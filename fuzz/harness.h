@@ -15,8 +15,9 @@
 
 namespace fuzz {
 
-// Registers both classes with the stand-in host from the routines linked
-// into the program (static_classes.cpp); call once per process before
+// Registers the classes (rig_layout, pathpointQX, rig_check, rig_pan) with
+// the stand-in host from the routines linked into the program
+// (static_classes.cpp); call once per process before
 // run_program, unless the classes come from the plug-in files
 // (standin_load). Later calls do nothing.
 void register_classes();

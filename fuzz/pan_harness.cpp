@@ -12,17 +12,15 @@
 
 #include "atom_io.h"
 #include "fuzz_atoms.h"
+#include "harness_parts.h"
 #include "host_atoms.h"
 #include "pan_layout.h"
 #include "standin.h"
 
-extern "C" int rig_layout_main(void);
-extern "C" int rig_pan_main(void);
-
 namespace fuzz {
 namespace {
 
-enum PanOp : uint8_t {
+enum pan_op : uint8_t {
     OP_LAYOUT = 0,    // a new layout from rig_layout, sent to rig_pan
     OP_MUTATE = 1,    // that message, spoilt atom by atom
     OP_RAW = 2,       // a message of atoms of the program's choosing
@@ -45,19 +43,9 @@ t_atom odd_atom(byte_reader &in) {
                                     1.5, 1e-320, 3.4028235e38};
     static const t_atom_long ints[] = {0, 1, 2, 3, 55, 56, -1, std::numeric_limits<int64_t>::min(),
                                        std::numeric_limits<int64_t>::max(), 180, 181};
-    switch (in.byte() % 6) {
-    case 0: return float_atom(floats[in.byte() % (sizeof floats / sizeof floats[0])]);
-    case 1: return long_atom(ints[in.byte() % (sizeof ints / sizeof ints[0])]);
-    case 2: return long_atom(in.byte() % 60);
-    case 3: return float_atom((in.u16() % 72001 - 36000) / 100.0);
-    case 4: return symbol_atom(in.byte() & 1 ? "x" : "pairs");
-    default: {
-        t_atom a;
-        a.a_type = static_cast<short>(in.byte() % 2 ? 0 : 9);
-        a.a_w.w_long = 1;
-        return a;
-    }
-    }
+    static const odd_atom_pool from{floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0],
+                                    36000, 100.0, "pairs"};
+    return fuzz::odd_atom(in, from);
 }
 
 // The object keeps numbers as floats: a symbol, or a value that is no
@@ -73,37 +61,32 @@ bool float_of(const t_atom &a, float &v) {
     return isfinite(v);
 }
 
-struct Message {
+struct gains_message {
     std::vector<t_atom> atoms;
 };
 
-struct Events {
-    std::vector<Message> out;
+struct pan_event_log {
+    std::vector<gains_message> out;
     std::vector<std::string> errors;
     std::vector<t_atom> matrices; // rig_layout's last
     t_object *pan = nullptr;
 };
 
 void on_outlet(void *c, t_object *sender, t_symbol *s, long argc, const t_atom *argv) {
-    Events &e = *static_cast<Events *>(c);
+    pan_event_log &e = *static_cast<pan_event_log *>(c);
     if (sender == e.pan) e.out.push_back({std::vector<t_atom>(argv, argv + argc)});
     else if (s && strcmp(s->s_name, "loudspeaker-matrices") == 0) e.matrices.assign(argv, argv + argc);
 }
 
 void on_console(void *c, t_object *sender, int is_error, const char *text) {
-    Events &e = *static_cast<Events *>(c);
+    pan_event_log &e = *static_cast<pan_event_log *>(c);
     if (sender == e.pan) e.errors.push_back(std::string(is_error ? "" : "post: ") + text);
 }
 
-bool same(const std::vector<Message> &a, const std::vector<Message> &b) {
+bool same(const std::vector<gains_message> &a, const std::vector<gains_message> &b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].atoms.size() != b[i].atoms.size()) return false;
-        for (size_t j = 0; j < a[i].atoms.size(); ++j)
-            if (a[i].atoms[j].a_type != b[i].atoms[j].a_type ||
-                memcmp(&a[i].atoms[j].a_w, &b[i].atoms[j].a_w, sizeof(t_word)) != 0)
-                return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!same_atoms(a[i].atoms, b[i].atoms)) return false;
     return true;
 }
 
@@ -114,9 +97,9 @@ std::string summary(const char *selector, const std::vector<t_atom> &m) {
     return s;
 }
 
-class Program {
+class pan_program {
 public:
-    explicit Program(std::string *transcript) : transcript_(transcript) {}
+    explicit pan_program(std::string *transcript) : transcript_(transcript) {}
 
     std::string run(byte_reader &in) {
         standin_fail_allocation(0);
@@ -137,17 +120,17 @@ public:
     }
 
 private:
-    Events events_;
+    pan_event_log events_;
     t_object *layout_ = nullptr;
     std::vector<t_atom> message_;
     std::string *transcript_;
     bool fail_next_ = false;
     // What the object holds, as far as the harness can tell.
-    PanLayout *model_layout_ = nullptr; // the last layout it took, read here
+    pan_layout *model_layout_ = nullptr; // the last layout it took, read here
     int count_ = 0;
     bool has_source_ = false, amplitude_ = false, pairs_ = false;
     unsigned long long imaginary_ = 0;
-    std::vector<Message> last_; // the last gains sent,
+    std::vector<gains_message> last_; // the last gains sent,
     bool last_pairs_ = false;   // in this form
     bool has_gains_ = false;
 
@@ -199,7 +182,7 @@ private:
             }
         } else {
             int n = 0;
-            for (const Message &m : events_.out) {
+            for (const gains_message &m : events_.out) {
                 while (n < count_ && (imaginary_ >> n & 1u)) ++n;
                 if (n >= count_ || m.atoms.size() != 2 || m.atoms[0].a_type != A_LONG || m.atoms[0].a_w.w_long != n + 1 ||
                     m.atoms[1].a_type != A_FLOAT)
@@ -235,9 +218,9 @@ private:
     std::string deliver_layout(const std::vector<t_atom> &m) {
         const bool fail = fail_next_;
         send("loudspeaker-matrices", m);
-        LayoutReading result;
+        layout_reading result;
         ma::refusal why;
-        PanLayout *read = read_pan_layout(ma::host_atom_source(m.data(), static_cast<long>(m.size())), result, why);
+        pan_layout *read = read_pan_layout(ma::host_atom_source(m.data(), static_cast<long>(m.size())), result, why);
         if (!read) return result == LAYOUT_NO_MEMORY ? "no memory in the harness" : refused();
         if (fail && !events_.errors.empty()) {
             free_pan_layout(read);
@@ -345,23 +328,14 @@ private:
         return m;
     }
 
+    // Anywhere or a dome.
+    static int anywhere_or_dome(uint8_t b) { return b & 1 ? 2 : 0; }
+
     void new_layout(byte_reader &in) {
-        const bool ring = in.byte() % 4 == 0;
-        const int n = in.byte() % 53 + 3;
-        uint32_t seed = in.u32();
-        auto next = [&seed]() {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<double>(seed >> 8) / 16777216.0;
-        };
-        std::vector<t_atom> args = {long_atom(ring ? 2 : 3)};
-        const bool dome = in.byte() & 1;
-        for (int i = 0; i < n; ++i) {
-            args.push_back(float_atom(next() * 360 - 180));
-            if (!ring) args.push_back(float_atom(dome ? next() * 90 : next() * 180 - 90));
-        }
-        t_atom method = symbol_atom(in.byte() & 1 ? "hull" : "greedy");
-        standin_send(layout_, gensym("ls-triangulation"), 1, &method);
-        standin_send(layout_, gensym("ls-directions"), static_cast<long>(args.size()), args.data());
+        drawn_layout drawn = draw_layout(in, anywhere_or_dome);
+        const bool ring = drawn.ring, dome = drawn.style == 2;
+        const int n = drawn.count;
+        send_layout(layout_, drawn);
         events_.matrices.clear();
         standin_send(layout_, gensym("bang"), 0, nullptr);
         message_ = events_.matrices;
@@ -403,17 +377,9 @@ private:
 
 } // namespace
 
-void register_pan_classes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    rig_layout_main();
-    rig_pan_main();
-}
-
 std::string run_pan_program(const uint8_t *data, size_t size, std::string *transcript) {
     byte_reader in(data, size);
-    Program p(transcript);
+    pan_program p(transcript);
     return p.run(in);
 }
 

@@ -19,10 +19,8 @@
 
 namespace fuzz {
 
-// Registers rig_layout and rig_pan from the linked routines (once).
-void register_pan_classes();
-
-// Runs the program encoded in `data`. Returns "" when every promise held,
+// Runs the program encoded in `data`; rig_layout and rig_pan must be
+// registered (register_classes). Returns "" when every promise held,
 // else the first broken one; `transcript`, when given, receives the
 // operations.
 std::string run_pan_program(const uint8_t *data, size_t size, std::string *transcript = nullptr);

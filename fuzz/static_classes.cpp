@@ -4,6 +4,7 @@
 
 extern "C" int rig_layout_main(void);
 extern "C" int rig_check_main(void);
+extern "C" int rig_pan_main(void);
 extern "C" void ext_main(void *r);
 
 namespace fuzz {
@@ -16,6 +17,7 @@ void register_classes() {
     rig_layout_main();
     ext_main(nullptr);
     rig_check_main();
+    rig_pan_main();
 }
 
 } // namespace fuzz

@@ -78,7 +78,6 @@ for name in $pd_names; do
 done
 python3 "$root/package/help/make_pd_help.py" "$pdpkg"
 python3 "$root/package/examples/make_examples.py" pd "$pdpkg/examples"
-cp "$root/package/examples/"*.pd "$pdpkg/examples/"
 sed "s/@VERSION@/$version/" "$root/package/pd/meta.pd.in" > "$pdpkg/rig-tools-pd-meta.pd"
 cp "$root/package/pd/README.md" "$root/package/LICENSE" "$pdpkg/"
 # deken's name: NAME[vVERSION] and one (OS-ARCH-FLOATSIZE) per platform.

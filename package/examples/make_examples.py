@@ -10,6 +10,9 @@ from the message scripts of examples/ (every one that sends ls-directions):
   rig-layouts-bs2051      the 3-D layouts of BS.2051
   rig-layouts-domes       the domes
   rig-layouts-solids      the regular solids
+and the patch that moves a tone around a ring through rig_pan
+(moving_source.py):
+  rig_pan-moving-source
 Each patch has one message box per layout (its ls-directions message and a
 bang) with its caption beside it, the triangulation switch, rig_layout,
 rig_check and each of rig_check's answers in a box of its own with its
@@ -22,6 +25,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "help")]
 import layout_files  # noqa: E402
+import moving_source  # noqa: E402
 from patch_layout import MARGIN, MaxPatch, PdPatch, Stair, comment, msg, obj, toggle  # noqa: E402
 from rig_answers import answers_display  # noqa: E402
 
@@ -88,6 +92,12 @@ def main():
             text = build(PdPatch(), heading, items).text(head=["#X declare -path ..;"])
         with open(os.path.join(out, f"{file}.{'maxpat' if host == 'max' else 'pd'}"), "w") as f:
             f.write(text)
+    if host == "max":
+        text = moving_source.build(MaxPatch()).text()
+    else:
+        text = moving_source.build(PdPatch()).text(head=["#X declare -path ..;"])
+    with open(os.path.join(out, f"{moving_source.NAME}.{'maxpat' if host == 'max' else 'pd'}"), "w") as f:
+        f.write(text)
     layout_files.write(out, host)
 
 

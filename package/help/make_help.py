@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the help patchers of the objects:
 
-  make_help.py OUTDIR      -> OUTDIR/NAME.maxhelp for rig_layout, pathpointQX, rig_check
+  make_help.py OUTDIR      -> OUTDIR/NAME.maxhelp for rig_layout, pathpointQX, rig_check, rig_pan
 
 A help shows every message of its object as a message box wired to the
 object, a comment beside each, and a print of the object's output, so that
@@ -15,8 +15,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "examples")]
-from patch_layout import MARGIN, MaxPatch, Stair, comment, msg, number, obj  # noqa: E402
-from rig_answers import answers_display  # noqa: E402
+from patch_layout import COLUMN_GAP, MARGIN, MaxPatch, Stair, comment, msg, number, obj  # noqa: E402
+from rig_answers import LABEL_INDENT, answers_display, as_set  # noqa: E402
 import layout_files  # noqa: E402
 
 # Each help: the object box text, the title, and (message box text, comment)
@@ -71,19 +71,24 @@ HELPS = {
 }
 
 SEVEN_ONE_FOUR = "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30"
+# What rig_layout sends for the ring 30 -30 110 -110.
+RING_MATRICES = ("loudspeaker-matrices 2 4 4 2 -0.5077133 -0.87938523 0.9541889 -0.34729636 -0.34202012 "
+                 "-0.9396926 0.8660254 -0.5 2 1 0.57735026 -1 0.57735026 1 0.8660254 -0.5 0.8660254 0.5 "
+                 "1 3 0.9541889 0.34729636 -0.5077133 0.87938523 0.8660254 0.5 -0.34202012 0.9396926 3 4 "
+                 "-1.4619023 0.5320889 -1.4619023 -0.5320889 -0.34202012 0.9396926 -0.34202012 -0.9396926")
 HELPS["rig_check"] = {
     "object": "rig_check",
     "title": "rig_check: what a panner makes of a loudspeaker-matrices message",
     "intro": "Send it what rig_layout sends. It answers, one message each, in this order: regions, "
-             "unused, coverage, overlap, hole, energy, weakest. Below, each answer shows in a box of "
-             "its own under what it means, and goes to the console.",
+             "unused, coverage, overlap, hole, energy, weakest, hole-size, hole-at, energy-below, "
+             "energy-median, imaginary-power. Below, each answer shows in a box of its own under what "
+             "it means, and goes to the console.",
     "messages": [
-        ("loudspeaker-matrices 2 4 4 2 -0.5077133 -0.87938523 0.9541889 -0.34729636 -0.34202012 "
-         "-0.9396926 0.8660254 -0.5 2 1 0.57735026 -1 0.57735026 1 0.8660254 -0.5 0.8660254 0.5 "
-         "1 3 0.9541889 0.34729636 -0.5077133 0.87938523 0.8660254 0.5 -0.34202012 0.9396926 3 4 "
-         "-1.4619023 0.5320889 -1.4619023 -0.5320889 -0.34202012 0.9396926 -0.34202012 -0.9396926",
-         "a message as rig_layout sends it: the ring 30 -30 110 -110"),
+        (RING_MATRICES, "a message as rig_layout sends it: the ring 30 -30 110 -110"),
         ("bang", "the last answer once more"),
+        ("imaginary 12", "loudspeaker 12 is not there (the nadir added below): the next message's "
+                         "imaginary-power says how much of a source's power would go to it"),
+        ("imaginary", "no loudspeaker marked imaginary (the default)"),
     ],
     "feeder": {
         "object": "rig_layout",
@@ -107,6 +112,45 @@ HELPS["rig_check"] = {
                 "usual remedy is a loudspeaker added where the hole is, its output left "
                 "unconnected or mixed to its neighbours. A low r_E says the sound smears there.",
     "answers": True,
+}
+
+
+HELPS["rig_pan"] = {
+    "object": "rig_pan",
+    "title": "rig_pan: the gains of a source, one per loudspeaker",
+    "intro": "Send it what rig_layout sends, then directions: for each it sends one gain per "
+             "loudspeaker, loudspeaker 1 first, ready for unpack and a ramp to each loudspeaker's "
+             "level. Directions as for ls-directions: degrees, azimuth positive to the left.",
+    "messages": [
+        (RING_MATRICES, "a layout as rig_layout sends it: the ring 30 -30 110 -110"),
+        ("30 10", "list: the source's azimuth and elevation (a 2-D layout leaves the elevation out)"),
+        ("-45", "int: an azimuth, at elevation 0"),
+        ("22.5", "float: the same"),
+        ("spread 40", "the source's width in degrees, 0 (a point) to 180"),
+        ("spread 0", "a point source again (the default)"),
+        ("normalize amplitude", "the gains sum to 1"),
+        ("normalize power", "the squares of the gains sum to 1 (the default)"),
+        ("imaginary 12", "loudspeaker 12 is not there (the nadir added below): its power goes to the "
+                         "loudspeakers around it"),
+        ("imaginary", "every loudspeaker real again"),
+        ("output pairs", "one list 'number gain' per real loudspeaker, for matrix-style mixers"),
+        ("output list", "one list of every gain (the default)"),
+        ("bang", "the last gains again"),
+    ],
+    "direction": True,
+    "feeder": {
+        "object": "rig_layout",
+        "messages": [
+            ("ls-directions 2 30 -30 0 110 -110", "5.0: five loudspeakers at ear level"),
+            (f"ls-directions {SEVEN_ONE_FOUR} 0 -90", "7.1.4 closed below by a loudspeaker 12 at the nadir"),
+            ("bang", "send the layout's message to rig_pan"),
+        ],
+    },
+    "gains": 5,
+    "notes": "Every message that changes the gains (a layout, a direction, spread, normalize, "
+             "imaginary) sends them. A source in a hole of the layout takes the gains of the hole's "
+             "nearest edge, and a source at a loudspeaker plays on it alone. A refused message gets one "
+             "console line beginning rig_pan: and changes nothing.",
 }
 
 
@@ -137,6 +181,56 @@ def scrub_rows(p, stair):
     scale = p.row(obj(f"/ {SCRUB_STEPS}" + ("." if p.host == "max" else ""), x=stair.next(), inlets=2))
     p.connect(box, 0, scale)
     return scale
+
+
+def direction_rows(p, stair):
+    """Two number boxes, azimuth and elevation, either one sending the
+    direction. The box that pairs them takes a step of `stair`; the number
+    boxes stand on a stair of their own above it."""
+    x = stair.next()
+    own = Stair(x)
+    azimuth, _ = p.row(number(x=own.next(), low=-180, high=180),
+                       comment("azimuth, degrees: drag it and the source moves", x=NOTE_X, width=NOTE_WIDTH))
+    elevation, _ = p.row(number(x=own.next(), low=-90, high=90),
+                         comment("elevation, degrees: sends the direction too", x=NOTE_X, width=NOTE_WIDTH))
+    if p.host == "pd":
+        # The elevation goes in cold, then a bang sends the pair.
+        order = p.row(obj("t b f", x=own.next(), outlets=2))
+        pair = p.row(obj("pack f f", x=x, inlets=2))
+        p.connect(elevation, 0, order)
+        p.connect(order, 1, pair, 1)
+        p.connect(order, 0, pair, 0)
+    else:
+        pair = p.row(obj("pak 0 0", x=x, inlets=2))
+        p.connect(elevation, 0, pair, 1)
+    p.connect(azimuth, 0, pair, 0)
+    return pair
+
+
+def gains_rows(p, target, count, print_text, console):
+    """Below `target` (a rig_pan box), side by side: the print of its output,
+    [unpack] with an outlet per loudspeaker, and the column of the steps to
+    the box that shows the gains (its label above it), each fed straight
+    across the gap under `target`."""
+    printer = obj(print_text, outlets=0, x=MARGIN)
+    item = "f" if p.host == "pd" else "0."
+    split_x = MARGIN + p.width_of(printer) + 2 * COLUMN_GAP
+    split = obj("unpack " + " ".join([item] * count), x=split_x, outlets=count)
+    steps = as_set(p)
+    printer, split, first = p.row(printer, split, steps[0].at(NOTE_X))
+    notes = [comment(f"the output appears in {console}", x=MARGIN, width=split_x - MARGIN - COLUMN_GAP),
+             comment(f"the gains of loudspeakers 1 to {count}, each to a ramp and a gain on its loudspeaker's "
+                     "signal", x=split_x, width=NOTE_X - split_x - COLUMN_GAP)]
+    ids = [first]
+    for step in steps[1:]:
+        row = p.row(*notes, step.at(NOTE_X))
+        notes, ids = [], ids + [row[-1] if isinstance(row, list) else row]
+    p.row(*notes, comment("the gains, loudspeaker 1 first", x=NOTE_X + LABEL_INDENT, width=NOTE_WIDTH - LABEL_INDENT))
+    # Room for the gains of the 12 loudspeakers of the 3-D layout.
+    shown = p.row(msg("", x=NOTE_X, width=NOTE_WIDTH), reserve=" ".join(["0.7071068"] * 12))
+    for box in (printer, split, first):
+        p.connect(target, 0, box)
+    p.chain(*ids, shown)
 
 
 def layout_file_rows(p, stair):
@@ -180,6 +274,8 @@ def build(p, name, help_):
     senders = rows_of_messages(p, help_["messages"], stair)
     if help_.get("scrub"):
         senders.append(scrub_rows(p, stair))
+    if help_.get("direction"):
+        senders.append(direction_rows(p, stair))
     into_object = []
     if help_.get("layout_file"):
         order = layout_file_rows(p, stair)
@@ -205,6 +301,8 @@ def build(p, name, help_):
     console = "the console" if p.host == "max" else "Pd's window"
     if help_.get("answers"):
         answers_display(p, target, f"print {name}", console)
+    elif help_.get("gains"):
+        gains_rows(p, target, help_["gains"], f"print {name}", console)
     else:
         printer, _ = p.row(obj(f"print {name}", outlets=0),
                            comment(f"the output appears in {console}", x=NOTE_X, width=NOTE_WIDTH))

@@ -2,7 +2,7 @@
 """Writes the Pd help patches of the objects, from the same contents and
 layout as the help patchers of make_help.py:
 
-  make_pd_help.py OUTDIR    -> OUTDIR/NAME-help.pd for rig_layout, pathpointQX, rig_check
+  make_pd_help.py OUTDIR    -> OUTDIR/NAME-help.pd for rig_layout, pathpointQX, rig_check, rig_pan
 
 Every message of the object is a message box wired to the object, with a
 comment beside it, and the object's output goes to a [print], so that

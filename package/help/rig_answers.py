@@ -29,6 +29,12 @@ LABELS = [
     ("energy", "energy: the smallest r_E (1 at a loudspeaker, low where the sound smears) and where"),
     ("weakest", "weakest: the loudspeakers of the region a panner uses there"),
     ("unused", "unused: the loudspeakers in no region, or none"),
+    ("hole-size", "hole-size: the hole's angular radius in degrees and the share of directions it takes, or none"),
+    ("hole-at", "hole-at: where the hole is, the elevation alone near a pole, or none"),
+    ("energy-below", "energy-below: the shares of covered directions with r_E below 0.5 and below 0.7, or none"),
+    ("energy-median", "energy-median: the median r_E of the covered directions, or none"),
+    ("imaginary-power", "imaginary-power: the largest and the mean share of a source's power on the "
+                        "loudspeakers marked imaginary, or none"),
 ]
 
 
@@ -84,7 +90,11 @@ def answers_display(p, source, print_text, console):
             columns.append([[bare], [msg("none", x=p.width_of(bare))], *levels(as_set(p), 0)])
         else:
             columns.append(levels(as_set(p), 0))
-    pitch = max(cell.x + p.width_of(cell) for column in columns for level in column for cell in level) + COLUMN_GAP
+    # A column is as wide as its widest step, and its label as its longest word (a name such as
+    # imaginary-power: a host breaks a word wider than its comment inside it).
+    word = max(p.natural_width(comment(w)) for _, label in LABELS for w in label.split())
+    pitch = max(word + LABEL_INDENT,
+                *(cell.x + p.width_of(cell) for column in columns for level in column for cell in level)) + COLUMN_GAP
     for k, column in enumerate(columns):
         for level in column:
             for cell in level:

@@ -37,7 +37,7 @@ int loudspeaker_at(const ma::panning_region &r, const ma::space_direction &d) {
 // Adds the powers of a point source at d (summing to 1, or nothing when no
 // region gives it a gain) to `power`; returns the region that holds d (the
 // next search's start), -1 in a hole.
-long add_point(const PanLayout &layout, const ma::space_direction &d, long hint, double *power) {
+long add_point(const pan_layout &layout, const ma::space_direction &d, long hint, double *power) {
     const ma::region_choice c = choose_region(layout, d, hint);
     const long held = c.smallest_gain < 0.0 ? -1 : c.region;
     double g[3] = {c.gains[0], c.gains[1], c.gains[2]};
@@ -69,7 +69,7 @@ ma::space_direction vector_of(float cos_a, float sin_a, float cos_e, float sin_e
 }
 
 // The rings around the source in 3-D; returns the source's own region.
-long add_spread_3d(const PanLayout &layout, const PanSource &source, float spread, long hint, double *power) {
+long add_spread_3d(const pan_layout &layout, const pan_source &source, float spread, long hint, double *power) {
     const float a = source.azimuth * DEGREES_TO_RADIANS, e = source.elevation * DEGREES_TO_RADIANS;
     const float ca = rounded_cosf(a), sa = rounded_sinf(a), ce = rounded_cosf(e), se = rounded_sinf(e);
     const ma::space_direction d = vector_of(ca, sa, ce, se);
@@ -93,13 +93,13 @@ long add_spread_3d(const PanLayout &layout, const PanSource &source, float sprea
 }
 
 // The directions along the circle in 2-D; returns the source's own region.
-long add_spread_2d(const PanLayout &layout, const PanSource &source, float spread, long hint, double *power) {
+long add_spread_2d(const pan_layout &layout, const pan_source &source, float spread, long hint, double *power) {
     const long own = add_point(layout, source_vector(2, source), hint, power);
     long previous = hint == PLAIN_SEARCH ? hint : own;
     for (int j = 1; j <= SPREAD_STEPS; ++j) {
         const float offset = spread * (static_cast<float>(j) / static_cast<float>(2 * SPREAD_STEPS));
         for (int side = -1; side <= 1; side += 2) {
-            const PanSource s{source.azimuth + static_cast<float>(side) * offset, 0.0f};
+            const pan_source s{source.azimuth + static_cast<float>(side) * offset, 0.0f};
             const long region = add_point(layout, source_vector(2, s), previous, power);
             previous = previous == PLAIN_SEARCH ? PLAIN_SEARCH : region;
         }
@@ -108,15 +108,15 @@ long add_spread_2d(const PanLayout &layout, const PanSource &source, float sprea
 }
 
 // Hands the power of the imaginary loudspeakers to their recipients.
-void share_out(const PanSettings &settings, int count, double *power) {
+void share_out(const pan_settings &settings, int count, double *power) {
     for (int n = 0; n < count; ++n) {
         if (!(settings.imaginary >> n & 1u)) continue;
-        const SpeakerSet to = settings.recipients[n];
+        const speaker_bits to = settings.recipients[n];
         const double lost = power[n];
         power[n] = 0.0;
         if (to == 0) continue;
         int shares = 0;
-        for (SpeakerSet rest = to; rest; rest &= rest - 1) ++shares;
+        for (speaker_bits rest = to; rest; rest &= rest - 1) ++shares;
         const double share = lost / static_cast<double>(shares);
         for (int m = 0; m < count; ++m)
             if (to >> m & 1u) power[m] += share;
@@ -136,23 +136,23 @@ void pan_prepare() {
     }
 }
 
-ma::space_direction source_vector(int dimension, const PanSource &source) {
+ma::space_direction source_vector(int dimension, const pan_source &source) {
     const float a = source.azimuth * DEGREES_TO_RADIANS;
     const float e = dimension == 2 ? 0.0f : source.elevation * DEGREES_TO_RADIANS;
     return vector_of(rounded_cosf(a), rounded_sinf(a), rounded_cosf(e), rounded_sinf(e));
 }
 
-void share_imaginary(const PanLayout &layout, SpeakerSet imaginary, SpeakerSet recipients[SPEAKER_CAPACITY]) {
+void share_imaginary(const pan_layout &layout, speaker_bits imaginary, speaker_bits recipients[SPEAKER_CAPACITY]) {
     for (int n = 0; n < SPEAKER_CAPACITY; ++n) {
         recipients[n] = 0;
         if (!(imaginary >> n & 1u) || n >= layout.loudspeakers) continue;
         // Out through the regions, on through the imaginary loudspeakers met.
-        SpeakerSet seen = 1ull << n, frontier = seen;
+        speaker_bits seen = 1ull << n, frontier = seen;
         while (frontier) {
             int m = 0;
             while (!(frontier >> m & 1u)) ++m;
             frontier &= frontier - 1;
-            const SpeakerSet fresh = layout.neighbours[m] & ~seen;
+            const speaker_bits fresh = layout.neighbours[m] & ~seen;
             seen |= fresh;
             recipients[n] |= fresh & ~imaginary;
             frontier |= fresh & imaginary;
@@ -160,8 +160,8 @@ void share_imaginary(const PanLayout &layout, SpeakerSet imaginary, SpeakerSet r
     }
 }
 
-void pan_gains(const PanLayout &layout, const PanSettings &settings, const PanSource &source, long hint,
-               PanGains &out) {
+void pan_gains(const pan_layout &layout, const pan_settings &settings, const pan_source &source, long hint,
+               speaker_gains &out) {
     double power[SPEAKER_CAPACITY];
     const int count = layout.loudspeakers;
     for (int n = 0; n < count; ++n) power[n] = 0.0;

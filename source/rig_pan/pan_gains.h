@@ -32,23 +32,23 @@ constexpr int SPREAD_DIRECTIONS_3D = 1 + SPREAD_RING_STEP * SPREAD_RINGS * (SPRE
 constexpr int SPREAD_DIRECTIONS_2D = 1 + 2 * SPREAD_STEPS;
 constexpr float SPREAD_LARGEST = 180.0f;
 
-enum Normalisation { NORMALISE_POWER, NORMALISE_AMPLITUDE };
+enum gain_normalisation { NORMALISE_POWER, NORMALISE_AMPLITUDE };
 
-typedef unsigned long long SpeakerSet; // bit n - 1: loudspeaker n
+typedef unsigned long long speaker_bits; // bit n - 1: loudspeaker n
 
-struct PanSettings {
+struct pan_settings {
     float spread; // degrees, 0 to SPREAD_LARGEST
-    Normalisation normalisation;
-    SpeakerSet imaginary;
+    gain_normalisation normalisation;
+    speaker_bits imaginary;
     // Where the power of imaginary loudspeaker n goes: recipients[n - 1].
-    SpeakerSet recipients[SPEAKER_CAPACITY];
+    speaker_bits recipients[SPEAKER_CAPACITY];
 };
 
-struct PanSource {
+struct pan_source {
     float azimuth, elevation; // degrees
 };
 
-struct PanGains {
+struct speaker_gains {
     long region; // of the source's own direction, the next search's start
     int count;   // the layout's loudspeakers
     float gain[SPEAKER_CAPACITY];
@@ -60,17 +60,17 @@ void pan_prepare();
 
 // The unit vector of a direction, exactly as rig_layout makes a
 // loudspeaker's (a 2-D layout leaves the elevation out).
-ma::space_direction source_vector(int dimension, const PanSource &source);
+ma::space_direction source_vector(int dimension, const pan_source &source);
 
 // The recipients of `imaginary` in `layout`.
-void share_imaginary(const PanLayout &layout, SpeakerSet imaginary, SpeakerSet recipients[SPEAKER_CAPACITY]);
+void share_imaginary(const pan_layout &layout, speaker_bits imaginary, speaker_bits recipients[SPEAKER_CAPACITY]);
 
 // A hint that makes every search of a source the plain one over every
 // region (what the benchmark compares with).
 constexpr long PLAIN_SEARCH = -2;
 
 // The gains of `source`; the search starts from region `hint`.
-void pan_gains(const PanLayout &layout, const PanSettings &settings, const PanSource &source, long hint,
-               PanGains &out);
+void pan_gains(const pan_layout &layout, const pan_settings &settings, const pan_source &source, long hint,
+               speaker_gains &out);
 
 #endif

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Cap {
+struct region_cap {
     bool fast;         // the region is well conditioned and its cap small
     double centre[3];
     double cos_radius; // of the widened radius
@@ -65,8 +65,8 @@ bool cone_edges(const ma::panning_region &r, double edges[3][3]) {
     return true;
 }
 
-Cap cap_of(const ma::panning_region &r) {
-    Cap cap{false, {0.0, 0.0, 0.0}, 0.0, 0.0};
+region_cap cap_of(const ma::panning_region &r) {
+    region_cap cap{false, {0.0, 0.0, 0.0}, 0.0, 0.0};
     double edges[3][3];
     if (!cone_edges(r, edges)) return cap;
     for (int k = 0; k < r.size; ++k)
@@ -88,7 +88,7 @@ Cap cap_of(const ma::panning_region &r) {
 }
 
 // Whether region b must be searched beside region a (a with a fast search).
-bool rivals(const Cap &a, const Cap &b) {
+bool rivals(const region_cap &a, const region_cap &b) {
     if (!b.fast) return true;
     // The caps meet when the angle between the centres is at most the sum
     // of the radii (both under 90 degrees).
@@ -96,7 +96,7 @@ bool rivals(const Cap &a, const Cap &b) {
     return dot3(a.centre, b.centre) >= cos_sum;
 }
 
-void note_neighbours(PanLayout &layout) {
+void note_neighbours(pan_layout &layout) {
     for (int i = 0; i < SPEAKER_CAPACITY; ++i) layout.neighbours[i] = 0;
     for (long i = 0; i < layout.region_count; ++i) {
         const ma::panning_region &r = layout.regions[i];
@@ -108,9 +108,10 @@ void note_neighbours(PanLayout &layout) {
 }
 
 // The rival lists; false without memory.
-bool find_rivals(PanLayout &layout) {
+bool find_rivals(pan_layout &layout) {
     const long n = layout.region_count;
-    Cap *caps = n > 0 ? reinterpret_cast<Cap *>(sysmem_newptr(static_cast<long>(sizeof(Cap)) * n)) : nullptr;
+    region_cap *caps =
+        n > 0 ? reinterpret_cast<region_cap *>(sysmem_newptr(static_cast<long>(sizeof(region_cap)) * n)) : nullptr;
     if (n > 0 && !caps) return false;
     for (long i = 0; i < n; ++i) caps[i] = cap_of(layout.regions[i]);
     long total = 0;
@@ -147,10 +148,11 @@ ma::space_direction unit_of(const ma::space_direction &v) {
 }
 
 // The edges, each pair of loudspeaker numbers once; false without memory.
-bool find_edges(PanLayout &layout) {
+bool find_edges(pan_layout &layout) {
     const long most = 3 * layout.region_count;
     layout.edge_count = 0;
-    layout.edges = most > 0 ? reinterpret_cast<PanEdge *>(sysmem_newptr(static_cast<long>(sizeof(PanEdge)) * most)) : nullptr;
+    layout.edges =
+        most > 0 ? reinterpret_cast<pan_edge *>(sysmem_newptr(static_cast<long>(sizeof(pan_edge)) * most)) : nullptr;
     if (most > 0 && !layout.edges) return false;
     // Which pairs have an edge already: bit n - 1 of seen[m - 1].
     unsigned long long seen[SPEAKER_CAPACITY] = {};
@@ -162,7 +164,7 @@ bool find_edges(PanLayout &layout) {
             if (m == n || (seen[m] >> n & 1u)) continue;
             seen[m] |= 1ull << n;
             seen[n] |= 1ull << m;
-            PanEdge &e = layout.edges[layout.edge_count++];
+            pan_edge &e = layout.edges[layout.edge_count++];
             e.a = unit_of(r.direction[k]);
             e.b = unit_of(r.direction[l]);
             e.n = cross_of(e.a, e.b);
@@ -177,7 +179,7 @@ bool find_edges(PanLayout &layout) {
 
 } // namespace
 
-long nearest_edge(const PanLayout &layout, const ma::space_direction &d, ma::space_direction &at) {
+long nearest_edge(const pan_layout &layout, const ma::space_direction &d, ma::space_direction &at) {
     // Measured by the cosine to d times |d|: |q| for the projection q of d
     // onto an arc's plane when it falls on the arc, else a . d or b . d.
     long best = -1;
@@ -185,7 +187,7 @@ long nearest_edge(const PanLayout &layout, const ma::space_direction &d, ma::spa
     bool on_arc = false;
     const double dd = dot_of(d, d);
     for (long i = 0; i < layout.edge_count; ++i) {
-        const PanEdge &e = layout.edges[i];
+        const pan_edge &e = layout.edges[i];
         const double ca = dot_of(e.a, d), cb = dot_of(e.b, d);
         double measure = ca >= cb ? ca : cb;
         bool arc = false;
@@ -204,7 +206,7 @@ long nearest_edge(const PanLayout &layout, const ma::space_direction &d, ma::spa
         }
     }
     if (best < 0) return -1;
-    const PanEdge &e = layout.edges[best];
+    const pan_edge &e = layout.edges[best];
     if (on_arc) {
         const double t = dot_of(d, e.n) / e.nn;
         at = ma::space_direction{d.x - t * e.n.x, d.y - t * e.n.y, d.z - t * e.n.z};
@@ -214,18 +216,18 @@ long nearest_edge(const PanLayout &layout, const ma::space_direction &d, ma::spa
     return e.region;
 }
 
-PanLayout *read_pan_layout(const ma::atom_source &source, LayoutReading &result, ma::refusal &why) {
+pan_layout *read_pan_layout(const ma::atom_source &source, layout_reading &result, ma::refusal &why) {
     ma::message_header header;
     result = LAYOUT_REFUSED;
     if (!ma::read_header(source, header, why)) return nullptr;
     result = LAYOUT_NO_MEMORY;
     // One block: the record, the regions, the rivals' starts.
-    const long regions_at = static_cast<long>(sizeof(PanLayout));
+    const long regions_at = static_cast<long>(sizeof(pan_layout));
     const long begins_at = regions_at + static_cast<long>(sizeof(ma::panning_region)) * header.regions;
     const long bytes = begins_at + static_cast<long>(sizeof(long)) * (header.regions + 1);
     char *const block = sysmem_newptr(bytes);
     if (!block) return nullptr;
-    PanLayout *const layout = reinterpret_cast<PanLayout *>(block);
+    pan_layout *const layout = reinterpret_cast<pan_layout *>(block);
     layout->dimension = header.dimension;
     layout->loudspeakers = header.loudspeakers;
     layout->region_count = header.regions;
@@ -249,18 +251,18 @@ PanLayout *read_pan_layout(const ma::atom_source &source, LayoutReading &result,
     return layout;
 }
 
-void free_pan_layout(PanLayout *layout) {
+void free_pan_layout(pan_layout *layout) {
     if (!layout) return;
     sysmem_freeptr(layout->rivals);
     sysmem_freeptr(layout->edges);
     sysmem_freeptr(layout);
 }
 
-ma::regions_view view_of(const PanLayout &layout) {
+ma::regions_view view_of(const pan_layout &layout) {
     return ma::regions_view{layout.dimension, layout.loudspeakers, layout.regions, layout.region_count};
 }
 
-ma::region_choice choose_region(const PanLayout &layout, const ma::space_direction &d, long hint) {
+ma::region_choice choose_region(const pan_layout &layout, const ma::space_direction &d, long hint) {
     if (hint >= 0 && hint < layout.region_count && layout.rival_begin[hint] < layout.rival_begin[hint + 1]) {
         ma::region_choice best{hint, {0.0, 0.0, 0.0}, 0.0};
         best.smallest_gain = ma::region_gains(layout.regions[hint], d, best.gains);

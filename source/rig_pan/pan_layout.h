@@ -24,7 +24,7 @@ constexpr double SMALLEST_CAP_COSINE = 1e-3;
 
 // One edge of the regions (an arc between two of a region's loudspeakers),
 // for the search of the covered direction nearest to one in a hole.
-struct PanEdge {
+struct pan_edge {
     ma::space_direction a, b;  // its ends, unit vectors
     ma::space_direction n;     // a x b
     ma::space_direction na, nb; // n x a and b x n: d is beside the arc when d . na >= 0 and d . nb >= 0
@@ -32,7 +32,7 @@ struct PanEdge {
     long region;         // the first region with this edge
 };
 
-struct PanLayout {
+struct pan_layout {
     int dimension;
     int loudspeakers;
     long region_count;
@@ -43,7 +43,7 @@ struct PanLayout {
     long *rival_begin;
     long *rivals;
     // The edges, each pair of loudspeaker numbers once.
-    PanEdge *edges;
+    pan_edge *edges;
     long edge_count;
     // Bit n - 1 of neighbours[m - 1]: loudspeakers m and n share a region.
     unsigned long long neighbours[SPEAKER_CAPACITY];
@@ -51,25 +51,25 @@ struct PanLayout {
     int users;
 };
 
-enum LayoutReading { LAYOUT_READ, LAYOUT_REFUSED, LAYOUT_NO_MEMORY };
+enum layout_reading { LAYOUT_READ, LAYOUT_REFUSED, LAYOUT_NO_MEMORY };
 
 // Reads and checks a message as rig_check does; on success a new layout
 // with one reference, else null and why (LAYOUT_REFUSED fills `why`).
-PanLayout *read_pan_layout(const ma::atom_source &source, LayoutReading &result, ma::refusal &why);
+pan_layout *read_pan_layout(const ma::atom_source &source, layout_reading &result, ma::refusal &why);
 
 // Frees a layout and its tables (null is ignored).
-void free_pan_layout(PanLayout *layout);
+void free_pan_layout(pan_layout *layout);
 
 // The region find_region takes for d, searched first among the rivals of
 // region `hint` when d lies in it (all its gains at least 0): the same
 // region, gains and smallest gain as find_region in every case.
-ma::region_choice choose_region(const PanLayout &layout, const ma::space_direction &d, long hint);
+ma::region_choice choose_region(const pan_layout &layout, const ma::space_direction &d, long hint);
 
 // In a hole: the direction of the edges nearest to d (`at`, not of unit
 // length) and the region of that edge; the first such edge, -1 without
 // edges.
-long nearest_edge(const PanLayout &layout, const ma::space_direction &d, ma::space_direction &at);
+long nearest_edge(const pan_layout &layout, const ma::space_direction &d, ma::space_direction &at);
 
-ma::regions_view view_of(const PanLayout &layout);
+ma::regions_view view_of(const pan_layout &layout);
 
 #endif

@@ -12,10 +12,12 @@
 // Threads: a message reads the state in one short step (take_state), works
 // on its own copy, and stores the result in one short step (commit_state);
 // a layout lives while a message works with it (its reference count). Those
-// steps are the ones the object's lock guards.
+// steps, and the counting, run under the instance's lock; the gains are
+// computed and sent outside it.
 #include "max_api.h"
 
 #include "host_atoms.h"
+#include "instance_lock.h"
 #include "pan_gains.h"
 
 #include <float.h>
@@ -27,20 +29,23 @@
 
 // What a message reads and, changed, stores back.
 struct t_pan_state {
-    PanLayout *layout; // null before the first layout; holds one reference
+    pan_layout *layout; // null before the first layout; holds one reference
     bool has_source;
-    PanSource source;
-    PanSettings settings;
+    pan_source source;
+    pan_settings settings;
     bool pairs; // "output pairs"
 };
 
+// `state`, `generation`, `has_gains`, `gains` and the layouts' reference
+// counts are read and written under `lock` only.
 struct t_rig_pan {
     t_object header;
     void *outlet;
+    t_systhread_mutex lock;
     t_pan_state state;
     long generation; // counts the commits
     bool has_gains;
-    PanGains gains;
+    speaker_gains gains;
 };
 
 namespace {
@@ -54,6 +59,7 @@ constexpr long REFUSAL_TEXT_CAPACITY = 160;
 // A copy of the state with a reference of its own to the layout, and the
 // region the last search ended in.
 long take_state(t_rig_pan *x, t_pan_state &copy, long &hint) {
+    const instance_lock_held held(x->lock);
     copy = x->state;
     if (copy.layout) ++copy.layout->users;
     hint = x->gains.region;
@@ -61,7 +67,8 @@ long take_state(t_rig_pan *x, t_pan_state &copy, long &hint) {
 }
 
 // A copy of the last gains and of how they are sent; false before any.
-bool take_gains(t_rig_pan *x, PanGains &gains, bool &pairs, SpeakerSet &imaginary) {
+bool take_gains(t_rig_pan *x, speaker_gains &gains, bool &pairs, speaker_bits &imaginary) {
+    const instance_lock_held held(x->lock);
     gains = x->gains;
     pairs = x->state.pairs;
     imaginary = x->state.settings.imaginary;
@@ -70,18 +77,34 @@ bool take_gains(t_rig_pan *x, PanGains &gains, bool &pairs, SpeakerSet &imaginar
 
 // Drops a reference; true when it was the last one (the caller frees).
 // Counting is a short step too, under the same lock.
-bool drop(PanLayout *layout) { return layout && --layout->users == 0; }
+bool drop(pan_layout *layout) { return layout && --layout->users == 0; }
 
-void release(PanLayout *layout) {
-    if (drop(layout)) free_pan_layout(layout);
+// Drops a reference to each (null is skipped) under the lock, and frees
+// outside it the layouts no one uses any more.
+void release(t_rig_pan *x, pan_layout *layout, pan_layout *other = nullptr) {
+    bool last, other_last;
+    {
+        const instance_lock_held held(x->lock);
+        last = drop(layout);
+        other_last = drop(other);
+    }
+    if (last) free_pan_layout(layout);
+    if (other_last) free_pan_layout(other);
 }
 
 // Stores `next` (with the gains computed from it) unless another message
 // committed since `generation` was taken. The state's reference to its
-// layout passes to the object; the one it replaces is dropped.
-bool commit_state(t_rig_pan *x, long generation, t_pan_state &next, const PanGains *gains, PanGains &sent) {
-    if (x->generation != generation) return false;
-    PanLayout *const replaced = x->state.layout;
+// layout passes to the object, and the one it replaces is dropped; not
+// stored, `next`'s own is dropped. `unused`: a layout that lost its last
+// reference, for the caller to free after the lock (else null).
+bool commit_state(t_rig_pan *x, long generation, const t_pan_state &next, const speaker_gains *gains,
+                  speaker_gains &sent, pan_layout *&unused) {
+    const instance_lock_held held(x->lock);
+    if (x->generation != generation) {
+        unused = drop(next.layout) ? next.layout : nullptr;
+        return false;
+    }
+    pan_layout *const replaced = x->state.layout;
     x->state = next;
     ++x->generation;
     if (gains) {
@@ -89,13 +112,13 @@ bool commit_state(t_rig_pan *x, long generation, t_pan_state &next, const PanGai
         x->has_gains = true;
     }
     sent = x->gains;
-    next.layout = replaced;
+    unused = drop(replaced) ? replaced : nullptr;
     return true;
 }
 
 // --- output -------------------------------------------------------------------
 
-void send_gains(t_rig_pan *x, const PanGains &g, bool pairs, SpeakerSet imaginary) {
+void send_gains(t_rig_pan *x, const speaker_gains &g, bool pairs, speaker_bits imaginary) {
     t_atom atoms[SPEAKER_CAPACITY];
     if (!pairs) {
         for (int n = 0; n < g.count; ++n) atom_setfloat(&atoms[n], static_cast<double>(g.gain[n]));
@@ -114,37 +137,37 @@ void send_gains(t_rig_pan *x, const PanGains &g, bool pairs, SpeakerSet imaginar
 
 // What a message changes in its copy of the state; false (with the reason on
 // the console) refuses the message and leaves the state as it was.
-typedef bool (*Change)(t_rig_pan *x, t_pan_state &state, const void *what);
+typedef bool (*state_change)(t_rig_pan *x, t_pan_state &state, const void *what);
 
 // Takes the state, changes it, computes the gains (when `gains_change` and
 // there is a source and a layout), commits, and sends the gains it
 // computed. A commit that another message overtook is done again from its
 // state. `fresh`: a new layout, with the caller's reference.
-void apply(t_rig_pan *x, Change change, const void *what, PanLayout *fresh, bool gains_change = true) {
+void apply(t_rig_pan *x, state_change change, const void *what, pan_layout *fresh, bool gains_change = true) {
     for (;;) {
         t_pan_state state;
         long hint;
         const long generation = take_state(x, state, hint);
         if (fresh) {
-            release(state.layout);
+            release(x, state.layout);
             state.layout = fresh;
-            ++fresh->users; // the state's own reference
+            ++fresh->users; // the state's own; no other thread sees `fresh` before the commit
         }
         if (!change(x, state, what)) {
-            release(state.layout);
-            release(fresh);
+            release(x, state.layout, fresh);
             return;
         }
-        PanGains gains;
+        speaker_gains gains;
         const bool computed = gains_change && state.layout && state.has_source;
         if (computed) pan_gains(*state.layout, state.settings, state.source, hint, gains);
-        PanGains sent;
+        speaker_gains sent;
         const bool pairs = state.pairs;
-        const SpeakerSet imaginary = state.settings.imaginary;
-        const bool done = commit_state(x, generation, state, computed ? &gains : nullptr, sent);
-        release(state.layout);
+        const speaker_bits imaginary = state.settings.imaginary;
+        pan_layout *unused;
+        const bool done = commit_state(x, generation, state, computed ? &gains : nullptr, sent, unused);
+        free_pan_layout(unused);
         if (!done) continue;
-        release(fresh);
+        release(x, fresh);
         if (computed) send_gains(x, sent, pairs, imaginary);
         return;
     }
@@ -186,7 +209,7 @@ int one_of(long argc, const t_atom *argv, const char *first, const char *second)
     return same_text(word, first) ? 0 : same_text(word, second) ? 1 : -1;
 }
 
-SpeakerSet first_loudspeakers(int count) { return count >= 64 ? ~0ull : (1ull << count) - 1; }
+speaker_bits first_loudspeakers(int count) { return count >= 64 ? ~0ull : (1ull << count) - 1; }
 
 // --- the changes -----------------------------------------------------------------------
 
@@ -202,7 +225,7 @@ bool change_source(t_rig_pan *x, t_pan_state &state, const void *what) {
         object_error(&x->header, "rig_pan: No loudspeaker-matrices message yet: a direction needs a layout first");
         return false;
     }
-    state.source = *static_cast<const PanSource *>(what);
+    state.source = *static_cast<const pan_source *>(what);
     state.has_source = true;
     return true;
 }
@@ -213,18 +236,18 @@ bool change_spread(t_rig_pan *, t_pan_state &state, const void *what) {
 }
 
 bool change_normalisation(t_rig_pan *, t_pan_state &state, const void *what) {
-    state.settings.normalisation = *static_cast<const Normalisation *>(what);
+    state.settings.normalisation = *static_cast<const gain_normalisation *>(what);
     return true;
 }
 
-struct ImaginaryList {
+struct imaginary_list {
     long argc;
     const t_atom *argv;
 };
 
 bool change_imaginary(t_rig_pan *x, t_pan_state &state, const void *what) {
-    const ImaginaryList &list = *static_cast<const ImaginaryList *>(what);
-    SpeakerSet chosen = 0;
+    const imaginary_list &list = *static_cast<const imaginary_list *>(what);
+    speaker_bits chosen = 0;
     const int count = state.layout ? state.layout->loudspeakers : 0;
     for (long i = 0; i < list.argc; ++i) {
         float v;
@@ -258,13 +281,21 @@ bool change_output(t_rig_pan *, t_pan_state &state, const void *what) {
 
 // --- the messages ------------------------------------------------------------------------
 
+// Creation: no layout, no source, one outlet, its lock; arguments are
+// ignored. Null when the host has no record or no lock.
 void *rig_pan_new(t_symbol *, long, t_atom *) {
+    t_systhread_mutex lock;
+    if (!instance_lock_new(lock)) return nullptr;
     void *const block = object_alloc(rig_pan_class);
-    if (!block) return nullptr;
+    if (!block) {
+        instance_lock_free(lock);
+        return nullptr;
+    }
     t_rig_pan *const x = static_cast<t_rig_pan *>(block);
+    x->lock = lock;
     x->state.layout = nullptr;
     x->state.has_source = false;
-    x->state.source = PanSource{0.0f, 0.0f};
+    x->state.source = pan_source{0.0f, 0.0f};
     x->state.settings.spread = 0.0f;
     x->state.settings.normalisation = NORMALISE_POWER;
     x->state.settings.imaginary = 0;
@@ -272,20 +303,23 @@ void *rig_pan_new(t_symbol *, long, t_atom *) {
     x->state.pairs = false;
     x->generation = 0;
     x->has_gains = false;
-    x->gains = PanGains{-1, 0, {}};
+    x->gains = speaker_gains{-1, 0, {}};
     x->outlet = outlet_new(x, nullptr);
     return x;
 }
 
+// Destruction: between messages the record holds the only reference to its
+// layout.
 void rig_pan_free(t_rig_pan *x) {
-    release(x->state.layout);
+    release(x, x->state.layout);
     x->state.layout = nullptr;
+    instance_lock_free(x->lock);
 }
 
 void rig_pan_matrices(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
-    LayoutReading result;
+    layout_reading result;
     ma::refusal why;
-    PanLayout *const layout = read_pan_layout(ma::host_atom_source(argv, argc), result, why);
+    pan_layout *const layout = read_pan_layout(ma::host_atom_source(argv, argc), result, why);
     if (!layout) {
         char text[REFUSAL_TEXT_CAPACITY];
         if (result == LAYOUT_NO_MEMORY) object_error(&x->header, "rig_pan: Out of memory!");
@@ -296,7 +330,7 @@ void rig_pan_matrices(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
 }
 
 void rig_pan_list(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
-    PanSource source{0.0f, 0.0f};
+    pan_source source{0.0f, 0.0f};
     if (argc < 1 || argc > 2) {
         object_error(&x->header, "rig_pan: A direction is azimuth [elevation] in degrees, not %d atoms",
                      static_cast<int>(argc < 1000 ? argc : 1000));
@@ -340,12 +374,12 @@ void rig_pan_normalize(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
         object_error(&x->header, "rig_pan: normalize takes power or amplitude");
         return;
     }
-    const Normalisation n = form == 0 ? NORMALISE_POWER : NORMALISE_AMPLITUDE;
+    const gain_normalisation n = form == 0 ? NORMALISE_POWER : NORMALISE_AMPLITUDE;
     apply(x, change_normalisation, &n, nullptr);
 }
 
 void rig_pan_imaginary(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
-    const ImaginaryList list{argc, argv};
+    const imaginary_list list{argc, argv};
     apply(x, change_imaginary, &list, nullptr);
 }
 
@@ -361,9 +395,9 @@ void rig_pan_output(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
 
 // "bang": the last gains once more, in the current form.
 void rig_pan_bang(t_rig_pan *x) {
-    PanGains gains;
+    speaker_gains gains;
     bool pairs;
-    SpeakerSet imaginary;
+    speaker_bits imaginary;
     if (!take_gains(x, gains, pairs, imaginary)) {
         object_error(&x->header, "rig_pan: No gains yet, nothing to repeat");
         return;

@@ -7,8 +7,8 @@
 Writes the Max patches (and with --pd the Pd patches) into DIR. A Max patch:
 the JSON parses, box ids are unique, every patch line joins an existing
 outlet to an existing inlet, every object box names a class it may
-(rig_layout, rig_check, print, route, prepend, gate) with that class's
-inlets and outlets, no two boxes overlap and none is too short for its text, and every message box wired to rig_layout, sent to it by hostrun
+(rig_layout, rig_check, print, route, prepend, gate, and rig_pan's chain
+to dac~) with that class's inlets and outlets, no two boxes overlap and none is too short for its text, and every message box wired to rig_layout, sent to it by hostrun
 message by message (after the patch's first layout when it holds none),
 gives a loudspeaker-matrices message and no console line. A Pd patch opens in Pd with every object created and Pd silent.
 """
@@ -24,8 +24,11 @@ from outcome import report  # noqa: E402
 from pd_batch import open_problems, write_quit_patch  # noqa: E402
 
 # Inlets and outlets of the classes a patch may hold (route: one outlet per
-# selector and one for the rest).
-CLASSES = {"rig_layout": (1, 1), "rig_check": (1, 1), "print": (1, 0), "prepend": (2, 1), "gate": (2, 1)}
+# selector and one for the rest; unpack one per argument; dac~ one inlet per
+# channel).
+CLASSES = {"rig_layout": (1, 1), "rig_check": (1, 1), "print": (1, 0), "prepend": (2, 1), "gate": (2, 1),
+           "rig_pan": (1, 1), "loadbang": (1, 1), "metro": (2, 1), "line": (3, 2), "cycle~": (2, 1),
+           "*~": (2, 1), "line~": (2, 2)}
 
 
 def check_max(path, args):
@@ -36,6 +39,10 @@ def check_max(path, args):
             shape = CLASSES.get(words[0]) if words else None
             if words and words[0] == "route":
                 shape = (2, len(words))
+            elif words and words[0] == "unpack":
+                shape = (1, len(words) - 1)
+            elif words and words[0] == "dac~":
+                shape = (len(words) - 1, 0)
             if shape is None:
                 failures.append(f"object box {box.get('text')!r}: no such class here")
             elif (box["numinlets"], box["numoutlets"]) != shape:

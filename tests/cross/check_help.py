@@ -32,7 +32,7 @@ from outcome import report
 HOST_ONLY = {"assist", "dblclick"}
 # Accepted and documented, but changing nothing: the help leaves it out.
 INERT = {"enabletrace"}
-OBJECTS = {"rig_layout", "rig_check", "pathpointQX"}
+OBJECTS = {"rig_layout", "rig_check", "pathpointQX", "rig_pan"}
 NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
 INTEGER = re.compile(r"[+-]?\d+$")
 

@@ -3,7 +3,7 @@
 // for the objects: every finding, once fixed, and the smallest corpus
 // program that reaches each console text and each kind of output) and its
 // seed programs; then the example and test scripts as programs of the
-// objects, and random programs of rig_check, all run through the checks of
+// objects, and random programs of rig_check and rig_pan, all run through the checks of
 // the objects' promises.
 #include <dirent.h>
 #include <stdio.h>
@@ -82,19 +82,22 @@ TEST(FuzzRegression, ScriptsKeepEveryPromise) {
         expect_kept(fuzz::encode_script_text(read_file(path)), path);
 }
 
-// rig_check: programs of seeded random bytes.
-TEST(FuzzRegression, CheckRandomProgramsKeepEveryPromise) {
-    const fuzz::fuzz_target &check = *fuzz::find_target("check");
-    uint64_t state = 22;
-    for (int i = 0; i < 200; ++i) {
+// `count` programs of seeded random bytes of a target, 64 to 255 bytes.
+void expect_random_programs_kept(const char *name, uint64_t state, int count) {
+    const fuzz::fuzz_target &target = *fuzz::find_target(name);
+    for (int i = 0; i < count; ++i) {
         std::vector<uint8_t> program(64 + i % 192);
         for (uint8_t &b : program) {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
             b = static_cast<uint8_t>(state >> 56);
         }
-        expect_kept(check, program, "random program " + std::to_string(i));
+        expect_kept(target, program, "random program " + std::to_string(i));
     }
 }
+
+TEST(FuzzRegression, CheckRandomProgramsKeepEveryPromise) { expect_random_programs_kept("check", 22, 200); }
+
+TEST(FuzzRegression, PanRandomProgramsKeepEveryPromise) { expect_random_programs_kept("pan", 31, 300); }
 
 } // namespace
 
@@ -102,7 +105,7 @@ TEST(FuzzRegression, CheckRandomProgramsKeepEveryPromise) {
 // loaded as the host loads them; otherwise from the linked routines.
 int main(int argc, char **argv) {
 #ifdef FUZZ_PLUGIN_FILES
-    for (const char *path : {RIG_LAYOUT_PLUGIN, PATHPOINT_PLUGIN, RIG_CHECK_PLUGIN}) {
+    for (const char *path : {RIG_LAYOUT_PLUGIN, PATHPOINT_PLUGIN, RIG_CHECK_PLUGIN, RIG_PAN_PLUGIN}) {
         char reason[512];
         if (standin_load(path, reason, sizeof reason) != 1) {
             fprintf(stderr, "%s\n", reason);

@@ -33,7 +33,7 @@ def main():
     if args.make_examples:
         subprocess.run([sys.executable, args.make_examples, "pd", os.path.join(args.out, "examples")], check=True)
     quit_patch = write_quit_patch(args.out)
-    patches = [os.path.join(args.out, f"{name}-help.pd") for name in ("rig_layout", "pathpointQX", "rig_check")]
+    patches = [os.path.join(args.out, f"{name}-help.pd") for name in ("rig_layout", "pathpointQX", "rig_check", "rig_pan")]
     return report(patches, lambda patch: open_problems(args.pd, args.externals, patch, quit_patch, args.emulator))
 
 

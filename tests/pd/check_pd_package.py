@@ -34,7 +34,7 @@ PLATFORMS = ["Linux-amd64-32", "Linux-arm64-32", "Darwin-amd64-32", "Darwin-arm6
 EXTENSIONS = [".l_amd64", ".l_arm64", ".d_fat", ".m_amd64"]
 OBJECTS = ["rig_layout", "pathpointQX", "rig_check", "rig_pan"]
 # The objects with a help patch in the package.
-HELPED = ["rig_layout", "pathpointQX", "rig_check"]
+HELPED = ["rig_layout", "pathpointQX", "rig_check", "rig_pan"]
 EXAMPLES = ["examples/rig-layouts-" + g + ".pd" for g in ("bs2051", "domes", "horizontal", "solids")] + [
     "examples/rig-layouts.txt", "examples/rig_pan-moving-source.pd"]
 FILES = sorted([o + e for o in OBJECTS for e in EXTENSIONS] + [o + "-help.pd" for o in HELPED]
@@ -47,7 +47,8 @@ MESSAGES = ("\\; go-layout ls-directions 2 45 -45 135 -135 \\; go-layout bang \\
             "\\; go-path list 0 0 0 1 1 1 2 2 2 3 3 3 \\; go-path 0.5 \\; pd quit")
 EXPECTED = [
     "out: regions 4", "out: unused", "out: coverage 1", "out: overlap 0", "out: hole none",
-    "out: energy 0.7071 180 0", "out: weakest 3 4",
+    "out: energy 0.7071 180 0", "out: weakest 3 4", "out: hole-size none", "out: hole-at none",
+    "out: energy-below 0 0", "out: energy-median 0.866", "out: imaginary-power 0 0",
     "out: loudspeaker-matrices 2 4 "
     "4 2 -0.707107 -0.707107 0.707107 -0.707107 -0.707107 -0.707107 0.707107 -0.707107 "
     "2 1 0.707107 -0.707107 0.707107 0.707107 0.707107 -0.707107 0.707107 0.707107 "

@@ -7,10 +7,11 @@ level of each channel, measured from the file, must equal the gain hostrun
 gives for the same messages.
 
   check_pd_sound.py --pd PD --externals DIR --hostrun HOSTRUN --work DIR
-                    [--emulator QEMU] [--example PATCH]
+                    [--emulator QEMU] [--make-examples MAKE_EXAMPLES]
 
-With --example, the example patch that moves a tone around a layout through
-[dac~] must also open in Pd with every object created and Pd silent.
+With --make-examples, the example patch that moves a tone around a layout
+through [dac~], written by MAKE_EXAMPLES into WORK/examples, must also open
+in Pd with every object created and Pd silent.
 """
 import argparse
 import math
@@ -167,14 +168,17 @@ def main():
     parser.add_argument("--hostrun", required=True)
     parser.add_argument("--work", default=".")
     parser.add_argument("--emulator")
-    parser.add_argument("--example")
+    parser.add_argument("--make-examples")
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
     os.makedirs(args.work, exist_ok=True)
     checks = {c[0]: (lambda c=c: check(c, args)) for c in CASES}
-    if args.example:
+    if args.make_examples:
+        examples = os.path.join(args.work, "examples")
+        subprocess.run([sys.executable, args.make_examples, "pd", examples], check=True)
+        example = os.path.join(examples, "rig_pan-moving-source.pd")
         quit_patch = write_quit_patch(args.work)
-        checks[args.example] = lambda: open_problems(args.pd, args.externals, args.example, quit_patch, args.emulator)
+        checks[example] = lambda: open_problems(args.pd, args.externals, example, quit_patch, args.emulator)
     return report(list(checks), lambda name: checks[name]())
 
 

@@ -59,7 +59,7 @@ function(rig_pd_tests prefix)
   add_test(NAME ${prefix}.rig_pan_sound
     COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_sound.py --pd ${arg_PD} --externals ${arg_EXTERNALS}
             --hostrun ${arg_HOSTRUN} ${emulator} --work ${CMAKE_CURRENT_BINARY_DIR}/sound
-            --example ${CMAKE_SOURCE_DIR}/package/examples/rig_pan-moving-source.pd)
+            --make-examples ${CMAKE_SOURCE_DIR}/package/examples/make_examples.py)
   set(RIG_PD_COMPARE ${compare} PARENT_SCOPE)
   set(RIG_PD_SCRIPTS ${scripts} PARENT_SCOPE)
 endfunction()

@@ -16,7 +16,7 @@ extern "C" int rig_pan_main(void);
 extern "C" int rig_layout_main(void);
 
 // A layout as its ls-directions text, with the triangulation to use.
-struct LayoutText {
+struct layout_text {
     std::string name;
     std::string directions; // "DIMENSION ANGLE ..."
     std::string method = "greedy";
@@ -31,7 +31,7 @@ protected:
 
     // The loudspeaker-matrices atoms rig_layout sends for `l` (none when it
     // sends none, which only `expected` false allows).
-    std::vector<t_atom> matrices_of(const LayoutText &l, bool expected = true) {
+    std::vector<t_atom> matrices_of(const layout_text &l, bool expected = true) {
         t_object *x = create("rig_layout", "");
         send(x, "ls-triangulation " + l.method);
         send(x, "ls-directions " + l.directions);
@@ -47,7 +47,7 @@ protected:
     }
 
     // A rig_pan holding `layout`.
-    t_object *panner(const LayoutText &l) {
+    t_object *panner(const layout_text &l) {
         t_object *x = create("rig_pan", "");
         send_with(x, "loudspeaker-matrices", matrices_of(l));
         EXPECT_TRUE(errors.empty()) << l.name << ": " << (errors.empty() ? "" : errors[0]);
@@ -71,8 +71,8 @@ protected:
     }
 
     // The reference's view of `layout` and the message's regions.
-    static pan_reference::Layout reference_layout(const LayoutText &l, const std::vector<t_atom> &message) {
-        pan_reference::Layout out;
+    static pan_reference::speaker_layout reference_layout(const layout_text &l, const std::vector<t_atom> &message) {
+        pan_reference::speaker_layout out;
         std::istringstream words(l.directions);
         words >> out.dimension;
         double azimuth, elevation = 0;
@@ -92,8 +92,8 @@ protected:
 
 // The layouts of examples/ (their ls-directions line), the 2-D ones and
 // the 3-D ones with both triangulations.
-inline std::vector<LayoutText> example_layouts() {
-    std::vector<LayoutText> out;
+inline std::vector<layout_text> example_layouts() {
+    std::vector<layout_text> out;
     for (const std::string &path : files_in(RIG_SOURCE_DIR "/examples", ".txt")) {
         std::istringstream lines(read_file(path));
         std::string line;

@@ -12,23 +12,23 @@
 
 namespace pan_reference {
 
-using Vec = std::array<double, 3>;
+using double3 = std::array<double, 3>;
 
-Vec unit(double azimuth_degrees, double elevation_degrees);
+double3 unit(double azimuth_degrees, double elevation_degrees);
 
-struct Layout {
+struct speaker_layout {
     int dimension = 3;
-    std::vector<Vec> speakers;              // loudspeaker n at n - 1
+    std::vector<double3> speakers;          // loudspeaker n at n - 1
     std::vector<std::vector<int>> regions;  // 1-based numbers
 };
 
-struct Source {
+struct source_settings {
     double azimuth = 0, elevation = 0, spread = 0;
     bool amplitude = false;
     std::set<int> imaginary; // 1-based
 };
 
-struct Result {
+struct gains_result {
     std::vector<double> gains;
     // The least difference, over the point directions, between the measure
     // of the region chosen and the next (the smallest gain, or in a hole the
@@ -37,7 +37,7 @@ struct Result {
     double closest = 0;
 };
 
-Result gains(const Layout &layout, const Source &source);
+gains_result gains(const speaker_layout &layout, const source_settings &source);
 
 } // namespace pan_reference
 

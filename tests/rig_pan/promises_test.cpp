@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Row {
+struct promise_row {
     const char *name;
     const char *directions;
     const char *method;
@@ -27,7 +27,7 @@ struct Row {
     double jump_width = -1;
 };
 
-const Row ROWS[] = {
+const promise_row ROWS[] = {
     {"quad", "2 45 135 -135 -45", "greedy", "", false, 0, true, false},
     {"5.0", "2 30 -30 0 110 -110", "greedy", "", false, 0, true, false},
     {"5.0 wide", "2 30 -30 0 110 -110", "greedy", "spread 90;normalize amplitude", true, 0, true, true},
@@ -64,7 +64,7 @@ protected:
     std::vector<t_atom> message;
     int count = 0;
 
-    t_object *make(const Row &row, bool with_settings = true) {
+    t_object *make(const promise_row &row, bool with_settings = true) {
         message = matrices_of({row.name, row.directions, row.method});
         count = static_cast<int>(message[1].a_w.w_long);
         t_object *x = create("rig_pan", "");
@@ -94,7 +94,7 @@ protected:
 
     // The directions (azimuth, elevation) of loudspeaker numbers, from
     // the row's text.
-    static std::vector<std::array<double, 2>> angles(const Row &row) {
+    static std::vector<std::array<double, 2>> angles(const promise_row &row) {
         std::istringstream words(row.directions);
         int dimension;
         words >> dimension;
@@ -121,16 +121,16 @@ protected:
     }
 };
 
-using Vec = pan_reference::Vec;
+using double3 = pan_reference::double3;
 
-std::array<double, 2> angles_of(const Vec &v) {
+std::array<double, 2> angles_of(const double3 &v) {
     return {std::atan2(v[1], v[0]) * 180 / M_PI, std::asin(std::fmax(-1, std::fmin(1, v[2]))) * 180 / M_PI};
 }
 
 TEST_F(PromisesTest, GainsAreFiniteAtLeastZeroAndNormalised) {
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> azimuth(-180, 180), height(-1, 1);
-    for (const Row &row : ROWS) {
+    for (const promise_row &row : ROWS) {
         t_object *x = make(row);
         for (int i = 0; i < 500; ++i) {
             const std::vector<float> g = gains_at(x, azimuth(random), std::asin(height(random)) * 180 / M_PI);
@@ -149,7 +149,7 @@ TEST_F(PromisesTest, GainsAreFiniteAtLeastZeroAndNormalised) {
 }
 
 TEST_F(PromisesTest, ASourceAtEachLoudspeakerGivesItAlone) {
-    for (const Row &row : ROWS) {
+    for (const promise_row &row : ROWS) {
         if (row.spread || row.imaginary) continue;
         t_object *x = make(row);
         const std::vector<std::array<double, 2>> at = angles(row);
@@ -164,18 +164,18 @@ TEST_F(PromisesTest, ASourceAtEachLoudspeakerGivesItAlone) {
 TEST_F(PromisesTest, SlowSweepsAcrossEveryEdgeMakeNoJump) {
     constexpr int STEPS = 1000;
     constexpr double HALF_WIDTH = 5 * M_PI / 180, STEP = 2 * HALF_WIDTH / STEPS;
-    for (const Row &row : ROWS) {
+    for (const promise_row &row : ROWS) {
         t_object *x = make(row);
         const double bound = SLOPE_FACTOR * largest_inverse() * STEP + GAIN_ROUNDING;
         const std::vector<std::array<double, 2>> at = angles(row);
-        std::vector<std::array<Vec, 2>> sweeps; // a start and a direction of travel, both unit
+        std::vector<std::array<double3, 2>> sweeps; // a start and a direction of travel, both unit
         if (message[0].a_w.w_long == 2) {
-            sweeps.push_back({pan_reference::unit(0, 0), Vec{0, 1, 0}}); // the whole circle
+            sweeps.push_back({pan_reference::unit(0, 0), double3{0, 1, 0}}); // the whole circle
         } else {
             for (const std::array<int, 2> &e : edges()) {
-                const Vec a = pan_reference::unit(at[e[0] - 1][0], at[e[0] - 1][1]);
-                const Vec b = pan_reference::unit(at[e[1] - 1][0], at[e[1] - 1][1]);
-                Vec m{a[0] + b[0], a[1] + b[1], a[2] + b[2]}, n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                const double3 a = pan_reference::unit(at[e[0] - 1][0], at[e[0] - 1][1]);
+                const double3 b = pan_reference::unit(at[e[1] - 1][0], at[e[1] - 1][1]);
+                double3 m{a[0] + b[0], a[1] + b[1], a[2] + b[2]}, n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                                                                 a[0] * b[1] - a[1] * b[0]};
                 const double lm = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]),
                              ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -183,13 +183,13 @@ TEST_F(PromisesTest, SlowSweepsAcrossEveryEdgeMakeNoJump) {
                 sweeps.push_back({m, n});
             }
         }
-        for (const std::array<Vec, 2> &s : sweeps) {
+        for (const std::array<double3, 2> &s : sweeps) {
             const bool circle = message[0].a_w.w_long == 2;
             const int steps = circle ? static_cast<int>(2 * M_PI / STEP) : STEPS;
             std::vector<float> before;
             for (int i = 0; i <= steps; ++i) {
                 const double t = circle ? i * STEP : -HALF_WIDTH + i * STEP;
-                Vec p;
+                double3 p;
                 for (int c = 0; c < 3; ++c) p[c] = std::cos(t) * s[0][c] + std::sin(t) * s[1][c];
                 const std::array<double, 2> d = angles_of(p);
                 const std::vector<float> g = gains_at(x, d[0], d[1]);
@@ -206,16 +206,16 @@ TEST_F(PromisesTest, SlowSweepsAcrossEveryEdgeMakeNoJump) {
 TEST_F(PromisesTest, MirroredLayoutsGiveMirroredGains) {
     std::mt19937_64 random(9);
     std::uniform_real_distribution<double> azimuth(-180, 180), height(-1, 1);
-    for (const Row &row : ROWS) {
+    for (const promise_row &row : ROWS) {
         if (!row.mirrored) continue;
         t_object *x = make(row);
         const std::vector<std::array<double, 2>> at = angles(row);
         // Loudspeaker n's mirror image is loudspeaker mirror[n].
         std::vector<size_t> mirror(at.size(), at.size());
         for (size_t n = 0; n < at.size(); ++n) {
-            const Vec image = pan_reference::unit(-at[n][0], at[n][1]);
+            const double3 image = pan_reference::unit(-at[n][0], at[n][1]);
             for (size_t m = 0; m < at.size(); ++m) {
-                const Vec v = pan_reference::unit(at[m][0], at[m][1]);
+                const double3 v = pan_reference::unit(at[m][0], at[m][1]);
                 if (std::fabs(v[0] - image[0]) + std::fabs(v[1] - image[1]) + std::fabs(v[2] - image[2]) < 1e-9)
                     mirror[n] = m;
             }
@@ -242,7 +242,7 @@ TEST_F(PromisesTest, MirroredLayoutsGiveMirroredGains) {
 TEST_F(PromisesTest, ImaginaryPowerReachesTheRealLoudspeakersWhole) {
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> azimuth(-180, 180), height(-1, 1);
-    for (const Row &row : ROWS) {
+    for (const promise_row &row : ROWS) {
         if (!row.imaginary || row.amplitude) continue;
         t_object *with = make(row), *without = make(row, false);
         const size_t imaginary = static_cast<size_t>(row.imaginary - 1);

@@ -14,14 +14,14 @@ constexpr double REFERENCE_TOLERANCE = 2e-4;
 // is chosen is a matter of rounding (on overlapping regions).
 constexpr double CLEAR_CHOICE = 1e-4;
 
-struct Variant {
+struct reference_variant {
     const char *messages; // sent before the directions
     double spread;
     bool amplitude;
     bool last_imaginary;
 };
 
-const Variant VARIANTS[] = {
+const reference_variant VARIANTS[] = {
     {"", 0, false, false},
     {"normalize amplitude", 0, true, false},
     {"spread 40", 40, false, false},
@@ -33,13 +33,13 @@ TEST_F(PanTest, GainsEqualTheReferenceOnEveryExample) {
     std::mt19937_64 random(31);
     std::uniform_real_distribution<double> azimuth(-180, 180), height(-1, 1);
     int compared = 0;
-    for (const LayoutText &l : example_layouts()) {
+    for (const layout_text &l : example_layouts()) {
         const std::vector<t_atom> message = matrices_of(l);
-        const pan_reference::Layout ref = reference_layout(l, message);
-        for (const Variant &v : VARIANTS) {
+        const pan_reference::speaker_layout ref = reference_layout(l, message);
+        for (const reference_variant &v : VARIANTS) {
             t_object *x = create("rig_pan", "");
             send_with(x, "loudspeaker-matrices", message);
-            pan_reference::Source source;
+            pan_reference::source_settings source;
             source.spread = v.spread;
             source.amplitude = v.amplitude;
             if (v.spread > 0) send(x, "spread " + std::to_string(static_cast<int>(v.spread)));
@@ -57,7 +57,7 @@ TEST_F(PanTest, GainsEqualTheReferenceOnEveryExample) {
                 source.elevation = std::round(std::asin(height(random)) * 180 / M_PI * 1000) / 1000;
                 const std::vector<float> got = gains_at(x, source.azimuth, source.elevation);
                 if (ref.dimension == 2) source.elevation = 0;
-                const pan_reference::Result want = pan_reference::gains(ref, source);
+                const pan_reference::gains_result want = pan_reference::gains(ref, source);
                 if (want.closest < CLEAR_CHOICE) continue;
                 ASSERT_EQ(got.size(), want.gains.size());
                 ++compared;

@@ -8,8 +8,8 @@
 
 namespace {
 
-const LayoutText QUAD{"quad", "2 45 135 -135 -45"};
-const LayoutText TRIANGLE{"triangle", "2 0 120 -120"};
+const layout_text QUAD{"quad", "2 45 135 -135 -45"};
+const layout_text TRIANGLE{"triangle", "2 0 120 -120"};
 
 class RigPanTest : public PanTest {
 protected:

@@ -14,13 +14,13 @@
 
 namespace {
 
-struct HeldLayout {
-    PanLayout *layout = nullptr;
-    ~HeldLayout() { free_pan_layout(layout); }
+struct held_layout {
+    pan_layout *layout = nullptr;
+    ~held_layout() { free_pan_layout(layout); }
 };
 
-PanLayout *read(const std::vector<t_atom> &atoms) {
-    LayoutReading result;
+pan_layout *read(const std::vector<t_atom> &atoms) {
+    layout_reading result;
     ma::refusal why;
     return read_pan_layout(ma::host_atom_source(atoms.data(), static_cast<long>(atoms.size())), result, why);
 }
@@ -31,14 +31,14 @@ bool same(const ma::region_choice &a, const ma::region_choice &b) {
 }
 
 ma::space_direction towards(double azimuth, double elevation) {
-    const pan_reference::Vec v = pan_reference::unit(azimuth, elevation);
+    const pan_reference::double3 v = pan_reference::unit(azimuth, elevation);
     return {v[0], v[1], v[2]};
 }
 
 // Random directions from random hints, and sweeps that start each search
 // from the region of the one before; returns the searches that took the
 // shortcut (found the direction in the hint's region).
-long expect_same_as_plain(const PanLayout &layout, const std::string &name, std::mt19937_64 &random) {
+long expect_same_as_plain(const pan_layout &layout, const std::string &name, std::mt19937_64 &random) {
     std::uniform_real_distribution<double> azimuth(-180, 180), height(-1, 1);
     std::uniform_int_distribution<long> region(-1, layout.region_count);
     const ma::regions_view view = view_of(layout);
@@ -71,7 +71,7 @@ long expect_same_as_plain(const PanLayout &layout, const std::string &name, std:
 
 TEST_F(PanTest, SearchFromTheLastRegionEqualsThePlainSearch) {
     std::mt19937_64 random(7);
-    std::vector<LayoutText> layouts = example_layouts();
+    std::vector<layout_text> layouts = example_layouts();
     layout_random draw(2027);
     for (family f : ALL_FAMILIES) {
         for (int n : {5, 17, 40, 55}) {
@@ -81,10 +81,10 @@ TEST_F(PanTest, SearchFromTheLastRegionEqualsThePlainSearch) {
         }
     }
     long shortcuts = 0;
-    for (const LayoutText &l : layouts) {
+    for (const layout_text &l : layouts) {
         const std::vector<t_atom> message = matrices_of(l, false);
         if (message.empty()) continue; // no triplet: rig_layout sends nothing
-        HeldLayout held;
+        held_layout held;
         held.layout = read(message);
         ASSERT_NE(held.layout, nullptr) << l.name;
         shortcuts += expect_same_as_plain(*held.layout, l.name, random);
@@ -109,9 +109,9 @@ std::vector<t_atom> pairs_message(const std::vector<std::array<double, 2>> &pair
     return atoms;
 }
 
-long rival_count(const PanLayout &layout, long region) { return layout.rival_begin[region + 1] - layout.rival_begin[region]; }
+long rival_count(const pan_layout &layout, long region) { return layout.rival_begin[region + 1] - layout.rival_begin[region]; }
 
-bool has_rival(const PanLayout &layout, long region, long other) {
+bool has_rival(const pan_layout &layout, long region, long other) {
     for (long at = layout.rival_begin[region]; at < layout.rival_begin[region + 1]; ++at)
         if (layout.rivals[at] == other) return true;
     return false;
@@ -120,7 +120,7 @@ bool has_rival(const PanLayout &layout, long region, long other) {
 TEST_F(PanTest, RegionsAreRivalsWithinTheMargin) {
     const double margin = RIVAL_MARGIN_RADIANS * 180 / M_PI;
     for (const double gap : {1.5, 2.5}) {
-        HeldLayout held;
+        held_layout held;
         held.layout = read(pairs_message({{0, 10}, {10 + gap * margin, 20}}));
         ASSERT_NE(held.layout, nullptr);
         EXPECT_EQ(has_rival(*held.layout, 0, 1), gap < 2) << "gap " << gap << " margins";
@@ -132,7 +132,7 @@ TEST_F(PanTest, OnlyRegionsInASmallCapAndWellConditionedTakeTheShortcut) {
     // A pair of edges 2 r apart lies in a cap of radius r.
     const double widest = std::acos(SMALLEST_CAP_COSINE) * 180 / M_PI;
     for (const double scale : {0.999, 1.001}) {
-        HeldLayout held;
+        held_layout held;
         held.layout = read(pairs_message({{0, 2 * widest * scale}, {-20, -10}}));
         ASSERT_NE(held.layout, nullptr);
         EXPECT_EQ(rival_count(*held.layout, 0) > 0, scale < 1) << "scale " << scale;
@@ -142,7 +142,7 @@ TEST_F(PanTest, OnlyRegionsInASmallCapAndWellConditionedTakeTheShortcut) {
     // Edges closer than the share allows (|det| = sin of their angle).
     const double closest = std::asin(WELL_CONDITIONED_SHARE) * 180 / M_PI;
     for (const double scale : {0.9, 1.1}) {
-        HeldLayout held;
+        held_layout held;
         held.layout = read(pairs_message({{30, 30 + closest * scale}}));
         ASSERT_NE(held.layout, nullptr);
         EXPECT_EQ(rival_count(*held.layout, 0) > 0, scale > 1) << "scale " << scale;

@@ -8,8 +8,9 @@
 // Scenarios: layout-directions ("bang" against "ls-directions" of two
 // layouts), layout-triplets ("bang" against "ls-triplets" of two
 // triangulations), check ("loudspeaker-matrices" of two layouts and "bang"
-// from both sides), pathpoint ("list" of two curves against "float");
-// creation (no instance when the host has no lock to give).
+// from both sides), pathpoint ("list" of two curves against "float"),
+// pan and pan-spread (directions and "bang" against "loudspeaker-matrices"
+// of two layouts, a point source and a wide one); creation (no instance when the host has no lock to give).
 // Exit 1 on a torn output, a console line or a block left live; under the
 // sanitizers a data race or a memory error fails it too.
 #include "atom_io.h"
@@ -218,11 +219,38 @@ int scenario(const std::string &name, double seconds) {
         message_stream lists = stream({other, curve}, {{}, {}});
         return run_instance("pathpointQX", {curve}, floats, lists, seconds);
     }
+    if (name == "pan" || name == "pan-spread") {
+        const std::vector<recorded_output> layouts = single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
+        const std::vector<std::string> matrices = {layouts[0][0], layouts[1][0]};
+        const std::vector<std::string> directions = {"list 15 10", "list 100 -5", "float -150"};
+        const std::string spread = name == "pan" ? "spread 0" : "spread 35";
+        // gains[l][d]: layout l, direction d, on one thread.
+        std::vector<std::vector<recorded_output>> gains(2);
+        for (size_t l = 0; l < 2; ++l)
+            for (const std::string &d : directions) gains[l].push_back(single_threaded("rig_pan", {{matrices[l], spread, d}})[0]);
+        if (gains[0][0].size() != 1 || gains[0][0] == gains[1][0]) {
+            std::printf("unexpected single-threaded output\n");
+            return 1;
+        }
+        // A direction's gains on either layout; "bang" repeats the last
+        // direction's; a new layout gives its gains for whichever direction
+        // is the source.
+        std::vector<std::set<recorded_output>> on_directions;
+        for (size_t d = 0; d < directions.size(); ++d) on_directions.push_back(either(gains[0][d], gains[1][d]));
+        std::vector<std::string> lines = directions;
+        lines.push_back("bang");
+        on_directions.push_back(on_directions.back());
+        std::vector<std::set<recorded_output>> on_layouts(2);
+        for (size_t l = 0; l < 2; ++l) on_layouts[l].insert(gains[l].begin(), gains[l].end());
+        message_stream sources = stream(lines, on_directions);
+        message_stream changes = stream({matrices[1], matrices[0]}, {on_layouts[1], on_layouts[0]});
+        return run_instance("rig_pan", {matrices[0], spread, directions.back()}, sources, changes, seconds);
+    }
     if (name == "creation") {
         // Without a lock from the host no instance is made, and nothing is
         // left or written.
         int result = 0;
-        for (const char *cls : {"rig_layout", "rig_check", "pathpointQX"}) {
+        for (const char *cls : {"rig_layout", "rig_check", "pathpointQX", "rig_pan"}) {
             std::vector<t_atom> args = atom_io::read_words("2 30 -30 110 -110");
             const long blocks = standin_live_blocks();
             standin_fail_mutex(1);
@@ -248,7 +276,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     standin_set_listener(on_outlet, on_console, nullptr);
-    for (const char *name : {"rig_layout", "rig_check", "pathpointQX"}) {
+    for (const char *name : {"rig_layout", "rig_check", "pathpointQX", "rig_pan"}) {
         char reason[512];
         const std::string path = std::string(argv[1]) + "/" + name + ".so";
         if (!standin_load(path.c_str(), reason, sizeof reason)) {
