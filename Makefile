@@ -8,7 +8,7 @@ HOSTRUN := build/bin/hostrun
 
 .PHONY: demo test deps deps-linux build build-asan build-tsan test-linux test-asan test-tsan bench clean \
 	build-windows test-windows build-macos test-macos build-arm64 test-arm64 \
-	package package-pd test-package fuzz test-memcheck test-math
+	package package-pd test-package fuzz test-memcheck test-math format format-check
 
 deps-linux:
 	@scripts/install-deps.sh linux
@@ -100,7 +100,16 @@ MATH_THREADS ?= 4
 test-math: build
 	build/bin/exhaustive_check tests/math/hard_cases.txt $(MATH_THREADS)
 
+# The C++ files against .clang-format: format-check names every file that
+# differs (make test runs it first), format rewrites them.
+format-check: deps-linux
+	scripts/format.sh check
+
+format: deps-linux
+	scripts/format.sh fix
+
 test: deps
+	$(MAKE) format-check
 	$(MAKE) test-linux
 	$(MAKE) test-asan
 	$(MAKE) test-tsan

@@ -149,9 +149,7 @@ public:
             facetT *facet;
             vertexT *vertex;
             vertexT **vertexp;
-            FORALLfacets {
-                FOREACHvertex_(facet->vertices) corners_ += qh_pointid(qh, vertex->point);
-            }
+            FORALLfacets { FOREACHvertex_(facet->vertices) corners_ += qh_pointid(qh, vertex->point); }
         } else {
             failed_ = true;
         }
@@ -256,7 +254,8 @@ public:
             const bool single = run.run_type == Run::RT_Iteration;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if ((single || median) && run.iterations > 0) {
-                seconds[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                seconds[run.run_name.str()] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 for (const auto &counter : run.counters) counters[run.run_name.str()][counter.first] = counter.second;
             }
         }
@@ -293,8 +292,8 @@ int main(int argc, char **argv) {
                         "qhull/bang", "in turns");
         }
         header = true;
-        std::printf("%-24s %12.1f %16.1f %12.1f %10.2f %10.2f\n", l.name.c_str(), bang_time * 1e6,
-                    bang_hull_time * 1e6, hull_time * 1e6, hull_time / bang_time, in_turns);
+        std::printf("%-24s %12.1f %16.1f %12.1f %10.2f %10.2f\n", l.name.c_str(), bang_time * 1e6, bang_hull_time * 1e6,
+                    hull_time * 1e6, hull_time / bang_time, in_turns);
     }
     const double bang = seconds_of("bang/fibonacci_sphere_55");
     const double plain = seconds_of("BM_plain_transcription_fibonacci_sphere_55");

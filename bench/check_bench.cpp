@@ -93,9 +93,10 @@ void register_all() {
     };
     for (const bench_case &c : cases) {
         const std::vector<t_atom> message = matrices_of(c.directions, c.method, c.ring);
-        benchmark::RegisterBenchmark((std::string("BM_check_") + c.name).c_str(),
-                                     [message, c](benchmark::State &state) { check(state, message, c.marked); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("BM_check_") + c.name).c_str(), [message,
+                                                                                   c](benchmark::State &state) {
+            check(state, message, c.marked);
+        })->Unit(benchmark::kMicrosecond);
     }
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host_atoms.h"
 #include "bench_host.h"
+#include "host_atoms.h"
 #include "layout_atoms.h"
 #include "layouts.h"
 #include "pan_gains.h"
@@ -50,14 +50,16 @@ constexpr int PATH_LENGTH = 4096;
 std::vector<pan_source> path() {
     std::vector<pan_source> out;
     for (int i = 0; i < PATH_LENGTH; ++i)
-        out.push_back({static_cast<float>(std::fmod(0.37 * i, 360.0) - 180.0), static_cast<float>(80.0 * std::sin(0.0023 * i))});
+        out.push_back(
+            {static_cast<float>(std::fmod(0.37 * i, 360.0) - 180.0), static_cast<float>(80.0 * std::sin(0.0023 * i))});
     return out;
 }
 
 void gains(benchmark::State &state, const std::vector<t_atom> &message, float spread, bool ours) {
     layout_reading result;
     ma::refusal why;
-    pan_layout *const layout = read_pan_layout(ma::host_atom_source(message.data(), static_cast<long>(message.size())), result, why);
+    pan_layout *const layout =
+        read_pan_layout(ma::host_atom_source(message.data(), static_cast<long>(message.size())), result, why);
     pan_settings settings{};
     settings.spread = spread;
     settings.normalisation = NORMALISE_POWER;

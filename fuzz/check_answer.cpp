@@ -29,7 +29,8 @@ bool is_none(const answer_message &m) {
 std::string check_later(const std::vector<answer_message> &out, bool marked) {
     const answer_message &hole = out[4], &energy = out[5], &size = out[7], &at = out[8], &below = out[9],
                          &median = out[10], &power = out[11];
-    if (is_none(size) != is_none(hole) || is_none(at) != is_none(hole)) return "hole-size or hole-at disagrees with hole";
+    if (is_none(size) != is_none(hole) || is_none(at) != is_none(hole))
+        return "hole-size or hole-at disagrees with hole";
     if (!is_none(hole)) {
         if (size.atoms.size() != 2 || !is_float_in(size.atoms[0], 0.0, 180.0) || !is_float_in(size.atoms[1], 0.0, 1.0))
             return "hole-size is no radius and share";

@@ -13,9 +13,9 @@
 #include <set>
 
 #include "atom_io.h"
-#include "standin.h"
 #include "fuzz_atoms.h"
 #include "harness_parts.h"
+#include "standin.h"
 
 namespace fuzz {
 namespace {
@@ -27,29 +27,54 @@ using check::integral;
 using check::model;
 
 enum check_op : uint8_t {
-    OP_LAYOUT = 0,  // a new message from rig_layout
-    OP_SEND = 1,    // the message as it is
-    OP_MUTATE = 2,  // the message, spoilt atom by atom
-    OP_RAW = 3,     // atoms of the program's choosing
+    OP_LAYOUT = 0, // a new message from rig_layout
+    OP_SEND = 1,   // the message as it is
+    OP_MUTATE = 2, // the message, spoilt atom by atom
+    OP_RAW = 3,    // atoms of the program's choosing
     OP_BANG = 4,
-    OP_FAIL = 5,    // the next allocation of the next operation fails
-    OP_HUGE = 6,    // more atoms than one message holds
-    OP_RENEW = 7,   // a new rig_check instance
+    OP_FAIL = 5,     // the next allocation of the next operation fails
+    OP_HUGE = 6,     // more atoms than one message holds
+    OP_RENEW = 7,    // a new rig_check instance
     OP_IMAGINARY = 8 // "imaginary" with numbers, mostly in range
 };
 constexpr uint8_t OP_COUNT = 9;
 
 // An atom where a message atom goes: mostly what is almost right.
 t_atom odd_atom(byte_reader &in) {
-    static const double floats[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, -0.0, 0.0,
-                                    1e300,  -1e300, 2.5, 1.0, 3.0, SPEAKER_CAPACITY, SPEAKER_CAPACITY + 1.0,
-                                    1e-320, 0.5, 1.0001, 0.9999,
-                                    9.3e18, -9.3e18, 1e39};
-    static const t_atom_long ints[] = {0, 1, 2, 3, 4, SPEAKER_CAPACITY, SPEAKER_CAPACITY + 1, -1,
-                                       std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
-                                       MESSAGE_ATOM_CAPACITY, TRIPLET_CAPACITY, 1LL << 53};
-    static const odd_atom_pool from{floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0],
-                                    2000, 1000.0, "nan"};
+    static const double floats[] = {std::numeric_limits<double>::quiet_NaN(),
+                                    HUGE_VAL,
+                                    -HUGE_VAL,
+                                    -0.0,
+                                    0.0,
+                                    1e300,
+                                    -1e300,
+                                    2.5,
+                                    1.0,
+                                    3.0,
+                                    SPEAKER_CAPACITY,
+                                    SPEAKER_CAPACITY + 1.0,
+                                    1e-320,
+                                    0.5,
+                                    1.0001,
+                                    0.9999,
+                                    9.3e18,
+                                    -9.3e18,
+                                    1e39};
+    static const t_atom_long ints[] = {0,
+                                       1,
+                                       2,
+                                       3,
+                                       4,
+                                       SPEAKER_CAPACITY,
+                                       SPEAKER_CAPACITY + 1,
+                                       -1,
+                                       std::numeric_limits<int64_t>::min(),
+                                       std::numeric_limits<int64_t>::max(),
+                                       MESSAGE_ATOM_CAPACITY,
+                                       TRIPLET_CAPACITY,
+                                       1LL << 53};
+    static const odd_atom_pool from{
+        floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0], 2000, 1000.0, "nan"};
     return fuzz::odd_atom(in, from);
 }
 
@@ -114,7 +139,7 @@ private:
     std::vector<t_atom> message_; // rig_layout's last
     std::vector<answer_message> answer_;
     bool fail_next_ = false;
-    std::set<long> marks_; // the loudspeakers marked imaginary
+    std::set<long> marks_;          // the loudspeakers marked imaginary
     long count_ = SPEAKER_CAPACITY; // the bound of their numbers
     std::string *transcript_;
 
@@ -134,8 +159,8 @@ private:
         standin_send(layout_, gensym("bang"), 0, nullptr);
         for (const answer_message &m : events_.matrices)
             if (m.selector == MATRICES_SELECTOR) message_ = m.atoms;
-        note("layout " + std::to_string(n) + (ring ? " ring" : " 3-D") + " style " + std::to_string(style) +
-             " -> " + std::to_string(message_.size()) + " atoms");
+        note("layout " + std::to_string(n) + (ring ? " ring" : " 3-D") + " style " + std::to_string(style) + " -> " +
+             std::to_string(message_.size()) + " atoms");
     }
 
     std::vector<t_atom> mutated(byte_reader &in) {
@@ -195,7 +220,8 @@ private:
         events_.errors.clear();
         const long blocks = standin_live_blocks();
         if (fail) standin_fail_allocation(1);
-        standin_send(events_.check, gensym(MATRICES_SELECTOR), static_cast<long>(m.size()), m.empty() ? nullptr : m.data());
+        standin_send(events_.check, gensym(MATRICES_SELECTOR), static_cast<long>(m.size()),
+                     m.empty() ? nullptr : m.data());
         standin_fail_allocation(0);
         if (standin_live_blocks() != blocks) return "a block left live by the message";
         const bool allocates = e.ok && !e.records.empty();
@@ -258,7 +284,8 @@ private:
         }
         events_.out.clear();
         events_.errors.clear();
-        standin_send(events_.check, gensym("imaginary"), static_cast<long>(args.size()), args.empty() ? nullptr : args.data());
+        standin_send(events_.check, gensym("imaginary"), static_cast<long>(args.size()),
+                     args.empty() ? nullptr : args.data());
         if (!events_.out.empty()) return "imaginary answered";
         if (ok) {
             marks_ = marks;
@@ -272,22 +299,34 @@ private:
     std::string step(byte_reader &in) {
         const uint8_t op = in.byte() % OP_COUNT;
         switch (op) {
-        case OP_LAYOUT: new_layout(in); return "";
-        case OP_SEND: return deliver(message_);
-        case OP_MUTATE: return deliver(mutated(in));
-        case OP_RAW: return deliver(raw(in));
-        case OP_BANG: note("bang"); return bang();
-        case OP_FAIL: note("(the next allocation fails)"); fail_next_ = true; return "";
-        case OP_HUGE: return deliver(huge(in));
-        case OP_IMAGINARY: return imaginary(in);
-        default:
-            note("(a new rig_check)");
-            standin_free(events_.check);
-            events_.check = standin_new("rig_check", 0, nullptr);
-            answer_.clear();
-            marks_.clear();
-            count_ = SPEAKER_CAPACITY;
-            return events_.check ? "" : "no new rig_check";
+            case OP_LAYOUT:
+                new_layout(in);
+                return "";
+            case OP_SEND:
+                return deliver(message_);
+            case OP_MUTATE:
+                return deliver(mutated(in));
+            case OP_RAW:
+                return deliver(raw(in));
+            case OP_BANG:
+                note("bang");
+                return bang();
+            case OP_FAIL:
+                note("(the next allocation fails)");
+                fail_next_ = true;
+                return "";
+            case OP_HUGE:
+                return deliver(huge(in));
+            case OP_IMAGINARY:
+                return imaginary(in);
+            default:
+                note("(a new rig_check)");
+                standin_free(events_.check);
+                events_.check = standin_new("rig_check", 0, nullptr);
+                answer_.clear();
+                marks_.clear();
+                count_ = SPEAKER_CAPACITY;
+                return events_.check ? "" : "no new rig_check";
         }
     }
 };
@@ -303,12 +342,63 @@ std::string run_check_program(const uint8_t *data, size_t size, std::string *tra
 std::vector<std::vector<uint8_t>> check_seeds() {
     std::vector<std::vector<uint8_t>> out;
     for (uint8_t layout = 0; layout < 6; ++layout) {
-        std::vector<uint8_t> p = {OP_BANG, OP_LAYOUT, static_cast<uint8_t>(layout % 4 == 0 ? 0 : 1),
-                                  static_cast<uint8_t>(layout * 9 + 4), layout, 7, 1, 3, static_cast<uint8_t>(layout % 3),
-                                  layout, OP_SEND, OP_BANG, OP_MUTATE, 2, 5, 0, 1, 0, OP_RAW, 1, 7, 9, OP_FAIL, OP_SEND,
-                                  OP_HUGE, 1, 0, OP_RENEW, OP_SEND, OP_MUTATE, 1, 30, 0, 5, OP_BANG,
-                                  OP_IMAGINARY, 2, 1, 3, 1, static_cast<uint8_t>(layout + 1), OP_SEND, OP_LAYOUT, 0,
-                                  3, layout, 7, 1, 3, 0, 0, OP_SEND, OP_IMAGINARY, 1, 0, 2, OP_BANG};
+        std::vector<uint8_t> p = {OP_BANG,
+                                  OP_LAYOUT,
+                                  static_cast<uint8_t>(layout % 4 == 0 ? 0 : 1),
+                                  static_cast<uint8_t>(layout * 9 + 4),
+                                  layout,
+                                  7,
+                                  1,
+                                  3,
+                                  static_cast<uint8_t>(layout % 3),
+                                  layout,
+                                  OP_SEND,
+                                  OP_BANG,
+                                  OP_MUTATE,
+                                  2,
+                                  5,
+                                  0,
+                                  1,
+                                  0,
+                                  OP_RAW,
+                                  1,
+                                  7,
+                                  9,
+                                  OP_FAIL,
+                                  OP_SEND,
+                                  OP_HUGE,
+                                  1,
+                                  0,
+                                  OP_RENEW,
+                                  OP_SEND,
+                                  OP_MUTATE,
+                                  1,
+                                  30,
+                                  0,
+                                  5,
+                                  OP_BANG,
+                                  OP_IMAGINARY,
+                                  2,
+                                  1,
+                                  3,
+                                  1,
+                                  static_cast<uint8_t>(layout + 1),
+                                  OP_SEND,
+                                  OP_LAYOUT,
+                                  0,
+                                  3,
+                                  layout,
+                                  7,
+                                  1,
+                                  3,
+                                  0,
+                                  0,
+                                  OP_SEND,
+                                  OP_IMAGINARY,
+                                  1,
+                                  0,
+                                  2,
+                                  OP_BANG};
         out.push_back(p);
     }
     return out;

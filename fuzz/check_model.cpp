@@ -71,9 +71,9 @@ expectation model(const std::vector<t_atom> &m) {
 
 // The twelve messages of an answer to the message `e` describes.
 std::string check_answer(const expectation &e, const std::vector<answer_message> &out, bool marked) {
-    static const char *const order[] = {"regions",   "unused",  "coverage",     "overlap",
-                                        "hole",      "energy",  "weakest",      "hole-size",
-                                        "hole-at",   "energy-below", "energy-median", "imaginary-power"};
+    static const char *const order[] = {"regions", "unused",       "coverage",      "overlap",
+                                        "hole",    "energy",       "weakest",       "hole-size",
+                                        "hole-at", "energy-below", "energy-median", "imaginary-power"};
     constexpr size_t COUNT = sizeof order / sizeof order[0];
     if (out.size() != COUNT) return "an answer of " + std::to_string(out.size()) + " messages";
     for (size_t i = 0; i < COUNT; ++i)
@@ -91,7 +91,8 @@ std::string check_answer(const expectation &e, const std::vector<answer_message>
     for (size_t i = 0; i < unused.size(); ++i)
         if (out[1].atoms[i].a_type != A_LONG || out[1].atoms[i].a_w.w_long != unused[i]) return "unused: wrong number";
     for (int i = 2; i <= 3; ++i)
-        if (out[static_cast<size_t>(i)].atoms.size() != 1 || !is_float_in(out[static_cast<size_t>(i)].atoms[0], 0.0, 1.0))
+        if (out[static_cast<size_t>(i)].atoms.size() != 1 ||
+            !is_float_in(out[static_cast<size_t>(i)].atoms[0], 0.0, 1.0))
             return std::string(order[i]) + " is no fraction";
     const double coverage = out[2].atoms[0].a_w.w_float;
     const answer_message &hole = out[4], &energy = out[5], &weakest = out[6];

@@ -27,8 +27,7 @@ bool write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
 // stay apart.
 std::string seed_name(const std::string &path) {
     const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return path;
+    if (slash == std::string::npos) return path;
     const size_t before = slash == 0 ? std::string::npos : path.find_last_of('/', slash - 1);
     const size_t from = before == std::string::npos ? 0 : before + 1;
     return path.substr(from, slash - from) + "-" + path.substr(slash + 1);
@@ -64,8 +63,7 @@ int show(const fuzz::fuzz_target &target, int count, char **files) {
         const std::string fault =
             target.run(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &transcript);
         printf("== %s\n%s== %s\n", files[i], transcript.c_str(), fault.empty() ? "ok" : fault.c_str());
-        if (!fault.empty())
-            status = 1;
+        if (!fault.empty()) status = 1;
     }
     return status;
 }
@@ -74,8 +72,7 @@ int show(const fuzz::fuzz_target &target, int count, char **files) {
 
 int main(int argc, char **argv) {
     fuzz::register_classes();
-    if (argc >= 3 && strcmp(argv[1], "seeds") == 0)
-        return seeds(argv[2], argc - 3, argv + 3);
+    if (argc >= 3 && strcmp(argv[1], "seeds") == 0) return seeds(argv[2], argc - 3, argv + 3);
     if (argc >= 3 && strcmp(argv[1], "show") == 0) {
         const bool named = strcmp(argv[2], "--target") == 0;
         const char *name = named ? (argc > 3 ? argv[3] : "") : "rig";

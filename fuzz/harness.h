@@ -31,8 +31,7 @@ std::string run_program(const uint8_t *data, size_t size, std::string *transcrip
 // arguments and then the message lines, in the words of the command-line
 // runner (selector first, or a number for "int"/"float"/"list"). A word
 // that is not in the harness's symbol table becomes the symbol "x".
-std::vector<uint8_t> encode_script(bool pathpoint, const std::string &creation,
-                                   const std::vector<std::string> &lines);
+std::vector<uint8_t> encode_script(bool pathpoint, const std::string &creation, const std::vector<std::string> &lines);
 
 // Encodes the text of a message script file: one message a line; a first
 // line "# hostrun: CLASS [CREATION-ARG...]" names the class, else a script

@@ -10,17 +10,22 @@ namespace fuzz {
 
 t_atom odd_atom(byte_reader &in, const odd_atom_pool &from) {
     switch (in.byte() % 6) {
-    case 0: return float_atom(from.floats[in.byte() % from.float_count]);
-    case 1: return long_atom(from.ints[in.byte() % from.int_count]);
-    case 2: return long_atom(in.byte() % 60);
-    case 3: return float_atom((in.u16() % (2 * from.range_steps + 1) - from.range_steps) / from.steps_per_unit);
-    case 4: return symbol_atom(in.byte() & 1 ? "x" : from.word);
-    default: {
-        t_atom a;
-        a.a_type = static_cast<short>(in.byte() % 2 ? 0 : 9);
-        a.a_w.w_long = 1;
-        return a;
-    }
+        case 0:
+            return float_atom(from.floats[in.byte() % from.float_count]);
+        case 1:
+            return long_atom(from.ints[in.byte() % from.int_count]);
+        case 2:
+            return long_atom(in.byte() % 60);
+        case 3:
+            return float_atom((in.u16() % (2 * from.range_steps + 1) - from.range_steps) / from.steps_per_unit);
+        case 4:
+            return symbol_atom(in.byte() & 1 ? "x" : from.word);
+        default: {
+            t_atom a;
+            a.a_type = static_cast<short>(in.byte() % 2 ? 0 : 9);
+            a.a_w.w_long = 1;
+            return a;
+        }
     }
 }
 

@@ -26,11 +26,11 @@ enum pan_op : uint8_t {
     OP_RAW = 2,       // a message of atoms of the program's choosing
     OP_DIRECTION = 3, // a list of odd atoms, or a float or an int
     OP_SPREAD = 4,
-    OP_WORD = 5,      // normalize or output with a word
+    OP_WORD = 5, // normalize or output with a word
     OP_IMAGINARY = 6,
     OP_BANG = 7,
-    OP_FAIL = 8,      // the next allocation of the next operation fails
-    OP_RENEW = 9,     // a new rig_pan instance
+    OP_FAIL = 8,  // the next allocation of the next operation fails
+    OP_RENEW = 9, // a new rig_pan instance
     OP_COUNT = 10
 };
 
@@ -38,13 +38,27 @@ enum pan_op : uint8_t {
 constexpr double SUM_TOLERANCE = 1e-4;
 
 t_atom odd_atom(byte_reader &in) {
-    static const double floats[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, -0.0, 0.0,
-                                    1e300, -1e300, 1e39, -1e39, 180.0, 180.00001, -0.00001, 90.0, -90.0,
-                                    1.5, 1e-320, 3.4028235e38};
-    static const t_atom_long ints[] = {0, 1, 2, 3, 55, 56, -1, std::numeric_limits<int64_t>::min(),
-                                       std::numeric_limits<int64_t>::max(), 180, 181};
-    static const odd_atom_pool from{floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0],
-                                    36000, 100.0, "pairs"};
+    static const double floats[] = {std::numeric_limits<double>::quiet_NaN(),
+                                    HUGE_VAL,
+                                    -HUGE_VAL,
+                                    -0.0,
+                                    0.0,
+                                    1e300,
+                                    -1e300,
+                                    1e39,
+                                    -1e39,
+                                    180.0,
+                                    180.00001,
+                                    -0.00001,
+                                    90.0,
+                                    -90.0,
+                                    1.5,
+                                    1e-320,
+                                    3.4028235e38};
+    static const t_atom_long ints[] = {
+        0, 1, 2, 3, 55, 56, -1, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), 180, 181};
+    static const odd_atom_pool from{
+        floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0], 36000, 100.0, "pairs"};
     return fuzz::odd_atom(in, from);
 }
 
@@ -74,8 +88,10 @@ struct pan_event_log {
 
 void on_outlet(void *c, t_object *sender, t_symbol *s, long argc, const t_atom *argv) {
     pan_event_log &e = *static_cast<pan_event_log *>(c);
-    if (sender == e.pan) e.out.push_back({std::vector<t_atom>(argv, argv + argc)});
-    else if (s && strcmp(s->s_name, "loudspeaker-matrices") == 0) e.matrices.assign(argv, argv + argc);
+    if (sender == e.pan)
+        e.out.push_back({std::vector<t_atom>(argv, argv + argc)});
+    else if (s && strcmp(s->s_name, "loudspeaker-matrices") == 0)
+        e.matrices.assign(argv, argv + argc);
 }
 
 void on_console(void *c, t_object *sender, int is_error, const char *text) {
@@ -131,7 +147,7 @@ private:
     bool has_source_ = false, amplitude_ = false, pairs_ = false;
     unsigned long long imaginary_ = 0;
     std::vector<gains_message> last_; // the last gains sent,
-    bool last_pairs_ = false;   // in this form
+    bool last_pairs_ = false;         // in this form
     bool has_gains_ = false;
 
     void note(const std::string &line) {
@@ -184,8 +200,8 @@ private:
             int n = 0;
             for (const gains_message &m : events_.out) {
                 while (n < count_ && (imaginary_ >> n & 1u)) ++n;
-                if (n >= count_ || m.atoms.size() != 2 || m.atoms[0].a_type != A_LONG || m.atoms[0].a_w.w_long != n + 1 ||
-                    m.atoms[1].a_type != A_FLOAT)
+                if (n >= count_ || m.atoms.size() != 2 || m.atoms[0].a_type != A_LONG ||
+                    m.atoms[0].a_w.w_long != n + 1 || m.atoms[1].a_type != A_FLOAT)
                     return "pairs out of order";
                 g[static_cast<size_t>(n++)] = m.atoms[1].a_w.w_float;
             }
@@ -264,7 +280,8 @@ private:
         if (m.size() == 2) float_of(m[1], elevation);
         const double a = azimuth * 0.017453292, e = elevation * 0.017453292;
         for (const double step : {0.0, 0.01}) {
-            const ma::space_direction d{cos(a + step) * cos(e), sin(a + step) * cos(e), model_layout_->dimension == 2 ? 0 : sin(e)};
+            const ma::space_direction d{cos(a + step) * cos(e), sin(a + step) * cos(e),
+                                        model_layout_->dimension == 2 ? 0 : sin(e)};
             const ma::region_choice plain = ma::find_region(view_of(*model_layout_), d);
             for (long hint = -1; hint < model_layout_->region_count && hint < 40; ++hint) {
                 const ma::region_choice fast = choose_region(*model_layout_, d, hint);
@@ -294,8 +311,10 @@ private:
         send(normalize ? "normalize" : "output", m);
         const int at = normalize ? 0 : 2;
         if (m.size() != 1 || (strcmp(w, words[at]) != 0 && strcmp(w, words[at + 1]) != 0)) return refused();
-        if (normalize) amplitude_ = strcmp(w, "amplitude") == 0;
-        else pairs_ = strcmp(w, "pairs") == 0;
+        if (normalize)
+            amplitude_ = strcmp(w, "amplitude") == 0;
+        else
+            pairs_ = strcmp(w, "pairs") == 0;
         return accepted(normalize);
     }
 
@@ -321,9 +340,12 @@ private:
         for (int i = 0; i < edits; ++i) {
             const size_t at = m.empty() ? 0 : in.u16() % (m.size() + 1);
             const uint8_t kind = in.byte() % 3;
-            if (kind == 0 && at < m.size()) m[at] = odd_atom(in);
-            else if (kind == 1 && at < m.size()) m.erase(m.begin() + static_cast<long>(at));
-            else m.insert(m.begin() + static_cast<long>(at), odd_atom(in));
+            if (kind == 0 && at < m.size())
+                m[at] = odd_atom(in);
+            else if (kind == 1 && at < m.size())
+                m.erase(m.begin() + static_cast<long>(at));
+            else
+                m.insert(m.begin() + static_cast<long>(at), odd_atom(in));
         }
         return m;
     }
@@ -339,38 +361,53 @@ private:
         events_.matrices.clear();
         standin_send(layout_, gensym("bang"), 0, nullptr);
         message_ = events_.matrices;
-        note("layout " + std::to_string(n) + (ring ? " ring" : dome ? " dome" : " 3-D") + " -> " +
-             std::to_string(message_.size()) + " atoms");
+        note("layout " + std::to_string(n) +
+             (ring   ? " ring"
+              : dome ? " dome"
+                     : " 3-D") +
+             " -> " + std::to_string(message_.size()) + " atoms");
     }
 
     std::string step(byte_reader &in) {
         switch (in.byte() % OP_COUNT) {
-        case OP_LAYOUT: new_layout(in); return message_.empty() ? "" : deliver_layout(message_);
-        case OP_MUTATE: return deliver_layout(mutated(in));
-        case OP_RAW: {
-            std::vector<t_atom> m = {long_atom(2 + (in.byte() & 1)), long_atom(in.byte() % 60)};
-            const size_t n = in.byte() % 4 == 0 ? in.u16() % 2000 : in.byte() % 64;
-            for (size_t i = 0; i < n; ++i) m.push_back(odd_atom(in));
-            return deliver_layout(m);
-        }
-        case OP_DIRECTION: return direction(in);
-        case OP_SPREAD: return spread(in);
-        case OP_WORD: return word(in);
-        case OP_IMAGINARY: return imaginary(in);
-        case OP_BANG: note("bang"); return bang();
-        case OP_FAIL: note("(the next allocation fails)"); fail_next_ = true; return "";
-        default:
-            note("(a new rig_pan)");
-            standin_free(events_.pan);
-            events_.pan = standin_new("rig_pan", 0, nullptr);
-            free_pan_layout(model_layout_);
-            model_layout_ = nullptr;
-            count_ = 0;
-            has_source_ = amplitude_ = pairs_ = false;
-            imaginary_ = 0;
-            last_.clear();
-            has_gains_ = false;
-            return events_.pan ? "" : "no new rig_pan";
+            case OP_LAYOUT:
+                new_layout(in);
+                return message_.empty() ? "" : deliver_layout(message_);
+            case OP_MUTATE:
+                return deliver_layout(mutated(in));
+            case OP_RAW: {
+                std::vector<t_atom> m = {long_atom(2 + (in.byte() & 1)), long_atom(in.byte() % 60)};
+                const size_t n = in.byte() % 4 == 0 ? in.u16() % 2000 : in.byte() % 64;
+                for (size_t i = 0; i < n; ++i) m.push_back(odd_atom(in));
+                return deliver_layout(m);
+            }
+            case OP_DIRECTION:
+                return direction(in);
+            case OP_SPREAD:
+                return spread(in);
+            case OP_WORD:
+                return word(in);
+            case OP_IMAGINARY:
+                return imaginary(in);
+            case OP_BANG:
+                note("bang");
+                return bang();
+            case OP_FAIL:
+                note("(the next allocation fails)");
+                fail_next_ = true;
+                return "";
+            default:
+                note("(a new rig_pan)");
+                standin_free(events_.pan);
+                events_.pan = standin_new("rig_pan", 0, nullptr);
+                free_pan_layout(model_layout_);
+                model_layout_ = nullptr;
+                count_ = 0;
+                has_source_ = amplitude_ = pairs_ = false;
+                imaginary_ = 0;
+                last_.clear();
+                has_gains_ = false;
+                return events_.pan ? "" : "no new rig_pan";
         }
     }
 };
@@ -386,11 +423,76 @@ std::string run_pan_program(const uint8_t *data, size_t size, std::string *trans
 std::vector<std::vector<uint8_t>> pan_seeds() {
     std::vector<std::vector<uint8_t>> out;
     for (uint8_t layout = 0; layout < 6; ++layout) {
-        out.push_back({OP_DIRECTION, 2, OP_BANG, OP_LAYOUT, static_cast<uint8_t>(layout % 4 == 0 ? 0 : 1),
-                       static_cast<uint8_t>(layout * 9 + 4), layout, 7, 1, 3, layout, static_cast<uint8_t>(layout & 1),
-                       OP_DIRECTION, 2, 3, 10, 20, 3, 30, 40, OP_SPREAD, 3, 50, 60, OP_WORD, 1, 1, 1, OP_IMAGINARY, 2, 1,
-                       2, 1, 5, OP_WORD, 0, 3, 1, OP_BANG, OP_DIRECTION, 0, 0, 3, OP_MUTATE, 2, 5, 0, 0, 1, 0, 1, OP_FAIL,
-                       OP_LAYOUT, 1, 20, 3, 0, 0, 0, 1, OP_RAW, 1, 4, 9, OP_RENEW, OP_DIRECTION, 1, 1, 0, 5});
+        out.push_back({OP_DIRECTION,
+                       2,
+                       OP_BANG,
+                       OP_LAYOUT,
+                       static_cast<uint8_t>(layout % 4 == 0 ? 0 : 1),
+                       static_cast<uint8_t>(layout * 9 + 4),
+                       layout,
+                       7,
+                       1,
+                       3,
+                       layout,
+                       static_cast<uint8_t>(layout & 1),
+                       OP_DIRECTION,
+                       2,
+                       3,
+                       10,
+                       20,
+                       3,
+                       30,
+                       40,
+                       OP_SPREAD,
+                       3,
+                       50,
+                       60,
+                       OP_WORD,
+                       1,
+                       1,
+                       1,
+                       OP_IMAGINARY,
+                       2,
+                       1,
+                       2,
+                       1,
+                       5,
+                       OP_WORD,
+                       0,
+                       3,
+                       1,
+                       OP_BANG,
+                       OP_DIRECTION,
+                       0,
+                       0,
+                       3,
+                       OP_MUTATE,
+                       2,
+                       5,
+                       0,
+                       0,
+                       1,
+                       0,
+                       1,
+                       OP_FAIL,
+                       OP_LAYOUT,
+                       1,
+                       20,
+                       3,
+                       0,
+                       0,
+                       0,
+                       1,
+                       OP_RAW,
+                       1,
+                       4,
+                       9,
+                       OP_RENEW,
+                       OP_DIRECTION,
+                       1,
+                       1,
+                       0,
+                       5});
     }
     return out;
 }

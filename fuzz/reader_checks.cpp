@@ -32,8 +32,7 @@ std::string check_reason(const std::string &what, const std::string &text, const
 // complete document whose numbers are all finite.
 std::string check_view(const layout_view::decoded_matrices &view) {
     const std::string report = layout_view::report_line(&view);
-    if (!one_line(report) || !starts_with(report, "report: dimension="))
-        return "bad report line \"" + report + "\"";
+    if (!one_line(report) || !starts_with(report, "report: dimension=")) return "bad report line \"" + report + "\"";
     std::ostringstream out;
     layout_view::write_svg(view, out);
     const std::string svg = out.str();
@@ -142,8 +141,8 @@ std::string check_layout_file(const std::string &text) {
     if (!answer.have_matrices) return "";
 
     layout_view::decoded_matrices view;
-    const std::string bad = layout_view::decode_matrices(static_cast<long>(answer.matrices.size()),
-                                                         answer.matrices.data(), view);
+    const std::string bad =
+        layout_view::decode_matrices(static_cast<long>(answer.matrices.size()), answer.matrices.data(), view);
     if (!bad.empty()) return "the object's own message cannot be read: " + bad;
     if (view.loudspeakers != static_cast<long long>(message.angles.size() / per_speaker))
         return "the message counts " + std::to_string(view.loudspeakers) + " loudspeakers";

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string fault = fuzz::READER_CHECK(std::string(reinterpret_cast<const char *>(data), size));
-    if (fault.empty())
-        return 0;
+    if (fault.empty()) return 0;
     fprintf(stderr, "== broken promise\n%s\n", fault.c_str());
     abort();
 }

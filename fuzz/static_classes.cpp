@@ -11,8 +11,7 @@ namespace fuzz {
 
 void register_classes() {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
     rig_layout_main();
     ext_main(nullptr);

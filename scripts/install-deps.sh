@@ -15,6 +15,8 @@ packages="$packages puredata-core puredata-dev"
 # The GUI test of the Pd patches: Pd's GUI on a virtual display, its font,
 # screenshots; the Max patches' text measured in an Arial-metric font.
 packages="$packages puredata-gui xvfb imagemagick fonts-dejavu-core fonts-liberation python3-pil"
+# The C++ files' format, checked by make test (scripts/format.sh).
+packages="$packages clang-format"
 # GNU MPFR: the tests' reference for the objects' sine, cosine and arc cosine.
 packages="$packages libmpfr-dev"
 # Two SVG renderers that share no code, whose pictures of every layout

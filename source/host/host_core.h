@@ -11,8 +11,8 @@
 #include <stdarg.h>
 #include <stdint.h>
 
-#include "max_api.h"
 #include "../math/saturation.h"
+#include "max_api.h"
 
 namespace host_core {
 
@@ -40,10 +40,14 @@ inline call_shape read_shape(int first, va_list codes, bool &unterminated) {
     if (count == 0) return call_shape::NONE;
     if (count > 1) return call_shape::CANT;
     switch (list[0]) {
-    case A_LONG: return call_shape::LONG;
-    case A_FLOAT: return call_shape::FLOAT;
-    case A_GIMME: return call_shape::GIMME;
-    default: return call_shape::CANT;
+        case A_LONG:
+            return call_shape::LONG;
+        case A_FLOAT:
+            return call_shape::FLOAT;
+        case A_GIMME:
+            return call_shape::GIMME;
+        default:
+            return call_shape::CANT;
     }
 }
 
@@ -67,16 +71,17 @@ inline bool numeric_argument(long argc, const t_atom *argv, t_atom_long &as_long
     as_float = 0.0;
     if (argc <= 0 || !argv) return true;
     switch (argv[0].a_type) {
-    case A_LONG:
-        as_long = argv[0].a_w.w_long;
-        as_float = static_cast<double>(argv[0].a_w.w_long);
-        return true;
-    case A_FLOAT:
-        // Toward zero, saturated to the 64-bit range, NaN as 0.
-        as_long = saturate_to_int64(argv[0].a_w.w_float);
-        as_float = argv[0].a_w.w_float;
-        return true;
-    default: return false;
+        case A_LONG:
+            as_long = argv[0].a_w.w_long;
+            as_float = static_cast<double>(argv[0].a_w.w_long);
+            return true;
+        case A_FLOAT:
+            // Toward zero, saturated to the 64-bit range, NaN as 0.
+            as_long = saturate_to_int64(argv[0].a_w.w_float);
+            as_float = argv[0].a_w.w_float;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -96,20 +101,23 @@ inline call_answer create_by_shape(method create, call_shape shape, t_symbol *na
     t_atom_long as_long = 0;
     double as_float = 0.0;
     switch (shape) {
-    case call_shape::NONE: made = reinterpret_cast<void *(*)(void)>(create)(); break;
-    case call_shape::GIMME:
-        made = reinterpret_cast<void *(*)(t_symbol *, long, t_atom *)>(create)(name, argc, argv);
-        break;
-    case call_shape::LONG:
-    case call_shape::FLOAT:
-        if (!numeric_argument(argc, argv, as_long, as_float)) return call_answer::BAD_ARGUMENTS;
-        if (shape == call_shape::LONG) {
-            made = reinterpret_cast<void *(*)(t_atom_long)>(create)(as_long);
-        } else {
-            made = reinterpret_cast<void *(*)(double)>(create)(as_float);
-        }
-        break;
-    case call_shape::CANT: return call_answer::NOT_UNDERSTOOD;
+        case call_shape::NONE:
+            made = reinterpret_cast<void *(*)(void)>(create)();
+            break;
+        case call_shape::GIMME:
+            made = reinterpret_cast<void *(*)(t_symbol *, long, t_atom *)>(create)(name, argc, argv);
+            break;
+        case call_shape::LONG:
+        case call_shape::FLOAT:
+            if (!numeric_argument(argc, argv, as_long, as_float)) return call_answer::BAD_ARGUMENTS;
+            if (shape == call_shape::LONG) {
+                made = reinterpret_cast<void *(*)(t_atom_long)>(create)(as_long);
+            } else {
+                made = reinterpret_cast<void *(*)(double)>(create)(as_float);
+            }
+            break;
+        case call_shape::CANT:
+            return call_answer::NOT_UNDERSTOOD;
     }
     return call_answer::DELIVERED;
 }
@@ -123,20 +131,23 @@ inline call_answer call_by_shape(method m, call_shape shape, t_object *x, t_symb
     t_atom_long as_long = 0;
     double as_float = 0.0;
     switch (shape) {
-    case call_shape::NONE: reinterpret_cast<void (*)(t_object *)>(m)(x); break;
-    case call_shape::GIMME:
-        reinterpret_cast<void (*)(t_object *, t_symbol *, long, t_atom *)>(m)(x, selector, argc, argv);
-        break;
-    case call_shape::LONG:
-    case call_shape::FLOAT:
-        if (!numeric_argument(argc, argv, as_long, as_float)) return call_answer::BAD_ARGUMENTS;
-        if (shape == call_shape::LONG) {
-            reinterpret_cast<void (*)(t_object *, t_atom_long)>(m)(x, as_long);
-        } else {
-            reinterpret_cast<void (*)(t_object *, double)>(m)(x, as_float);
-        }
-        break;
-    case call_shape::CANT: break;
+        case call_shape::NONE:
+            reinterpret_cast<void (*)(t_object *)>(m)(x);
+            break;
+        case call_shape::GIMME:
+            reinterpret_cast<void (*)(t_object *, t_symbol *, long, t_atom *)>(m)(x, selector, argc, argv);
+            break;
+        case call_shape::LONG:
+        case call_shape::FLOAT:
+            if (!numeric_argument(argc, argv, as_long, as_float)) return call_answer::BAD_ARGUMENTS;
+            if (shape == call_shape::LONG) {
+                reinterpret_cast<void (*)(t_object *, t_atom_long)>(m)(x, as_long);
+            } else {
+                reinterpret_cast<void (*)(t_object *, double)>(m)(x, as_float);
+            }
+            break;
+        case call_shape::CANT:
+            break;
     }
     return call_answer::DELIVERED;
 }

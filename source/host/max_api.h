@@ -55,11 +55,7 @@ typedef struct t_systhread_mutex_record *t_systhread_mutex;
 
 // The kinds of systhread_mutex_new: a plain lock; one that answers a
 // relock or a foreign unlock with an error; one its holder may lock again.
-enum {
-    SYSTHREAD_MUTEX_NORMAL = 0,
-    SYSTHREAD_MUTEX_ERRORCHECK = 1,
-    SYSTHREAD_MUTEX_RECURSIVE = 2
-};
+enum { SYSTHREAD_MUTEX_NORMAL = 0, SYSTHREAD_MUTEX_ERRORCHECK = 1, SYSTHREAD_MUTEX_RECURSIVE = 2 };
 
 // Every instance record starts with this header: four pointer-sized words
 // (message list, magic number, inlets, outlets) that the host fills in and
@@ -103,8 +99,7 @@ typedef struct t_atom {
 // The first type code is declared int, not short: it is the last named
 // parameter before the type list, and a short there would make reading the
 // list undefined. It travels in the same register either way.
-MAXAPI_FUNC t_class *class_new(const char *name, method mnew, method mfree,
-                               long size, method mmenu, int type, ...);
+MAXAPI_FUNC t_class *class_new(const char *name, method mnew, method mfree, long size, method mmenu, int type, ...);
 MAXAPI_FUNC t_max_err class_addmethod(t_class *c, method m, const char *name, ...);
 MAXAPI_FUNC t_max_err class_register(t_symbol *name_space, t_class *c);
 MAXAPI_FUNC t_symbol *gensym(const char *text);

@@ -59,9 +59,7 @@ call_shape read_type_list(int first, va_list codes) {
     return shape;
 }
 
-const char *class_name_of(const t_class *c) {
-    return c && c->name ? c->name->s_name : "";
-}
+const char *class_name_of(const t_class *c) { return c && c->name ? c->name->s_name : ""; }
 
 // Stops the host when the object wrote into the header it owns: one line
 // naming the class and the first changed word, then exit status 3. Output
@@ -268,4 +266,3 @@ void standin_free(t_object *x) {
     h.instances.erase(x);
     std::free(x);
 }
-

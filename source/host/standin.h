@@ -16,17 +16,12 @@ extern "C" {
 
 // Called for every outlet message; a message sent with outlet_list arrives
 // with the selector "list".
-typedef void (*standin_outlet_fn)(void *context, t_object *sender,
-                                  t_symbol *selector, long argc,
-                                  const t_atom *argv);
+typedef void (*standin_outlet_fn)(void *context, t_object *sender, t_symbol *selector, long argc, const t_atom *argv);
 // Called for every console line; is_error 1 for object_error, 0 for
 // object_post. `text` is the formatted text as the object wrote it.
-typedef void (*standin_console_fn)(void *context, t_object *sender,
-                                   int is_error, const char *text);
+typedef void (*standin_console_fn)(void *context, t_object *sender, int is_error, const char *text);
 
-MAXAPI_FUNC void standin_set_listener(standin_outlet_fn on_outlet,
-                                      standin_console_fn on_console,
-                                      void *context);
+MAXAPI_FUNC void standin_set_listener(standin_outlet_fn on_outlet, standin_console_fn on_console, void *context);
 
 // Opens a plug-in file and calls its set-up entry (`ext_main`, else `main`).
 // Returns 1, or 0 with a one-line reason in `reason`.

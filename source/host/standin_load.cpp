@@ -74,4 +74,3 @@ int standin_load(const char *path, char *reason, size_t reason_size) {
     set_reason(reason, reason_size, "");
     return 1;
 }
-

@@ -22,7 +22,7 @@
 namespace ma = matrices_analysis;
 
 #ifndef RIG_CHECK_ENTRY
-#define RIG_CHECK_ENTRY main
+#  define RIG_CHECK_ENTRY main
 #endif
 
 // The answer as it is sent: the figures rounded as the texts give them.
@@ -173,8 +173,7 @@ void make_answer(t_check_answer &a, const ma::regions_view &view, const ma::repo
     a.below_fair_units = ma::fraction_units(f.below_fair_energy, f.covered);
     a.median_units = f.median_energy_units;
     a.imaginary_largest_units = ma::rounded_units(f.imaginary_largest, 4);
-    a.imaginary_mean_units =
-        f.covered > 0 ? ma::rounded_units(f.imaginary_sum / static_cast<double>(f.covered), 4) : 0;
+    a.imaginary_mean_units = f.covered > 0 ? ma::rounded_units(f.imaginary_sum / static_cast<double>(f.covered), 4) : 0;
 }
 
 // The marks of `x` for a message of `count` loudspeakers, into `marks`
@@ -195,8 +194,8 @@ const bool *marks_for(t_rig_check *x, long count, bool *marks) {
     }
     for (long n = 1; n <= ma::LOUDSPEAKER_CAPACITY; ++n)
         if (dropped[n])
-            object_post(&x->header, "rig_check: loudspeaker %ld is no longer marked imaginary: the layout has %ld",
-                        n, count);
+            object_post(&x->header, "rig_check: loudspeaker %ld is no longer marked imaginary: the layout has %ld", n,
+                        count);
     return any ? marks : nullptr;
 }
 
@@ -317,7 +316,8 @@ void rig_check_imaginary(t_rig_check *x, t_symbol *, long argc, t_atom *argv) {
         else
             number = false;
         // Written so that NaN fails it too.
-        if (!number || !(v >= 1.0 && v <= static_cast<double>(count)) || v != static_cast<double>(static_cast<long>(v))) {
+        if (!number || !(v >= 1.0 && v <= static_cast<double>(count)) ||
+            v != static_cast<double>(static_cast<long>(v))) {
             object_error(&x->header, "rig_check: imaginary: argument %ld is no loudspeaker number from 1 to %ld", i + 1,
                          count);
             return;

@@ -98,8 +98,7 @@ t_matrices_message pair_matrices(t_rig_layout *x) {
     for (int s = 0; s < n - 1; ++s) {
         const float first = x->speakers[order[s]].azimuth;
         const float second = x->speakers[order[s + 1]].azimuth;
-        if (second - first <= LARGEST_GAP &&
-            pair_inverse(first, second, inverses[s], directions[s]) == 1) {
+        if (second - first <= LARGEST_GAP && pair_inverse(first, second, inverses[s], directions[s]) == 1) {
             accepted[s] = 1;
             ++pairs;
         }

@@ -4,8 +4,8 @@
 #include "rig_layout.h"
 #include "triangulation.h"
 
-#include "instance_lock.h"
 #include "../math/saturation.h"
+#include "instance_lock.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -13,7 +13,7 @@
 // The plug-in exports `main`; the direct tests build this file with another
 // entry name so that it does not clash with their own program entry.
 #ifndef RIG_LAYOUT_ENTRY
-#define RIG_LAYOUT_ENTRY main
+#  define RIG_LAYOUT_ENTRY main
 #endif
 
 namespace {
@@ -99,8 +99,8 @@ void parse_direction_list(const t_rig_layout *x, long argc, t_atom *argv, parsed
     // Refused before any angle is read: `speakers` has a fixed capacity.
     const long count = (argc - 1) / (dimension - 1);
     if (count > SPEAKER_CAPACITY) {
-        object_error(console, "rig-layout: Too many loudspeakers! %d given, at most %d",
-                     saturate_to_int32(count), SPEAKER_CAPACITY);
+        object_error(console, "rig-layout: Too many loudspeakers! %d given, at most %d", saturate_to_int32(count),
+                     SPEAKER_CAPACITY);
         return;
     }
     p.speaker_count = static_cast<int>(count);
@@ -289,8 +289,8 @@ void rig_layout_triplets(t_rig_layout *x, t_symbol *, long argc, t_atom *argv) {
     for (long i = 0; i < argc; ++i) {
         const int32_t number = is_number(argv[i]) ? read_integer(argv[i]) : 0;
         if (number < 1 || number > speaker_count) {
-            object_error(&x->header, "rig_layout: Loudspeaker number %d out of range (1 to %d)!",
-                         number, speaker_count);
+            object_error(&x->header, "rig_layout: Loudspeaker number %d out of range (1 to %d)!", number,
+                         speaker_count);
             return;
         }
     }

@@ -30,8 +30,8 @@ struct t_rig_layout {
     t_triplet *triplets; // head of the list; null when empty
     void *outlet;
     int speaker_count;
-    int dimension; // 2, 3, or 0 after a dimension that was neither
-    int triangulation; // TRIANGULATION_GREEDY or TRIANGULATION_HULL ("ls-triangulation")
+    int dimension;             // 2, 3, or 0 after a dimension that was neither
+    int triangulation;         // TRIANGULATION_GREEDY or TRIANGULATION_HULL ("ls-triangulation")
     unsigned directions_count; // "ls-directions" messages so far: a given triangulation checks it
     t_systhread_mutex lock;
 };

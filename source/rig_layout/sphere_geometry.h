@@ -9,9 +9,9 @@
 
 #include <math.h>
 
-#include "layout_types.h"
 #include "../math/float_vectors.h"
 #include "../math/rounded_math.h"
+#include "layout_types.h"
 
 inline vec3 direction_of(const t_speaker &s) { return {s.x, s.y, s.z}; }
 
@@ -31,9 +31,7 @@ inline float arc_from_cosine(float c) {
 // len_b.
 // The dot product and the product of lengths commute bit for bit, so the
 // angle of (a, b) is the angle of (b, a).
-inline float arc_cosine(vec3 a, vec3 b, float len_a, float len_b) {
-    return dot(a, b) / (len_b * len_a);
-}
+inline float arc_cosine(vec3 a, vec3 b, float len_a, float len_b) { return dot(a, b) / (len_b * len_a); }
 
 constexpr double ANGLE_SUM_MIN = 1e-5;
 constexpr double ARC_TOLERANCE = 0.01;
@@ -60,15 +58,14 @@ inline float spread_of(vec3 normal, vec3 vk, float arc_ik, float arc_ij, float a
 // and beta (k–l), each the same bits as arcs_cross computes them itself.
 // The answer is that of the steps in their written order; the angles are
 // taken only as a comparison needs them.
-inline int arcs_cross_from(vec3 vi, float li, vec3 vj, float lj, vec3 n_ij, float alpha,
-                           vec3 vk, float lk, vec3 vl, float ll, vec3 n_kl, float beta) {
+inline int arcs_cross_from(vec3 vi, float li, vec3 vj, float lj, vec3 n_ij, float alpha, vec3 vk, float lk, vec3 vl,
+                           float ll, vec3 n_kl, float beta) {
     const vec3 normals_cross = cross(n_ij, n_kl);
     const float meet_length = length(normals_cross);
     // A zero (or NaN) length makes X NaN: no comparison holds, the answer
     // is 0.
     if (!(meet_length > 0.0f)) return 0;
-    const vec3 meet = {normals_cross.x / meet_length, normals_cross.y / meet_length,
-                       normals_cross.z / meet_length};
+    const vec3 meet = {normals_cross.x / meet_length, normals_cross.y / meet_length, normals_cross.z / meet_length};
     const float lm = length(meet);
     // The cosines to X = meet. Those to Y = -X are their exact negatives:
     // negation changes no product's magnitude nor the length, and rounding
@@ -91,12 +88,11 @@ inline int arcs_cross_from(vec3 vi, float li, vec3 vj, float lj, vec3 n_ij, floa
     const auto behind = [](float c_first, float c_second) {
         return c_first <= BEHIND_COSINE && c_second <= BEHIND_COSINE;
     };
-    const bool on_x = !behind(ci, cj) && !behind(ck, cl) &&
-                      lies_on(alpha, arc_from_cosine(ci), arc_from_cosine(cj)) &&
+    const bool on_x = !behind(ci, cj) && !behind(ck, cl) && lies_on(alpha, arc_from_cosine(ci), arc_from_cosine(cj)) &&
                       lies_on(beta, arc_from_cosine(ck), arc_from_cosine(cl));
-    if (!on_x && !(!behind(-ci, -cj) && !behind(-ck, -cl) &&
-                   lies_on(alpha, arc_from_cosine(-ci), arc_from_cosine(-cj)) &&
-                   lies_on(beta, arc_from_cosine(-ck), arc_from_cosine(-cl)))) {
+    if (!on_x &&
+        !(!behind(-ci, -cj) && !behind(-ck, -cl) && lies_on(alpha, arc_from_cosine(-ci), arc_from_cosine(-cj)) &&
+          lies_on(beta, arc_from_cosine(-ck), arc_from_cosine(-cl)))) {
         return 0;
     }
     // An end within ARC_TOLERANCE of X or Y; only one beyond END_FAR_COSINE

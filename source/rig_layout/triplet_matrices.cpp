@@ -22,7 +22,8 @@ int inverse_is_finite(const t_triplet &node) {
     __builtin_memcpy(&high, node.inverse + 4, sizeof high);
     __builtin_memcpy(&last, node.inverse + 8, sizeof last);
     const bits4 carried4 = ((low & 0x7f800000u) + 0x00800000u) | ((high & 0x7f800000u) + 0x00800000u);
-    const uint32_t carried = carried4[0] | carried4[1] | carried4[2] | carried4[3] | ((last & 0x7f800000u) + 0x00800000u);
+    const uint32_t carried =
+        carried4[0] | carried4[1] | carried4[2] | carried4[3] | ((last & 0x7f800000u) + 0x00800000u);
     return (carried & 0x80000000u) ? 0 : 1;
 }
 

@@ -65,7 +65,7 @@ long add_point(const pan_layout &layout, const ma::space_direction &d, long hint
 
 ma::space_direction vector_of(float cos_a, float sin_a, float cos_e, float sin_e) {
     return ma::space_direction{static_cast<double>(cos_a * cos_e), static_cast<double>(sin_a * cos_e),
-                         static_cast<double>(sin_e)};
+                               static_cast<double>(sin_e)};
 }
 
 // The rings around the source in 3-D; returns the source's own region.
@@ -75,11 +75,13 @@ long add_spread_3d(const pan_layout &layout, const pan_source &source, float spr
     const ma::space_direction d = vector_of(ca, sa, ce, se);
     // Towards greater azimuth and towards greater elevation.
     const ma::space_direction east{-static_cast<double>(sa), static_cast<double>(ca), 0.0};
-    const ma::space_direction north{-static_cast<double>(ca * se), -static_cast<double>(sa * se), static_cast<double>(ce)};
+    const ma::space_direction north{-static_cast<double>(ca * se), -static_cast<double>(sa * se),
+                                    static_cast<double>(ce)};
     const long own = add_point(layout, d, hint, power);
     long previous = hint == PLAIN_SEARCH ? hint : own;
     for (int j = 1; j <= SPREAD_RINGS; ++j) {
-        const float radius = spread * (static_cast<float>(j) / static_cast<float>(2 * SPREAD_RINGS)) * DEGREES_TO_RADIANS;
+        const float radius =
+            spread * (static_cast<float>(j) / static_cast<float>(2 * SPREAD_RINGS)) * DEGREES_TO_RADIANS;
         const double cr = rounded_cosf(radius), sr = rounded_sinf(radius);
         for (int m = 0; m < SPREAD_RING_STEP * j; ++m) {
             const double cp = ring_cos[ring_start(j) + m], sp = ring_sin[ring_start(j) + m];

@@ -18,7 +18,7 @@
 namespace {
 
 struct region_cap {
-    bool fast;         // the region is well conditioned and its cap small
+    bool fast; // the region is well conditioned and its cap small
     double centre[3];
     double cos_radius; // of the widened radius
     double sin_radius;
@@ -102,8 +102,7 @@ void note_neighbours(pan_layout &layout) {
         const ma::panning_region &r = layout.regions[i];
         for (int a = 0; a < r.size; ++a)
             for (int b = 0; b < r.size; ++b)
-                if (r.numbers[a] != r.numbers[b])
-                    layout.neighbours[r.numbers[a] - 1] |= 1ull << (r.numbers[b] - 1);
+                if (r.numbers[a] != r.numbers[b]) layout.neighbours[r.numbers[a] - 1] |= 1ull << (r.numbers[b] - 1);
     }
 }
 
@@ -121,7 +120,8 @@ bool find_rivals(pan_layout &layout) {
         for (long j = 0; j < n; ++j) total += rivals(caps[i], caps[j]) ? 1 : 0;
     }
     layout.rival_begin[n] = total;
-    layout.rivals = total > 0 ? reinterpret_cast<long *>(sysmem_newptr(static_cast<long>(sizeof(long)) * total)) : nullptr;
+    layout.rivals =
+        total > 0 ? reinterpret_cast<long *>(sysmem_newptr(static_cast<long>(sizeof(long)) * total)) : nullptr;
     if (total > 0 && !layout.rivals) {
         sysmem_freeptr(caps);
         return false;

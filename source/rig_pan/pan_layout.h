@@ -25,11 +25,11 @@ constexpr double SMALLEST_CAP_COSINE = 1e-3;
 // One edge of the regions (an arc between two of a region's loudspeakers),
 // for the search of the covered direction nearest to one in a hole.
 struct pan_edge {
-    ma::space_direction a, b;  // its ends, unit vectors
-    ma::space_direction n;     // a x b
+    ma::space_direction a, b;   // its ends, unit vectors
+    ma::space_direction n;      // a x b
     ma::space_direction na, nb; // n x a and b x n: d is beside the arc when d . na >= 0 and d . nb >= 0
-    double nn;           // n . n
-    long region;         // the first region with this edge
+    double nn;                  // n . n
+    long region;                // the first region with this edge
 };
 
 struct pan_layout {

@@ -24,7 +24,7 @@
 #include <math.h>
 
 #ifndef RIG_PAN_ENTRY
-#define RIG_PAN_ENTRY main
+#  define RIG_PAN_ENTRY main
 #endif
 
 // What a message reads and, changed, stores back.
@@ -252,11 +252,13 @@ bool change_imaginary(t_rig_pan *x, t_pan_state &state, const void *what) {
     for (long i = 0; i < list.argc; ++i) {
         float v;
         if (!number_of(list.argv[i], v) || !integral(v)) {
-            object_error(&x->header, "rig_pan: imaginary: atom %d is not a loudspeaker number", static_cast<int>(i + 1));
+            object_error(&x->header, "rig_pan: imaginary: atom %d is not a loudspeaker number",
+                         static_cast<int>(i + 1));
             return false;
         }
         if (!state.layout) {
-            object_error(&x->header, "rig_pan: No loudspeaker-matrices message yet: imaginary loudspeakers need a layout first");
+            object_error(&x->header,
+                         "rig_pan: No loudspeaker-matrices message yet: imaginary loudspeakers need a layout first");
             return false;
         }
         if (v < 1.0f || v > static_cast<float>(count)) {
@@ -322,8 +324,10 @@ void rig_pan_matrices(t_rig_pan *x, t_symbol *, long argc, t_atom *argv) {
     pan_layout *const layout = read_pan_layout(ma::host_atom_source(argv, argc), result, why);
     if (!layout) {
         char text[REFUSAL_TEXT_CAPACITY];
-        if (result == LAYOUT_NO_MEMORY) object_error(&x->header, "rig_pan: Out of memory!");
-        else object_error(&x->header, "rig_pan: %s", ma::describe(why, text, REFUSAL_TEXT_CAPACITY));
+        if (result == LAYOUT_NO_MEMORY)
+            object_error(&x->header, "rig_pan: Out of memory!");
+        else
+            object_error(&x->header, "rig_pan: %s", ma::describe(why, text, REFUSAL_TEXT_CAPACITY));
         return;
     }
     apply(x, change_layout, nullptr, layout);

@@ -60,8 +60,7 @@ TEST_P(EveryTarget, KeptProgramsKeepEveryPromise) {
 TEST_P(EveryTarget, SeedProgramsKeepEveryPromise) {
     const std::vector<std::vector<uint8_t>> seeds = target().seeds();
     ASSERT_FALSE(seeds.empty());
-    for (size_t i = 0; i < seeds.size(); ++i)
-        expect_kept(target(), seeds[i], "seed " + std::to_string(i));
+    for (size_t i = 0; i < seeds.size(); ++i) expect_kept(target(), seeds[i], "seed " + std::to_string(i));
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzRegression, EveryTarget, testing::Range<size_t>(0, fuzz::FUZZ_TARGET_COUNT),
@@ -78,8 +77,7 @@ TEST(FuzzRegression, ScriptsKeepEveryPromise) {
     const std::vector<std::string> more = files_in(RIG_SOURCE_DIR "/tests/cross/scripts", ".txt");
     scripts.insert(scripts.end(), more.begin(), more.end());
     ASSERT_FALSE(scripts.empty());
-    for (const std::string &path : scripts)
-        expect_kept(fuzz::encode_script_text(read_file(path)), path);
+    for (const std::string &path : scripts) expect_kept(fuzz::encode_script_text(read_file(path)), path);
 }
 
 // `count` programs of seeded random bytes of a target, 64 to 255 bytes.

@@ -33,7 +33,9 @@ TEST(ReaderRegression, LayoutFilesKeepEveryPromise) {
 }
 
 TEST(ReaderRegression, MessageScriptsKeepEveryPromise) {
-    expect_all_kept({{"tests/fuzz/readers/scripts", ""}, {"fuzz/seeds/scripts", ""}, {"examples", ".txt"},
+    expect_all_kept({{"tests/fuzz/readers/scripts", ""},
+                     {"fuzz/seeds/scripts", ""},
+                     {"examples", ".txt"},
                      {"tests/cross/scripts", ".txt"}},
                     fuzz::check_message_script);
 }

@@ -13,9 +13,7 @@
 
 namespace {
 
-std::string atom_text(const t_atom &a) {
-    return atom_io::format_atom(a);
-}
+std::string atom_text(const t_atom &a) { return atom_io::format_atom(a); }
 
 // Spaces and tabs part words, runs of them count once; only a carriage
 // return at the end of the line is dropped, one elsewhere is part of a word.
@@ -102,10 +100,16 @@ TEST(Atoms, ReadAndPrintRoundTrip) {
 TEST(Atoms, PrintsSpecialFloatsBySign) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::pair<double, const char *>> cases = {
-        {nan, "nan"}, {-nan, "-nan"}, {-0.0, "-0."}, {1.0, "1."},
-        {static_cast<double>(0.70710677f), "0.70710677"}, {-4.371139e-08, "-4.371139e-08"},
-        {std::numeric_limits<double>::infinity(), "inf"}, {-std::numeric_limits<double>::infinity(), "-inf"},
-        {1e39, "1e+39"}, {-3.4028234663852886e38, "-3.4028235e+38"},
+        {nan, "nan"},
+        {-nan, "-nan"},
+        {-0.0, "-0."},
+        {1.0, "1."},
+        {static_cast<double>(0.70710677f), "0.70710677"},
+        {-4.371139e-08, "-4.371139e-08"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {1e39, "1e+39"},
+        {-3.4028234663852886e38, "-3.4028235e+38"},
     };
     for (const auto &c : cases) {
         t_atom a;

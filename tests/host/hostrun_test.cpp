@@ -62,7 +62,8 @@ TEST_F(Hostrun, RefusesOptionsAfterTheClass) {
     for (const char *option : {"-e", "--path", "--report", "-h", "--", "-", "-inf", "-x3"}) {
         SCOPED_TRACE(option);
         const run_result r = probe(std::string("-e bang probe 1 '") + option + "' bang");
-        expect_refused(r, std::string("hostrun: option ") + option + " after the class name probe: options go before CLASS");
+        expect_refused(r, std::string("hostrun: option ") + option +
+                              " after the class name probe: options go before CLASS");
     }
     // The real objects, as a user writes it.
     expect_refused(run("rig_check -e bang"), "option -e after the class name rig_check");
@@ -152,7 +153,7 @@ TEST_F(Hostrun, MessageTextOfAnyBytes) {
     const struct {
         const char *name;
         std::string text;
-        std::string out;  // for an accepted text, its part between "created" and "post: freed"
+        std::string out;     // for an accepted text, its part between "created" and "post: freed"
         std::string refusal; // on standard error after "FILE: " or "standard input: "
     } cases[] = {
         {"invalid UTF-8 and control bytes", "echo \xff\xfe \xc3 a\x01b\n", "echo \xff\xfe \xc3 a\x01b\n", ""},
@@ -161,12 +162,15 @@ TEST_F(Hostrun, MessageTextOfAnyBytes) {
          "echo 99999999999999999999 -99999999999999999999 1e999 -1e999 1e-999 4e-320 +.5 1.2.3 0x10\n"
          "99999999999999999999\n-1e999\n",
          "echo 9223372036854775807 -9223372036854775808 inf -inf 0. 4e-320 0.5 1.2.3 0x10\n"
-         "int 9223372036854775807\nfloat -inf\n", ""},
+         "int 9223372036854775807\nfloat -inf\n",
+         ""},
         {"a long word", "echo " + long_word, "echo " + long_word + "\n", ""},
         {"thirty thousand words", many_words + "\n", many_words + "\n", ""},
-        {"lines of the longest length", "#" + limit.substr(1) + "\n#" + limit.substr(1) + "\r\necho end\n", "echo end\n", ""},
+        {"lines of the longest length", "#" + limit.substr(1) + "\n#" + limit.substr(1) + "\r\necho end\n",
+         "echo end\n", ""},
         {"a longer line", "echo first\n#" + limit + "\n", "", "line 2: longer than 1048576 bytes"},
-        {"a NUL byte", std::string("echo first\necho a\0b\n", 20), "", "line 2: a NUL byte at column 7 (not a text file)"},
+        {"a NUL byte", std::string("echo first\necho a\0b\n", 20), "",
+         "line 2: a NUL byte at column 7 (not a text file)"},
         {"a NUL byte in a last line without line feed", std::string(1, '\0'), "", "line 1: a NUL byte at column 1"},
     };
     // The accepted texts in one script, one after the other.

@@ -13,9 +13,7 @@ struct t_probe {
 
 t_class *probe_class;
 
-t_symbol *sym(const char *text) {
-    return gensym(text);
-}
+t_symbol *sym(const char *text) { return gensym(text); }
 
 // Creation echoes its arguments as "created ..."; a first argument "fail"
 // makes it fail.
@@ -30,13 +28,9 @@ void *probe_new(t_symbol *, long argc, t_atom *argv) {
 
 // Shows that the host destroys the instance (and how a text with a final
 // line feed prints).
-void probe_free(t_probe *x) {
-    object_post(&x->header, "freed\n");
-}
+void probe_free(t_probe *x) { object_post(&x->header, "freed\n"); }
 
-void probe_bang(t_probe *x) {
-    outlet_anything(x->outlet, sym("bang"), 0, nullptr);
-}
+void probe_bang(t_probe *x) { outlet_anything(x->outlet, sym("bang"), 0, nullptr); }
 
 void probe_int(t_probe *x, t_atom_long value) {
     t_atom a;
@@ -83,9 +77,7 @@ void probe_setup() {
 } // namespace
 
 #if defined(PROBE_EXT_MAIN)
-extern "C" PLUGIN_ENTRY void ext_main(void *) {
-    probe_setup();
-}
+extern "C" PLUGIN_ENTRY void ext_main(void *) { probe_setup(); }
 #elif defined(PROBE_MAIN)
 extern "C" PLUGIN_ENTRY int main(void) {
     probe_setup();
@@ -93,7 +85,5 @@ extern "C" PLUGIN_ENTRY int main(void) {
 }
 #else
 // No set-up entry: the host must refuse the file.
-extern "C" PLUGIN_ENTRY void probe_unused(void) {
-    probe_setup();
-}
+extern "C" PLUGIN_ENTRY void probe_unused(void) { probe_setup(); }
 #endif

@@ -22,9 +22,7 @@ void *short_header_new(t_symbol *, long, t_atom *) {
     return x;
 }
 
-void short_header_bang(t_short_header *x) {
-    outlet_anything(x->outlet, gensym("bang"), 0, nullptr);
-}
+void short_header_bang(t_short_header *x) { outlet_anything(x->outlet, gensym("bang"), 0, nullptr); }
 
 } // namespace
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -28,8 +28,8 @@ struct t_tester {
 };
 
 t_class *tester_class;
-std::string calls;        // what the routines received
-int free_calls = 0;       // free routine calls
+std::string calls;  // what the routines received
+int free_calls = 0; // free routine calls
 bool fail_creation = false;
 
 void *tester_new(t_symbol *s, long argc, t_atom *) {
@@ -45,17 +45,11 @@ void *tester_new(t_symbol *s, long argc, t_atom *) {
     return x;
 }
 
-void tester_free(t_tester *) {
-    ++free_calls;
-}
+void tester_free(t_tester *) { ++free_calls; }
 
-void tester_bang(t_tester *) {
-    calls += "bang;";
-}
+void tester_bang(t_tester *) { calls += "bang;"; }
 
-void tester_long(t_tester *, t_atom_long v) {
-    calls += "long " + std::to_string(v) + ";";
-}
+void tester_long(t_tester *, t_atom_long v) { calls += "long " + std::to_string(v) + ";"; }
 
 void tester_float(t_tester *, double v) {
     char text[64];
@@ -71,13 +65,9 @@ void tester_gimme(t_tester *, t_symbol *s, long argc, t_atom *argv) {
     calls += ";";
 }
 
-void tester_cant(t_tester *) {
-    calls += "cant;";
-}
+void tester_cant(t_tester *) { calls += "cant;"; }
 
-void tester_two(t_tester *, t_atom_long, t_atom_long) {
-    calls += "two;";
-}
+void tester_two(t_tester *, t_atom_long, t_atom_long) { calls += "two;"; }
 
 void register_tester() {
     if (tester_class) return;
@@ -100,9 +90,7 @@ struct event_log {
     std::vector<t_object *> senders;
 };
 
-std::string atom_text(const t_atom &a) {
-    return atom_io::format_atom(a);
-}
+std::string atom_text(const t_atom &a) { return atom_io::format_atom(a); }
 
 void record_outlet(void *context, t_object *sender, t_symbol *s, long argc, const t_atom *argv) {
     auto *events = static_cast<event_log *>(context);
@@ -234,8 +222,7 @@ TEST_F(Host, CreatesRegisteredClassesOnlyWithTheirNameAsSelector) {
     standin_free(x);
 
     EXPECT_EQ(standin_new("no_such_class", 0, nullptr), nullptr);
-    class_new("unregistered", as_method(tester_new), nullptr, static_cast<long>(sizeof(t_tester)), nullptr,
-              A_GIMME, 0);
+    class_new("unregistered", as_method(tester_new), nullptr, static_cast<long>(sizeof(t_tester)), nullptr, A_GIMME, 0);
     EXPECT_EQ(standin_new("unregistered", 0, nullptr), nullptr);
     fail_creation = true;
     EXPECT_EQ(make(), nullptr);
@@ -403,8 +390,7 @@ TEST(HostDeath, FreeingWhatItDidNotHandOutStops) {
         },
         "did not hand out");
     EXPECT_DEATH(standin_free(reinterpret_cast<t_object *>(local)), "not a live instance");
-    EXPECT_DEATH(standin_send(reinterpret_cast<t_object *>(local), gensym("bang"), 0, nullptr),
-                 "not a live instance");
+    EXPECT_DEATH(standin_send(reinterpret_cast<t_object *>(local), gensym("bang"), 0, nullptr), "not a live instance");
 }
 
 // ---------------------------------------------------------------------------
@@ -433,6 +419,5 @@ TEST_F(Host, RefusesFilesWithoutEntryOrNotLoadable) {
     EXPECT_NE(std::strstr(reason, "missing.so"), nullptr) << reason;
     EXPECT_EQ(std::strchr(reason, '\n'), nullptr);
 }
-
 
 } // namespace

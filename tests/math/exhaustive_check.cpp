@@ -114,7 +114,8 @@ int main(int argc, char **argv) {
     std::vector<job> jobs;
     const uint32_t piece = 1u << 22;
     const auto add = [&](math_function f, uint32_t first, uint32_t last, bool twins) {
-        for (uint32_t b = first; b < last; b = b + std::min(piece, last - b)) jobs.push_back({f, b, b + std::min(piece, last - b), twins});
+        for (uint32_t b = first; b < last; b = b + std::min(piece, last - b))
+            jobs.push_back({f, b, b + std::min(piece, last - b), twins});
     };
     add(math_function::SINE, 0, four_turns + 1, true);
     add(math_function::COSINE, 0, four_turns + 1, true);
@@ -127,7 +128,8 @@ int main(int argc, char **argv) {
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i) {
         pool.emplace_back([&] {
-            for (size_t j = next++; j < jobs.size(); j = next++) check_range(jobs[j].f, jobs[j].first, jobs[j].last, jobs[j].twins, t);
+            for (size_t j = next++; j < jobs.size(); j = next++)
+                check_range(jobs[j].f, jobs[j].first, jobs[j].last, jobs[j].twins, t);
         });
     }
     for (auto &th : pool) th.join();
@@ -135,8 +137,9 @@ int main(int argc, char **argv) {
 
     std::sort(t.hard.begin(), t.hard.end());
     if (FILE *out = std::fopen(argv[1], "w")) {
-        std::fprintf(out, "# Inputs whose double evaluation left a rounding boundary within its error\n"
-                          "# bound, found by tests/math/exhaustive_check (make test-math).\n");
+        std::fprintf(out,
+                     "# Inputs whose double evaluation left a rounding boundary within its error\n"
+                     "# bound, found by tests/math/exhaustive_check (make test-math).\n");
         for (const auto &h : t.hard) std::fprintf(out, "%s\n", h.c_str());
         std::fclose(out);
     } else {
@@ -144,10 +147,11 @@ int main(int argc, char **argv) {
         return 2;
     }
     for (const auto &fault : t.faults) std::printf("wrong: %s\n", fault.c_str());
-    std::printf("checked %llu inputs in %.0f s with %u threads: %llu wrong, %llu asymmetric, "
-                "%zu hard cases, %llu undecided\n",
-                static_cast<unsigned long long>(t.checked.load()), seconds, threads,
-                static_cast<unsigned long long>(t.wrong.load()), static_cast<unsigned long long>(t.asymmetric.load()),
-                t.hard.size(), static_cast<unsigned long long>(t.undecided.load()));
+    std::printf(
+        "checked %llu inputs in %.0f s with %u threads: %llu wrong, %llu asymmetric, "
+        "%zu hard cases, %llu undecided\n",
+        static_cast<unsigned long long>(t.checked.load()), seconds, threads,
+        static_cast<unsigned long long>(t.wrong.load()), static_cast<unsigned long long>(t.asymmetric.load()),
+        t.hard.size(), static_cast<unsigned long long>(t.undecided.load()));
     return t.wrong == 0 && t.asymmetric == 0 && t.undecided == 0 ? 0 : 1;
 }

@@ -38,18 +38,24 @@ inline uint64_t sample_seed() {
 
 inline float ours(math_function f, float x, rounded_math_path &path) {
     switch (f) {
-    case math_function::SINE: return rounded_sinf_path(x, &path);
-    case math_function::COSINE: return rounded_cosf_path(x, &path);
-    case math_function::ARC_COSINE: break;
+        case math_function::SINE:
+            return rounded_sinf_path(x, &path);
+        case math_function::COSINE:
+            return rounded_cosf_path(x, &path);
+        case math_function::ARC_COSINE:
+            break;
     }
     return rounded_acosf_path(x, &path);
 }
 
 inline const char *name(math_function f) {
     switch (f) {
-    case math_function::SINE: return "sin";
-    case math_function::COSINE: return "cos";
-    case math_function::ARC_COSINE: break;
+        case math_function::SINE:
+            return "sin";
+        case math_function::COSINE:
+            return "cos";
+        case math_function::ARC_COSINE:
+            break;
     }
     return "acos";
 }

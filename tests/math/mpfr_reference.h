@@ -9,7 +9,7 @@ enum class math_function { SINE, COSINE, ARC_COSINE };
 
 // One per thread: MPFR's exponent range is per thread.
 class mpfr_reference {
-  public:
+public:
     mpfr_reference() {
         // Single precision: 24 bits, subnormals down to 2^-149.
         mpfr_set_emin(-148);
@@ -28,15 +28,21 @@ class mpfr_reference {
         mpfr_set_flt(in_, x, MPFR_RNDN);
         int t = 0;
         switch (f) {
-        case math_function::SINE: t = mpfr_sin(out_, in_, MPFR_RNDN); break;
-        case math_function::COSINE: t = mpfr_cos(out_, in_, MPFR_RNDN); break;
-        case math_function::ARC_COSINE: t = mpfr_acos(out_, in_, MPFR_RNDN); break;
+            case math_function::SINE:
+                t = mpfr_sin(out_, in_, MPFR_RNDN);
+                break;
+            case math_function::COSINE:
+                t = mpfr_cos(out_, in_, MPFR_RNDN);
+                break;
+            case math_function::ARC_COSINE:
+                t = mpfr_acos(out_, in_, MPFR_RNDN);
+                break;
         }
         t = mpfr_subnormalize(out_, t, MPFR_RNDN);
         return mpfr_get_flt(out_, MPFR_RNDN);
     }
 
-  private:
+private:
     mpfr_t in_;
     mpfr_t out_;
 };

@@ -51,8 +51,8 @@ TEST(RoundedMath, RandomSampleOfTheWholeRangeMatchesMpfr) {
             const float got = ours(f, x, path);
             const float want = ref(f, x);
             if (!same(got, want) && ++wrong <= 10) {
-                ADD_FAILURE() << name(f) << "(" << hex(x) << ") = " << hex(got) << ", MPFR " << hex(want)
-                              << " (seed " << seed << ")";
+                ADD_FAILURE() << name(f) << "(" << hex(x) << ") = " << hex(got) << ", MPFR " << hex(want) << " (seed "
+                              << seed << ")";
             }
         }
         EXPECT_EQ(wrong, 0) << name(f);
@@ -154,7 +154,7 @@ TEST(RoundedMath, SpecialValues) {
     const float inf = INFINITY;
     const float nan = NAN;
     const float max = 3.4028235e38f;
-    const float tiny = from_bits(1);           // 2^-149
+    const float tiny = from_bits(1); // 2^-149
     const float smallest_normal = 1.17549435e-38f;
     const special_case cases[] = {
         {math_function::SINE, 0.0f, 0.0f},

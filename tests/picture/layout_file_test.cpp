@@ -14,14 +14,14 @@ using namespace layout_view;
 namespace {
 
 std::string layout_json(const std::string &speakers) {
-    return "{\"Name\": \"t\", \"LoudspeakerLayout\": {\"Name\": \"t\", \"Loudspeakers\": [" + speakers +
-           "]}}";
+    return "{\"Name\": \"t\", \"LoudspeakerLayout\": {\"Name\": \"t\", \"Loudspeakers\": [" + speakers + "]}}";
 }
 
 std::string speaker(double az, double el, int channel, bool imaginary = false) {
     std::ostringstream s;
-    s << "{\"Azimuth\": " << az << ", \"Elevation\": " << el << ", \"Radius\": 1.0, \"IsImaginary\": "
-      << (imaginary ? "true" : "false") << ", \"Channel\": " << channel << ", \"Gain\": 1.0}";
+    s << "{\"Azimuth\": " << az << ", \"Elevation\": " << el
+      << ", \"Radius\": 1.0, \"IsImaginary\": " << (imaginary ? "true" : "false") << ", \"Channel\": " << channel
+      << ", \"Gain\": 1.0}";
     return s.str();
 }
 
@@ -29,9 +29,8 @@ std::string speaker(double az, double el, int channel, bool imaginary = false) {
 
 TEST(LayoutFile, SortsByChannelAndPutsImaginaryOnesLast) {
     layout_message m;
-    const std::string text = layout_json(speaker(-30, 0, 2) + "," + speaker(0, -90, 0, true) + "," +
-                                         speaker(30, 0, 1) + "," + speaker(0, 90, 9, true) + "," +
-                                         speaker(0, 45.5, 3));
+    const std::string text = layout_json(speaker(-30, 0, 2) + "," + speaker(0, -90, 0, true) + "," + speaker(30, 0, 1) +
+                                         "," + speaker(0, 90, 9, true) + "," + speaker(0, 45.5, 3));
     ASSERT_EQ(read_layout_text(text, "dome.json", m), "");
     EXPECT_EQ(m.dimension, 3);
     // The real ones by channel, then the imaginary ones in the file's order.
@@ -68,7 +67,8 @@ TEST(LayoutFile, RefusalsNameThePlace) {
         {"[1, 2]", "LoudspeakerLayout"},
         {"", "line 1"},
         // Every error class of the JSON reader, with its line and column.
-        {layout_json(speaker(0, 0, 1)) + " x", "syntax error while parsing value - invalid literal; last read: '1.0}]}} x'; expected end of input"},
+        {layout_json(speaker(0, 0, 1)) + " x",
+         "syntax error while parsing value - invalid literal; last read: '1.0}]}} x'; expected end of input"},
         {"{\"a\": \"\\x\"}", "forbidden character after backslash"},
         {"{\"a\": \"\\ud800\"}", "surrogate U+D800..U+DBFF"},
         {"{\"a\": \"\xff\"}", "ill-formed UTF-8 byte"},
@@ -102,17 +102,22 @@ TEST(LayoutFile, OddFilesStillGiveTheirMessage) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     layout_message m;
     // Deep nesting in a member the layout does not use.
-    ASSERT_EQ(read_layout_text(layout_json(speaker(0, 0, 1) + ",{\"Azimuth\": 90, \"Channel\": 2, \"Extra\": " +
-                                           deep + "}"), "l.json", m), "");
+    ASSERT_EQ(
+        read_layout_text(layout_json(speaker(0, 0, 1) + ",{\"Azimuth\": 90, \"Channel\": 2, \"Extra\": " + deep + "}"),
+                         "l.json", m),
+        "");
     EXPECT_EQ(m.angles, (std::vector<double>{0, 90}));
     EXPECT_TRUE(m.notes.empty());
     // Beyond the float range, below the double range: read as they are.
-    ASSERT_EQ(read_layout_text(layout_json("{\"Azimuth\": 1e300, \"Channel\": 1},{\"Azimuth\": 1e-400, \"Channel\": 2}"),
-                               "l.json", m), "");
+    ASSERT_EQ(
+        read_layout_text(layout_json("{\"Azimuth\": 1e300, \"Channel\": 1},{\"Azimuth\": 1e-400, \"Channel\": 2}"),
+                         "l.json", m),
+        "");
     EXPECT_EQ(m.angles, (std::vector<double>{1e300, 0}));
     // A repeated channel keeps the file's order and is named once.
     ASSERT_EQ(read_layout_text(layout_json(speaker(0, 0, 1) + "," + speaker(90, 0, 1) + "," + speaker(-90, 0, 1)),
-                               "l.json", m), "");
+                               "l.json", m),
+              "");
     EXPECT_EQ(m.angles, (std::vector<double>{0, 90, -90}));
     ASSERT_EQ(m.notes.size(), 2u);
     EXPECT_EQ(m.notes[0], "l.json: channel 1 is given to more than one loudspeaker; they keep the file's order");

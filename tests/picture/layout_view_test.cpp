@@ -58,8 +58,7 @@ struct message_builder {
         const space_direction p = speakers[static_cast<size_t>(n1 - 1)], q = speakers[static_cast<size_t>(n2 - 1)];
         const double d = p.x * q.y - q.x * p.y;
         for (long long v : {n1, n2}) atoms.push_back(long_atom(v));
-        for (double v : {q.y / d, -q.x / d, -p.y / d, p.x / d, p.x, p.y, q.x, q.y})
-            atoms.push_back(float_atom(v));
+        for (double v : {q.y / d, -q.x / d, -p.y / d, p.x / d, p.x, p.y, q.x, q.y}) atoms.push_back(float_atom(v));
     }
 
     void triplet(int n1, int n2, int n3) {
@@ -270,9 +269,8 @@ TEST(coverage_summary, FractionsAndDirectionsPrintAsTheReportNeeds) {
     const struct {
         long part, whole;
         const char *text;
-    } cases[] = {{0, 20000, "0"},        {20000, 20000, "1"},     {10012, 20000, "0.5006"},
-                 {5000, 20000, "0.25"},  {19999, 20000, "0.9999"}, {1, 20000, "0.0001"},
-                 {1801, 3600, "0.5003"}, {0, 0, "0"}};
+    } cases[] = {{0, 20000, "0"},          {20000, 20000, "1"},  {10012, 20000, "0.5006"}, {5000, 20000, "0.25"},
+                 {19999, 20000, "0.9999"}, {1, 20000, "0.0001"}, {1801, 3600, "0.5003"},   {0, 0, "0"}};
     for (const auto &c : cases) EXPECT_EQ(format_fraction(c.part, c.whole), c.text) << c.part;
     EXPECT_EQ(format_direction(from_angles(-180, 0)), "180.0,0.0");
     EXPECT_EQ(format_direction(from_angles(-0.01, -0.01)), "0.0,0.0");
@@ -338,7 +336,8 @@ TEST(Picture, RimRingMasksTheCellsPastTheRim) {
     const std::string svg = svg_of(dome.view());
     const std::regex ring("<circle " + std::string(paint::MASK) +
                           " stroke-width=\"([0-9.]+)\" cx=\"([0-9.]+)\" cy=\"([0-9.]+)\" r=\"([0-9.]+)\"/>");
-    const std::regex disc("<circle " + std::string(paint::DISC) + " cx=\"([0-9.]+)\" cy=\"([0-9.]+)\" r=\"([0-9.]+)\"/>");
+    const std::regex disc("<circle " + std::string(paint::DISC) +
+                          " cx=\"([0-9.]+)\" cy=\"([0-9.]+)\" r=\"([0-9.]+)\"/>");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(svg, m, disc));
     const double cx = std::stod(m[1]), cy = std::stod(m[2]), radius = std::stod(m[3]);
@@ -348,17 +347,19 @@ TEST(Picture, RimRingMasksTheCellsPastTheRim) {
     EXPECT_EQ(r - width / 2, radius); // from the rim out
     // The cells of that disc (rows of one cell's height, 3 pixels): the
     // farthest corner of each is under the ring.
-    const std::regex cell("<rect fill=\"#[0-9a-f]+\" x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"(3.0)\"/>");
+    const std::regex cell(
+        "<rect fill=\"#[0-9a-f]+\" x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"(3.0)\"/>");
     double farthest = 0.0;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cell); it != std::sregex_iterator(); ++it) {
         const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
         const double w = std::stod((*it)[3]), h = std::stod((*it)[4]);
         if (x > cx + radius + width || x + w < cx - radius - width) continue; // the other disc
-        const double dx = std::max(std::fabs(x - cx), std::fabs(x + w - cx)), dy = std::max(std::fabs(y - cy), std::fabs(y + h - cy));
+        const double dx = std::max(std::fabs(x - cx), std::fabs(x + w - cx)),
+                     dy = std::max(std::fabs(y - cy), std::fabs(y + h - cy));
         farthest = std::max(farthest, std::hypot(dx, dy));
     }
-    EXPECT_GT(farthest, radius);             // cells do reach past the rim,
-    EXPECT_LE(farthest, r + width / 2);      // but never past the ring
+    EXPECT_GT(farthest, radius);        // cells do reach past the rim,
+    EXPECT_LE(farthest, r + width / 2); // but never past the ring
 }
 
 TEST(Picture, CircleMarksTheUncoveredAngles) {
@@ -370,7 +371,7 @@ TEST(Picture, CircleMarksTheUncoveredAngles) {
     EXPECT_NE(svg.find(">Hole: radius 90.0\u00b0, share 0.4997, at azimuth 180.0. Covered:"), std::string::npos);
     expect_good_picture(svg, "ring");
     EXPECT_EQ(count_of(svg, DOT), 3u);
-    EXPECT_EQ(count_of(svg, HOLE), 2u); // one sector and the legend swatch
+    EXPECT_EQ(count_of(svg, HOLE), 2u);                                        // one sector and the legend swatch
     for (int i = 0; i < 2; ++i) EXPECT_EQ(count_of(svg, paint::PAIRS[i]), 1u); // one path of each colour
     EXPECT_EQ(count_of(svg, paint::PAIRS[2]), 0u);
 }

@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 #include <regex>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "two_renderers.h"

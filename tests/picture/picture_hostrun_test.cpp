@@ -48,8 +48,7 @@ TEST_F(Picture, ReportOnKnownLayouts) {
         std::string args;
         std::string report;
     } cases[] = {
-        {OCTAHEDRON_BY_HAND,
-         "report: dimension=3 loudspeakers=6 regions=8 unused=0 coverage=1 overlap=0 hole=none"},
+        {OCTAHEDRON_BY_HAND, "report: dimension=3 loudspeakers=6 regions=8 unused=0 coverage=1 overlap=0 hole=none"},
         {"-f '" + example("octahedron.txt") + "'",
          "report: dimension=3 loudspeakers=6 regions=8 unused=0 coverage=1 overlap=0 hole=none"},
         {"-f '" + example("ring5.txt") + "'",
@@ -147,9 +146,10 @@ TEST_F(Picture, ImaginaryLoudspeakersReachTheReportAndRigCheck) {
 }
 
 TEST_F(Picture, LayoutFileComesBeforeEveryOtherMessage) {
-    const std::string layout = file("l.json",
-        "{\"LoudspeakerLayout\": {\"Loudspeakers\": [{\"Azimuth\": 0, \"Elevation\": 0, \"Channel\": 1},"
-        " {\"Azimuth\": 90, \"Elevation\": 0, \"Channel\": 2}]}}");
+    const std::string layout =
+        file("l.json",
+             "{\"LoudspeakerLayout\": {\"Loudspeakers\": [{\"Azimuth\": 0, \"Elevation\": 0, \"Channel\": 1},"
+             " {\"Azimuth\": 90, \"Elevation\": 0, \"Channel\": 2}]}}");
     // The -e message redefines the layout after the file's message.
     const run_result r = run("--report -e 'ls-directions 2 0 90 -90' -e bang --layout '" + layout + "' rig_layout");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -205,10 +205,10 @@ TEST_F(Picture, PrintGivesTheLayoutFilesMessage) {
     }
     // Whole angles print as integers up to 2^53, where every whole double
     // is one; beyond it, and fractions and negative zero, as floats.
-    const std::string odd = file("odd.json", layout_of(
-        entry("\"Azimuth\": 9007199254740992, \"Elevation\": -0.0, \"Channel\": 1") + "," +
-        entry("\"Azimuth\": 18014398509481984, \"Elevation\": 30.25, \"Channel\": 2") + "," +
-        entry("\"Azimuth\": -90, \"Elevation\": 1e-300, \"Channel\": 3")));
+    const std::string odd =
+        file("odd.json", layout_of(entry("\"Azimuth\": 9007199254740992, \"Elevation\": -0.0, \"Channel\": 1") + "," +
+                                   entry("\"Azimuth\": 18014398509481984, \"Elevation\": 30.25, \"Channel\": 2") + "," +
+                                   entry("\"Azimuth\": -90, \"Elevation\": 1e-300, \"Channel\": 3")));
     const run_result r = run("--layout '" + odd + "' --print");
     EXPECT_EQ(r.out, "ls-directions 3 9007199254740992 -0. 1.8014399e+16 30.25 -90 1e-300\n") << r.err;
 }
@@ -241,7 +241,8 @@ TEST_F(Picture, LayoutFilesOfAnyBytes) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     std::string many;
     for (int i = 0; i < 20000; ++i)
-        many += (i ? "," : "") + entry("\"Azimuth\": " + std::to_string(i % 360) + ", \"Channel\": " + std::to_string(i + 1));
+        many += (i ? "," : "") +
+                entry("\"Azimuth\": " + std::to_string(i % 360) + ", \"Channel\": " + std::to_string(i + 1));
     const struct {
         const char *name;
         std::string text;
@@ -254,7 +255,8 @@ TEST_F(Picture, LayoutFilesOfAnyBytes) {
         {"invalid UTF-8", "{\"a\": \"\xff\"}", 2, "ill-formed UTF-8 byte"},
         {"wrong type", layout_of(front + ", 7"), 2, "Loudspeakers[1] (entry 2) is not an object"},
         {"deep nesting, top level", deep, 2, "no \"LoudspeakerLayout\" object"},
-        {"deep nesting in a member", layout_of(front + "," + entry("\"Azimuth\": 90, \"Channel\": 2, \"Extra\": " + deep)), 0,
+        {"deep nesting in a member",
+         layout_of(front + "," + entry("\"Azimuth\": 90, \"Channel\": 2, \"Extra\": " + deep)), 0,
          "loudspeaker-matrices 2 2 "},
         {"duplicate channel", layout_of(front + "," + left + "," + entry("\"Azimuth\": -90, \"Channel\": 1")), 0,
          "hostrun: " + dir + "/layout.json: channel 1 is given to more than one loudspeaker"},

@@ -105,7 +105,8 @@ TEST_F(RenderedPictures, DocsPictures) {
 TEST(CaptionCheck, FindsOverlapsAndTextOutside) {
     const std::string head =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300.0\" height=\"100.0\">\n<g id=\"caption\">\n";
-    const std::string line = "<text font-size=\"12\" fill=\"#222\" x=\"20.0\" y=\"30.0\">Smallest r_E 0.5; r_E:</text>\n";
+    const std::string line =
+        "<text font-size=\"12\" fill=\"#222\" x=\"20.0\" y=\"30.0\">Smallest r_E 0.5; r_E:</text>\n";
     const std::string swatch = "<rect fill=\"#3b4cc0\" x=\"%X\" y=\"20.0\" width=\"14\" height=\"12\"/>\n";
     const auto with_swatch_at = [&](const std::string &x) {
         std::string s = swatch;

@@ -50,10 +50,10 @@ inline bool read_ppm(const std::string &path, rendered_image &image) {
 }
 
 struct comparison {
-    std::string failure; // a renderer failed, or the sizes differ; else empty
-    long differing = 0; // blocks that differ
+    std::string failure;          // a renderer failed, or the sizes differ; else empty
+    long differing = 0;           // blocks that differ
     int worst_x = 0, worst_y = 0; // where the largest difference is, in pixels
-    double worst = 0.0; // that difference (of 255)
+    double worst = 0.0;           // that difference (of 255)
 };
 
 inline comparison compare(const rendered_image &a, const rendered_image &b) {
@@ -70,7 +70,9 @@ inline comparison compare(const rendered_image &a, const rendered_image &b) {
             for (int y = by; y < std::min(by + BLOCK, a.height); ++y)
                 for (int x = bx; x < std::min(bx + BLOCK, a.width); ++x, ++pixels)
                     for (int k = 0; k < 3; ++k) {
-                        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 3 + static_cast<size_t>(k);
+                        const size_t at =
+                            (static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 3 +
+                            static_cast<size_t>(k);
                         sum[k] += static_cast<double>(a.rgb[at]) - static_cast<double>(b.rgb[at]);
                     }
             double block_difference = 0.0;
@@ -92,8 +94,8 @@ inline comparison render_and_compare(const std::string &svg, const std::string &
     const std::string by_rsvg = work + ".rsvg.ppm", by_msvg = work + ".msvg.ppm";
     const std::string quoted = "'" + svg + "'";
     // rsvg writes PNG only; ImageMagick turns it into PPM without drawing.
-    const std::string rsvg = std::string("'") + RSVG_CONVERT + "' -b white " + quoted + " | '" +
-                             IMAGEMAGICK_CONVERT + "' png:- -depth 8 'ppm:" + by_rsvg + "'";
+    const std::string rsvg = std::string("'") + RSVG_CONVERT + "' -b white " + quoted + " | '" + IMAGEMAGICK_CONVERT +
+                             "' png:- -depth 8 'ppm:" + by_rsvg + "'";
     const std::string msvg = std::string("'") + IMAGEMAGICK_CONVERT + "' -background white 'msvg:" + svg +
                              "' -flatten -depth 8 'ppm:" + by_msvg + "'";
     for (const std::string &command : {rsvg, msvg}) {
@@ -125,8 +127,7 @@ inline std::string describe(const comparison &c) {
     if (!c.failure.empty()) return c.failure;
     std::ostringstream s;
     s << c.differing << " blocks of " << BLOCK << "x" << BLOCK << " pixels differ (at most " << DIFFERING_BLOCKS
-      << "), the largest difference "
-      << c.worst << " at " << c.worst_x << "," << c.worst_y;
+      << "), the largest difference " << c.worst << " at " << c.worst_x << "," << c.worst_y;
     return s.str();
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "layouts.h"
 #include "analysis/matrices_reader.h"
 #include "analysis/region.h"
 #include "host_atoms.h"
+#include "layouts.h"
 #include "standin_recorder.h"
 
 extern "C" int rig_layout_main(void);
@@ -81,19 +81,22 @@ inline std::string directions_text(const layout &l) {
 // where rig_layout sends none.
 inline std::vector<std::pair<std::string, std::vector<t_atom>>> sample_messages() {
     std::vector<std::pair<std::string, std::vector<t_atom>>> messages;
-    const char *standard[] = {
-        "2 30 -30 110 -110", "2 0 90 -90", "2 0 180",
-        "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30",
-        "3 -95 6 -169 4 86 9 -153 0 157 1 -3 45 -48 37 -59 43 0 90",
-        "3 0 0 90 0 180 0 -90 0 0 90 0 -90"};
+    const char *standard[] = {"2 30 -30 110 -110",
+                              "2 0 90 -90",
+                              "2 0 180",
+                              "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30",
+                              "3 -95 6 -169 4 86 9 -153 0 157 1 -3 45 -48 37 -59 43 0 90",
+                              "3 0 0 90 0 180 0 -90 0 0 90 0 -90"};
     for (const char *s : standard)
-        for (const char *triangulation : {"greedy", "hull"}) messages.push_back({std::string(s) + " " + triangulation, matrices_of(s, triangulation)});
+        for (const char *triangulation : {"greedy", "hull"})
+            messages.push_back({std::string(s) + " " + triangulation, matrices_of(s, triangulation)});
     layout_random random(2205);
     for (family fam : ALL_FAMILIES)
         for (int round = 0; round < 3; ++round) {
             const layout l = random_layout(fam, 5 + random.below(51), random);
             for (const char *triangulation : {"greedy", "hull"})
-                messages.push_back({std::string(family_name(fam)) + " " + triangulation, matrices_of(directions_text(l), triangulation)});
+                messages.push_back({std::string(family_name(fam)) + " " + triangulation,
+                                    matrices_of(directions_text(l), triangulation)});
         }
     messages.push_back({"fibonacci 55", matrices_of(directions_text(fibonacci_sphere(55)))});
     return messages;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis_fixtures.h"
 #include "analysis/energy_vector.h"
 #include "analysis/figure_text.h"
 #include "analysis/figures_on_heap.h"
 #include "analysis/matrices_reader.h"
 #include "analysis/region_finder.h"
 #include "analysis/test_cells.h"
+#include "analysis_fixtures.h"
 #include "host_atoms.h"
 #include "standin_recorder.h"
 
@@ -94,9 +94,10 @@ TEST(Analysis, FiguresOfRegionsThatAreNoInverseOfTheirDirections) {
     // direction, a region given twice: the bounds must hold for any rows.
     std::vector<t_atom> atoms = matrices_of("3 0 0 90 0 180 0 -90 0 0 90 0 -90");
     ASSERT_FALSE(atoms.empty());
-    for (const std::vector<double> &rows :
-         std::vector<std::vector<double>>{{0, 0, 0, 0, 0, 0, 0, 0, 0}, {3, -1, 2, 0.5, 7, -4, 1, 1, 1},
-                                          {1e-5, 0, 0, 0, 1e-5, 0, 0, 0, 1e-5}, {1e30, 0, 0, 0, 1, 0, 0, 0, 1}}) {
+    for (const std::vector<double> &rows : std::vector<std::vector<double>>{{0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                                                            {3, -1, 2, 0.5, 7, -4, 1, 1, 1},
+                                                                            {1e-5, 0, 0, 0, 1e-5, 0, 0, 0, 1e-5},
+                                                                            {1e30, 0, 0, 0, 1, 0, 0, 0, 1}}) {
         std::vector<t_atom> m = atoms;
         for (size_t i = 0; i < 9; ++i) m[2 + 3 + i] = float_atom(rows[i]);
         const decoded_message d = decode(m);
@@ -130,7 +131,8 @@ TEST(Analysis, FiguresOfManyRepeatedRegions) {
     const decoded_message room =
         decode(matrices_of("3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30"));
     ASSERT_EQ(room.why, "");
-    for (long times : {16L, 17L}) expect_figures_of_every_region(repeated(room, times, 0), std::to_string(times) + " times the room");
+    for (long times : {16L, 17L})
+        expect_figures_of_every_region(repeated(room, times, 0), std::to_string(times) + " times the room");
 }
 
 TEST(Analysis, EnergyIsOneAtEachLoudspeakerAndAsWorkedByHand) {
@@ -172,7 +174,7 @@ TEST(Analysis, EnergyIsOneAtEachLoudspeakerAndAsWorkedByHand) {
 TEST(Analysis, RoundsAsPrintfDoes) {
     // Exact ties go to even, values a rounding off a tie go where their
     // binary value lies, as "%.Nf" of glibc prints them.
-    std::vector<double> values = {0.25,   0.35,    0.45,   2.5,   0.00015, 0.34685, 0.5,      -22.25, -0.04,
+    std::vector<double> values = {0.25,   0.35,   0.45,    2.5,   0.00015, 0.34685, 0.5,      -22.25, -0.04,
                                   0.0625, 179.95, -179.95, 0.125, 1e-9,    0.99995, 0.999949, 89.45,  12.35};
     layout_random random(7);
     for (int i = 0; i < 20000; ++i) values.push_back(random.uniform(-200.0, 200.0));
@@ -308,7 +310,8 @@ TEST(RegionFinder, ChoosesTheRegionWhoseSmallestGainIsLargest) {
             const ma::region_choice c = ma::find_region(view, t);
             ASSERT_EQ(c.region, want) << i;
             EXPECT_EQ(c.smallest_gain, best) << i;
-            for (int k = 0; k < 3; ++k) EXPECT_EQ(c.gains[k], ma::arithmetic::gain(d.regions[static_cast<size_t>(want)], k, t));
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(c.gains[k], ma::arithmetic::gain(d.regions[static_cast<size_t>(want)], k, t));
             // rig_check's figures take the same region wherever one covers.
             const ma::probe_result p = ma::probe(view, t);
             EXPECT_EQ(p.picked, best >= ma::COVER_TOLERANCE ? want : -1) << i;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis_fixtures.h"
 #include "analysis/figure_text.h"
 #include "analysis/figures_on_heap.h"
 #include "analysis/test_cells.h"
+#include "analysis_fixtures.h"
 
 namespace {
 

@@ -51,15 +51,12 @@ TEST_F(CheckTest, AnswersOneMessagePerFigureAndBangRepeatsIt) {
     t_object *x = create("rig_check", "");
     ASSERT_NE(x, nullptr);
     send_with(x, "loudspeaker-matrices", matrices_of(LAYOUT_4_7_0));
-    const std::vector<std::string> answer = {"regions 13",       "unused",
-                                             "coverage 0.5",     "overlap 0.",
-                                             "hole -22.2 -89.4", "energy 0.5 52.5 88.5",
-                                             "weakest 8 9 10",
+    const std::vector<std::string> answer = {"regions 13", "unused", "coverage 0.5", "overlap 0.", "hole -22.2 -89.4",
+                                             "energy 0.5 52.5 88.5", "weakest 8 9 10",
                                              // the later figures; the hole is 0.6 degrees from the
                                              // nadir, so its elevation alone
-                                             "hole-size 89.5 0.4952", "hole-at -89.4",
-                                             "energy-below 0. 0.169", "energy-median 0.8739",
-                                             "imaginary-power 0. 0."};
+                                             "hole-size 89.5 0.4952", "hole-at -89.4", "energy-below 0. 0.169",
+                                             "energy-median 0.8739", "imaginary-power 0. 0."};
     EXPECT_EQ(lines(), answer);
     EXPECT_TRUE(errors.empty());
     clear();
@@ -121,7 +118,8 @@ TEST_F(CheckTest, ImaginaryLoudspeakersGetAShareOfThePower) {
     send(x, "imaginary 3 12");
     clear();
     send_with(x, "loudspeaker-matrices", matrices_of(LAYOUT_4_7_0));
-    EXPECT_EQ(posts, (std::vector<std::string>{"rig_check: loudspeaker 12 is no longer marked imaginary: the layout has 11"}));
+    EXPECT_EQ(posts,
+              (std::vector<std::string>{"rig_check: loudspeaker 12 is no longer marked imaginary: the layout has 11"}));
     EXPECT_TRUE(errors.empty());
     EXPECT_NE(lines().back(), "imaginary-power 0. 0.");
     send_with(x, "loudspeaker-matrices", closed);
@@ -132,7 +130,8 @@ TEST_F(CheckTest, ImaginaryLoudspeakersGetAShareOfThePower) {
     send(fresh, "imaginary 55");
     EXPECT_TRUE(errors.empty());
     send(fresh, "imaginary 56");
-    EXPECT_EQ(errors, (std::vector<std::string>{"rig_check: imaginary: argument 1 is no loudspeaker number from 1 to 55"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"rig_check: imaginary: argument 1 is no loudspeaker number from 1 to 55"}));
 }
 
 TEST_F(CheckTest, RefusalIsOneLineAndKeepsTheLastAnswer) {

@@ -71,8 +71,8 @@ TEST_F(LayoutTest, WorkedRingGivesThe42AtomMessage) {
         EXPECT_EQ(m.atoms[at].a_w.w_long, records[r].first);
         EXPECT_EQ(m.atoms[at + 1].a_type, A_LONG);
         EXPECT_EQ(m.atoms[at + 1].a_w.w_long, records[r].second);
-        const std::vector<float> exact = pair_record(signed_azimuth(given[records[r].first - 1]),
-                                                     signed_azimuth(given[records[r].second - 1]));
+        const std::vector<float> exact =
+            pair_record(signed_azimuth(given[records[r].first - 1]), signed_azimuth(given[records[r].second - 1]));
         const std::vector<double> sent = floats_of(m, at + 2, 8);
         ASSERT_EQ(sent.size(), 8u);
         for (size_t k = 0; k < 8; ++k) {

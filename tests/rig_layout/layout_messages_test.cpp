@@ -27,7 +27,7 @@ struct parse_case {
     const char *arguments;
     line_list errors;
     int directions_ok;
-    int dimension; // -1: not checked
+    int dimension;     // -1: not checked
     int speaker_count; // -1: not checked
 };
 

@@ -148,7 +148,8 @@ std::vector<double3> directions(const speaker_layout &layout, const source_setti
             const double phi = 2 * PI * m / (6 * j);
             double3 p;
             for (int c = 0; c < 3; ++c)
-                p[c] = std::cos(radius) * d[c] + std::sin(radius) * (std::cos(phi) * east[c] + std::sin(phi) * north[c]);
+                p[c] =
+                    std::cos(radius) * d[c] + std::sin(radius) * (std::cos(phi) * east[c] + std::sin(phi) * north[c]);
             out.push_back(p);
         }
     }
@@ -168,8 +169,10 @@ std::set<int> recipients(const speaker_layout &layout, int n, const std::set<int
             if (!has) continue;
             for (int v : r) {
                 if (!seen.insert(v).second) continue;
-                if (imaginary.count(v)) todo.push_back(v);
-                else out.insert(v);
+                if (imaginary.count(v))
+                    todo.push_back(v);
+                else
+                    out.insert(v);
             }
         }
     }
@@ -203,7 +206,8 @@ gains_result gains(const speaker_layout &layout, const source_settings &source) 
         if (source.amplitude) p = std::sqrt(p);
         total += p;
     }
-    for (double p : power) result.gains.push_back(total > 0 ? (source.amplitude ? p / total : std::sqrt(p / total)) : 0.0);
+    for (double p : power)
+        result.gains.push_back(total > 0 ? (source.amplitude ? p / total : std::sqrt(p / total)) : 0.0);
     return result;
 }
 

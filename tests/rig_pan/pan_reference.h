@@ -18,8 +18,8 @@ double3 unit(double azimuth_degrees, double elevation_degrees);
 
 struct speaker_layout {
     int dimension = 3;
-    std::vector<double3> speakers;          // loudspeaker n at n - 1
-    std::vector<std::vector<int>> regions;  // 1-based numbers
+    std::vector<double3> speakers;         // loudspeaker n at n - 1
+    std::vector<std::vector<int>> regions; // 1-based numbers
 };
 
 struct source_settings {

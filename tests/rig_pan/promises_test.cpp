@@ -5,8 +5,8 @@
 // layouts give mirrored gains; the power of imaginary loudspeakers reaches
 // the real ones whole.
 #include <cmath>
-#include <set>
 #include <random>
+#include <set>
 
 #include "pan_fixture.h"
 
@@ -18,8 +18,8 @@ struct promise_row {
     const char *method;
     const char *settings; // messages sent first, ';' apart
     bool amplitude;
-    int imaginary;  // a loudspeaker number, 0 for none
-    bool mirrored;  // azimuth -> -azimuth maps the layout onto itself
+    int imaginary; // a loudspeaker number, 0 for none
+    bool mirrored; // azimuth -> -azimuth maps the layout onto itself
     bool spread;
     // Within this many degrees of azimuth 180 the source may jump: the
     // middle of a ring's gap, equally near both its edges (a spread source:
@@ -35,14 +35,14 @@ const promise_row ROWS[] = {
     {"ring with a gap, wide", "2 -60 0 60", "greedy", "spread 60", false, 0, true, true, 30},
     {"5.0, 110 imaginary", "2 30 -30 0 110 -110", "greedy", "imaginary 4", false, 4, false, false},
     {"octahedron", "3 0 0 90 0 180 0 -90 0 0 90 0 -90", "hull", "", false, 0, true, false},
-    {"cube wide", "3 45 35.2644 135 35.2644 -135 35.2644 -45 35.2644 45 -35.2644 135 -35.2644 -135 -35.2644 -45 -35.2644",
-     "hull", "spread 60", false, 0, false, true},
+    {"cube wide",
+     "3 45 35.2644 135 35.2644 -135 35.2644 -45 35.2644 45 -35.2644 135 -35.2644 -135 -35.2644 -45 -35.2644", "hull",
+     "spread 60", false, 0, false, true},
     {"octahedron wide", "3 0 0 90 0 180 0 -90 0 0 90 0 -90", "hull", "spread 50", false, 0, true, true},
-    {"4+7+0", "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30", "greedy", "", false, 0,
-     false, false},
-    {"4+7+0, imaginary nadir",
-     "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30 0 -90", "hull", "imaginary 12", false,
-     12, false, false},
+    {"4+7+0", "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30", "greedy", "", false, 0, false,
+     false},
+    {"4+7+0, imaginary nadir", "3 30 0 -30 0 0 0 90 0 -90 0 135 0 -135 0 45 30 -45 30 135 30 -135 30 0 -90", "hull",
+     "imaginary 12", false, 12, false, false},
     {"dome, imaginary nadir, amplitude",
      "3 0 0 45 0 90 0 135 0 180 0 -135 0 -90 0 -45 0 45 45 135 45 -135 45 -45 45 0 90 0 -90", "hull",
      "imaginary 14;normalize amplitude", true, 14, true, false},
@@ -115,8 +115,8 @@ protected:
         for (size_t at = 2; at + record <= message.size(); at += record)
             for (size_t a = 0; a < size; ++a)
                 for (size_t b = a + 1; b < size; ++b)
-                    out.push_back({static_cast<int>(message[at + a].a_w.w_long),
-                                   static_cast<int>(message[at + b].a_w.w_long)});
+                    out.push_back(
+                        {static_cast<int>(message[at + a].a_w.w_long), static_cast<int>(message[at + b].a_w.w_long)});
         return out;
     }
 };
@@ -175,8 +175,8 @@ TEST_F(PromisesTest, SlowSweepsAcrossEveryEdgeMakeNoJump) {
             for (const std::array<int, 2> &e : edges()) {
                 const double3 a = pan_reference::unit(at[e[0] - 1][0], at[e[0] - 1][1]);
                 const double3 b = pan_reference::unit(at[e[1] - 1][0], at[e[1] - 1][1]);
-                double3 m{a[0] + b[0], a[1] + b[1], a[2] + b[2]}, n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                                                                a[0] * b[1] - a[1] * b[0]};
+                double3 m{a[0] + b[0], a[1] + b[1], a[2] + b[2]},
+                    n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
                 const double lm = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]),
                              ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
                 for (int c = 0; c < 3; ++c) m[c] /= lm, n[c] /= ln;
@@ -234,7 +234,8 @@ TEST_F(PromisesTest, MirroredLayoutsGiveMirroredGains) {
             const double a = azimuth(random), e = std::asin(height(random)) * 180 / M_PI;
             const std::vector<float> g = gains_at(x, a, e), h = gains_at(x, -a, e);
             for (size_t n = 0; n < g.size(); ++n)
-                ASSERT_NEAR(g[n], h[mirror[n]], 1e-5) << row.name << " at " << a << " " << e << ", loudspeaker " << n + 1;
+                ASSERT_NEAR(g[n], h[mirror[n]], 1e-5)
+                    << row.name << " at " << a << " " << e << ", loudspeaker " << n + 1;
         }
     }
 }
@@ -256,7 +257,8 @@ TEST_F(PromisesTest, ImaginaryPowerReachesTheRealLoudspeakersWhole) {
                 ASSERT_GE(more, -1e-6) << row.name << ": loudspeaker " << n + 1 << " lost power";
                 gained += more;
             }
-            ASSERT_NEAR(gained, static_cast<double>(h[imaginary]) * h[imaginary], 1e-5) << row.name << " at " << a << " " << e;
+            ASSERT_NEAR(gained, static_cast<double>(h[imaginary]) * h[imaginary], 1e-5)
+                << row.name << " at " << a << " " << e;
         }
     }
 }

@@ -63,8 +63,8 @@ TEST_F(PanTest, GainsEqualTheReferenceOnEveryExample) {
                 ++compared;
                 for (size_t n = 0; n < got.size(); ++n)
                     EXPECT_NEAR(got[n], want.gains[n], REFERENCE_TOLERANCE)
-                        << l.name << " [" << v.messages << "] at " << source.azimuth << " "
-                        << source.elevation << ", loudspeaker " << n + 1;
+                        << l.name << " [" << v.messages << "] at " << source.azimuth << " " << source.elevation
+                        << ", loudspeaker " << n + 1;
             }
             destroy(x);
         }

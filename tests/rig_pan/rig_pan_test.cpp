@@ -73,7 +73,8 @@ TEST_F(RigPanTest, EachRefusalIsOneLineAndKeepsTheState) {
         {"imaginary 2 5", "rig_pan: imaginary: loudspeaker 5 out of range (1 to 4)"},
         {"imaginary 1.5", "rig_pan: imaginary: atom 1 is not a loudspeaker number"},
         {"imaginary 1 x", "rig_pan: imaginary: atom 2 is not a loudspeaker number"},
-        {"loudspeaker-matrices 2 4 1 5 1 0 0 1 1 0 0 1", "rig_pan: atom 4 (region 1): loudspeaker number 5 out of range (1 to 4)"},
+        {"loudspeaker-matrices 2 4 1 5 1 0 0 1 1 0 0 1",
+         "rig_pan: atom 4 (region 1): loudspeaker number 5 out of range (1 to 4)"},
         {"loudspeaker-matrices 4 4", "rig_pan: atom 1: dimension 4, not 2 or 3"},
     };
     for (const auto &r : refusals) {
@@ -111,7 +112,7 @@ TEST_F(RigPanTest, ChangesThatMoveTheGainsSendThem) {
     send(x, "spread 30");
     send(x, "normalize amplitude");
     EXPECT_TRUE(messages.empty()); // no source yet
-    send(x, "list 45 10"); // 2-D: the elevation is left out
+    send(x, "list 45 10");         // 2-D: the elevation is left out
     const std::vector<float> first = last_gains();
     clear();
     send(x, "list 45");

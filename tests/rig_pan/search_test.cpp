@@ -77,7 +77,8 @@ TEST_F(PanTest, SearchFromTheLastRegionEqualsThePlainSearch) {
         for (int n : {5, 17, 40, 55}) {
             const std::string text = directions_message(random_layout(f, n, draw));
             layouts.push_back({std::string(family_name(f)) + " " + std::to_string(n), text.substr(14), "greedy"});
-            layouts.push_back({std::string(family_name(f)) + " " + std::to_string(n) + " (hull)", text.substr(14), "hull"});
+            layouts.push_back(
+                {std::string(family_name(f)) + " " + std::to_string(n) + " (hull)", text.substr(14), "hull"});
         }
     }
     long shortcuts = 0;
@@ -102,14 +103,17 @@ std::vector<t_atom> pairs_message(const std::vector<std::array<double, 2>> &pair
         const double x1 = std::cos(p[0] * M_PI / 180), y1 = std::sin(p[0] * M_PI / 180);
         const double x2 = std::cos(p[1] * M_PI / 180), y2 = std::sin(p[1] * M_PI / 180);
         const double det = x1 * y2 - x2 * y1;
-        for (double v : {0.0, 0.0, y2 / det, -x2 / det, -y1 / det, x1 / det, x1, y1, x2, y2}) atoms.push_back(float_atom(v));
+        for (double v : {0.0, 0.0, y2 / det, -x2 / det, -y1 / det, x1 / det, x1, y1, x2, y2})
+            atoms.push_back(float_atom(v));
         atoms[atoms.size() - 10] = long_atom(number++);
         atoms[atoms.size() - 9] = long_atom(number++);
     }
     return atoms;
 }
 
-long rival_count(const pan_layout &layout, long region) { return layout.rival_begin[region + 1] - layout.rival_begin[region]; }
+long rival_count(const pan_layout &layout, long region) {
+    return layout.rival_begin[region + 1] - layout.rival_begin[region];
+}
 
 bool has_rival(const pan_layout &layout, long region, long other) {
     for (long at = layout.rival_begin[region]; at < layout.rival_begin[region + 1]; ++at)

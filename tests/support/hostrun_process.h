@@ -47,11 +47,10 @@ protected:
     // standard input.
     hostrun_result run(const std::string &args, const std::string &input = "") {
         const std::string in = file("stdin.txt", input);
-        const std::string command = std::string("'") + HOSTRUN + "' " + args + " <'" + in + "' >'" +
-                                    dir + "/out.txt' 2>'" + dir + "/err.txt'";
+        const std::string command =
+            std::string("'") + HOSTRUN + "' " + args + " <'" + in + "' >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out.txt"),
-                slurp(dir + "/err.txt")};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out.txt"), slurp(dir + "/err.txt")};
     }
 
     std::string dir;

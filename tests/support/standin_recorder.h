@@ -19,9 +19,7 @@ struct recorded_message {
 };
 
 // Atoms of the words of `text`, read as hostrun reads typed words.
-inline std::vector<t_atom> atoms_of(const std::string &text) {
-    return atom_io::read_words(text);
-}
+inline std::vector<t_atom> atoms_of(const std::string &text) { return atom_io::read_words(text); }
 
 inline t_atom float_atom(double value) {
     t_atom a;

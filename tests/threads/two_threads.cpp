@@ -220,14 +220,16 @@ int scenario(const std::string &name, double seconds) {
         return run_instance("pathpointQX", {curve}, floats, lists, seconds);
     }
     if (name == "pan" || name == "pan-spread") {
-        const std::vector<recorded_output> layouts = single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
+        const std::vector<recorded_output> layouts =
+            single_threaded("rig_layout", {{ICOSAHEDRON, "bang"}, {DODECAHEDRON, "bang"}});
         const std::vector<std::string> matrices = {layouts[0][0], layouts[1][0]};
         const std::vector<std::string> directions = {"list 15 10", "list 100 -5", "float -150"};
         const std::string spread = name == "pan" ? "spread 0" : "spread 35";
         // gains[l][d]: layout l, direction d, on one thread.
         std::vector<std::vector<recorded_output>> gains(2);
         for (size_t l = 0; l < 2; ++l)
-            for (const std::string &d : directions) gains[l].push_back(single_threaded("rig_pan", {{matrices[l], spread, d}})[0]);
+            for (const std::string &d : directions)
+                gains[l].push_back(single_threaded("rig_pan", {{matrices[l], spread, d}})[0]);
         if (gains[0][0].size() != 1 || gains[0][0] == gains[1][0]) {
             std::printf("unexpected single-threaded output\n");
             return 1;

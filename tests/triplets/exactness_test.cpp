@@ -10,8 +10,8 @@
 #  endif
 #endif
 
-#include "layout_fixture.h"
 #include "layout_atoms.h"
+#include "layout_fixture.h"
 #include "reference_selection.h"
 
 namespace {
@@ -230,7 +230,7 @@ TEST_F(Exactness, RowsCrossedFromTheEdgeOfTheirZoneAgree) {
 // 180, whose computed directions are not quite opposite) fill the pair
 // table's last buckets.
 TEST_F(Exactness, OppositePairsAgree) {
-    const layout opposite = {{0.0f, 0.0f}, {180.0f, 0.0f}, {0.0f, 90.0f}, {0.0f, -90.0f},
+    const layout opposite = {{0.0f, 0.0f},  {180.0f, 0.0f}, {0.0f, 90.0f},  {0.0f, -90.0f},
                              {90.0f, 0.0f}, {-89.9f, 0.0f}, {45.0f, 30.0f}, {-135.0f, -30.0f}};
     EXPECT_TRUE(agrees(opposite, "opposite pairs"));
     EXPECT_TRUE(agrees(turned(opposite, 33.0f), "opposite pairs turned"));

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <set>
 
+#include "layout_atoms.h"
 #include "layout_fixture.h"
 #include "layout_view.h"
-#include "layout_atoms.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ std::vector<hull_facet> qhull_facets(const std::vector<vector3> &points) {
     FILE *quiet = std::fopen("/dev/null", "w");
     qh_zero(qh, quiet);
     char options[] = "qhull";
-    const int status = qh_new_qhull(qh, 3, static_cast<int>(points.size()), coordinates.data(), False, options,
-                                    nullptr, quiet);
+    const int status =
+        qh_new_qhull(qh, 3, static_cast<int>(points.size()), coordinates.data(), False, options, nullptr, quiet);
     if (status == 0) {
         facetT *facet;
         vertexT *vertex, **vertexp;
@@ -251,7 +251,9 @@ protected:
         std::set<std::vector<int>> ours;
         for (const std::vector<int> &c : chosen) {
             std::vector<int> positions;
-            for (int s : c) positions.push_back(static_cast<int>(std::find(distinct.begin(), distinct.end(), s) - distinct.begin()));
+            for (int s : c)
+                positions.push_back(
+                    static_cast<int>(std::find(distinct.begin(), distinct.end(), s) - distinct.begin()));
             std::sort(positions.begin(), positions.end());
             ours.insert(positions);
         }
@@ -274,20 +276,29 @@ TEST_F(Hull, StandardLayoutsKeepEveryPromise) {
     layouts.push_back({"half dome", random_half_dome(55, 2024)});
     // An opposite pair and a loudspeaker on their great circle.
     layouts.push_back({"left, right, top and more", {{90, 0}, {-90, 0}, {0, 90}, {0, 0}, {180, 0}, {45, -30}}});
-    layouts.push_back({"mirrored quads", {{30, 0}, {-30, 0}, {30, 30}, {-30, 30}, {110, 0}, {-110, 0}, {110, 30}, {-110, 30}, {0, 90}}});
+    layouts.push_back({"mirrored quads",
+                       {{30, 0}, {-30, 0}, {30, 30}, {-30, 30}, {110, 0}, {-110, 0}, {110, 30}, {-110, 30}, {0, 90}}});
     layouts.push_back({"nearly opposite", {{0, 0}, {180.0001f, 0.0001f}, {90, 0}, {-90, 0}, {0, 90}, {0, -90}}});
     // Three loudspeakers within 0.001 degrees: rounding puts the middle
     // one's vector just inside the hull of the others.
-    layouts.push_back({"inside by rounding", {{0, 0}, {90, 0}, {180, 0}, {-90, 0}, {0, 90}, {0, -90},
-                                              {105.499977f, -48.5000267f}, {105.500084f, -48.5000343f},
-                                              {105.499191f, -48.4999847f}}});
+    layouts.push_back({"inside by rounding",
+                       {{0, 0},
+                        {90, 0},
+                        {180, 0},
+                        {-90, 0},
+                        {0, 90},
+                        {0, -90},
+                        {105.499977f, -48.5000267f},
+                        {105.500084f, -48.5000343f},
+                        {105.499191f, -48.4999847f}}});
     layouts.push_back({"repeated", {{0, 0}, {90, 0}, {0, 0}, {180, 0}, {-90, 0}, {90, 0}, {0, 90}, {0, -90}, {0, 90}}});
     // The top and the bottom at many azimuths, and a grid: rounding apart.
     layouts.push_back({"tops and grid", [] {
                            layout grid;
                            for (int s = 0; s < 12; ++s) grid.push_back({static_cast<float>(30 * s - 180), 90});
                            for (int s = 0; s < 6; ++s) grid.push_back({static_cast<float>(60 * s), -90});
-                           for (int s = 0; s < 24; ++s) grid.push_back({static_cast<float>(15 * s), s % 2 ? 30.0f : -45.0f});
+                           for (int s = 0; s < 24; ++s)
+                               grid.push_back({static_cast<float>(15 * s), s % 2 ? 30.0f : -45.0f});
                            return grid;
                        }()});
     layouts.push_back({"ring of 16 without top", [] {
@@ -302,7 +313,8 @@ TEST_F(Hull, StandardLayoutsKeepEveryPromise) {
     for (const named_layout &l : benchmark_layouts()) layouts.push_back(l);
     for (const named_layout &l : layouts) {
         EXPECT_TRUE(keeps_promises(l.directions, l.name));
-        for (float turn : {17.0f, -90.0f, 180.0f}) EXPECT_TRUE(keeps_promises(turned(l.directions, turn), l.name + " turned"));
+        for (float turn : {17.0f, -90.0f, 180.0f})
+            EXPECT_TRUE(keeps_promises(turned(l.directions, turn), l.name + " turned"));
     }
 }
 
@@ -337,7 +349,8 @@ TEST_F(Hull, NumberingChangesNoTriangle) {
         const std::set<std::array<vector3, 3>> first = direction_triangles(triangulate(directions));
         for (int round = 0; round < 3; ++round) {
             layout renumbered = directions;
-            for (size_t i = renumbered.size(); i > 1; --i) std::swap(renumbered[i - 1], renumbered[static_cast<size_t>(shuffle.below(static_cast<int>(i)))]);
+            for (size_t i = renumbered.size(); i > 1; --i)
+                std::swap(renumbered[i - 1], renumbered[static_cast<size_t>(shuffle.below(static_cast<int>(i)))]);
             EXPECT_EQ(direction_triangles(triangulate(renumbered)), first) << directions_message(directions);
         }
     }
@@ -350,22 +363,35 @@ TEST_F(Hull, WorkedLayouts) {
         triplets expected;
     };
     const worked cases[] = {
-        {"octahedron", "3 0 0 90 0 180 0 -90 0 0 90 0 -90",
+        {"octahedron",
+         "3 0 0 90 0 180 0 -90 0 0 90 0 -90",
          {{0, 1, 4}, {0, 1, 5}, {0, 3, 4}, {0, 3, 5}, {1, 2, 4}, {1, 2, 5}, {2, 3, 4}, {2, 3, 5}}},
         // Each square face is split by its shorter diagonal; the two are
         // equally long, so the one through the corner that comes first in
         // (x, y, z) order is taken: top 1-3 (225 degrees first), bottom 5-7,
         // front 1-8, and so on.
-        {"cube", "3 45 35.26439 135 35.26439 225 35.26439 315 35.26439 45 -35.26439 135 -35.26439 225 -35.26439 315 -35.26439",
-         {{0, 1, 2}, {0, 1, 5}, {0, 2, 3}, {0, 3, 7}, {0, 4, 5}, {0, 4, 7},
-          {1, 2, 6}, {1, 5, 6}, {2, 3, 6}, {3, 6, 7}, {4, 5, 6}, {4, 6, 7}}},
+        {"cube",
+         "3 45 35.26439 135 35.26439 225 35.26439 315 35.26439 45 -35.26439 135 -35.26439 225 -35.26439 315 -35.26439",
+         {{0, 1, 2},
+          {0, 1, 5},
+          {0, 2, 3},
+          {0, 3, 7},
+          {0, 4, 5},
+          {0, 4, 7},
+          {1, 2, 6},
+          {1, 5, 6},
+          {2, 3, 6},
+          {3, 6, 7},
+          {4, 5, 6},
+          {4, 6, 7}}},
         // A dome on the horizon: its bottom passes through the listener.
         {"dome on the horizon", "3 0 0 90 0 180 0 -90 0 0 90", {{0, 1, 4}, {0, 3, 4}, {1, 2, 4}, {2, 3, 4}}},
         // Raised 10 degrees: the bottom has the listener on its outer side.
         {"raised dome", "3 0 10 90 10 180 10 -90 10 0 90", {{0, 1, 4}, {0, 3, 4}, {1, 2, 4}, {2, 3, 4}}},
         // Lowered: the listener is inside, the bottom square is split by
         // the diagonal through the corner at 180 degrees (smallest x).
-        {"lowered dome", "3 0 -10 90 -10 180 -10 -90 -10 0 90",
+        {"lowered dome",
+         "3 0 -10 90 -10 180 -10 -90 -10 0 90",
          {{0, 1, 2}, {0, 1, 4}, {0, 2, 3}, {0, 3, 4}, {1, 2, 4}, {2, 3, 4}}},
         // The same direction twice: the lower number stays.
         {"repeated direction", "3 0 0 120 0 60 60 0 0", {{0, 1, 2}}},

@@ -67,7 +67,8 @@ TEST(ArcsCross, AgreesWithTheWrittenStepsNearTheirTolerances) {
     layout_random random(0xA4C5);
     int crossings = 0;
     for (int trial = 0; trial < 40000; ++trial) {
-        const direction i = {static_cast<float>(random.uniform(-180, 180)), static_cast<float>(random.uniform(-90, 90))};
+        const direction i = {static_cast<float>(random.uniform(-180, 180)),
+                             static_cast<float>(random.uniform(-90, 90))};
         const double length = random.below(8) == 0 ? random.uniform(179.0, 180.0) : random.uniform(0.1, 120.0);
         const direction j = {static_cast<float>(i.azimuth + length), i.elevation};
         // The second arc passes near a point of the first (or of its circle),

@@ -17,7 +17,8 @@ TEST_F(Selection, WorkedLayouts) {
     };
     const worked cases[] = {
         {"three loudspeakers", "3 0 0 120 0 60 60", {{0, 1, 2}}},
-        {"octahedron", "3 0 0 90 0 180 0 -90 0 0 90 0 -90",
+        {"octahedron",
+         "3 0 0 90 0 180 0 -90 0 0 90 0 -90",
          {{0, 1, 4}, {0, 1, 5}, {0, 3, 4}, {0, 3, 5}, {1, 2, 4}, {1, 2, 5}, {2, 3, 4}, {2, 3, 5}}},
         {"tetrahedron", "3 0 90 0 -19.47 120 -19.47 -120 -19.47", {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}}},
         {"loudspeaker inside a triangle", "3 0 0 90 0 45 60 45 20", {{0, 1, 3}, {0, 2, 3}, {1, 2, 3}}},
@@ -113,8 +114,8 @@ TEST_F(Selection, HeapUseIsTheNodesAndOneBuffer) {
 
 // The plug-in file through hostrun, as a user tries a layout.
 TEST(SelectionHostrun, OctahedronFacesInOrder) {
-    const std::string command = std::string(HOSTRUN) +
-                                " -e \"ls-directions 3 0 0 90 0 180 0 -90 0 0 90 0 -90\" -e bang rig_layout";
+    const std::string command =
+        std::string(HOSTRUN) + " -e \"ls-directions 3 0 0 90 0 180 0 -90 0 0 90 0 -90\" -e bang rig_layout";
     FILE *out = popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string text;

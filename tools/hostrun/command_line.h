@@ -11,7 +11,7 @@ namespace hostrun {
 // One -e message or one -f file, in command-line order.
 struct input_source {
     bool is_file;
-    std::string text; // the message, or the file name
+    std::string text;    // the message, or the file name
     std::string content; // a file's text, once read
 };
 

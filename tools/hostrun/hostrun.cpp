@@ -161,13 +161,12 @@ int after_messages(const run_options &options, const outlet_listener &listener, 
     layout_view::decoded_matrices view;
     bool have_view = false;
     if (listener.have_matrices) {
-        const std::string why = layout_view::decode_matrices(
-            static_cast<long>(listener.last_matrices.size()), listener.last_matrices.data(), view);
+        const std::string why = layout_view::decode_matrices(static_cast<long>(listener.last_matrices.size()),
+                                                             listener.last_matrices.data(), view);
         have_view = why.empty();
         view.imaginary = imaginary;
         if (!have_view)
-            std::fprintf(stderr, "hostrun: the last loudspeaker-matrices message cannot be read: %s\n",
-                         why.c_str());
+            std::fprintf(stderr, "hostrun: the last loudspeaker-matrices message cannot be read: %s\n", why.c_str());
     }
     // The coverage figures are the costly part: computed once for both.
     layout_view::coverage_summary coverage{};
@@ -263,8 +262,9 @@ int run(int argc, char **argv) {
     }
     t_object *x = standin_new(options.class_name.c_str(), static_cast<long>(creation.size()), creation.data());
     std::fflush(stdout);
-    if (!x) return fail("cannot create " + options.class_name + ": " + plugin +
-                        " registers no such class, or its creation failed");
+    if (!x)
+        return fail("cannot create " + options.class_name + ": " + plugin +
+                    " registers no such class, or its creation failed");
 
     if (!options.layout_file.empty()) {
         send_layout(x, layout);

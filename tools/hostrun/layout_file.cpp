@@ -21,8 +21,7 @@ struct layout_entry {
 };
 
 std::string place(size_t index) {
-    return "LoudspeakerLayout.Loudspeakers[" + std::to_string(index) + "] (entry " +
-           std::to_string(index + 1) + ")";
+    return "LoudspeakerLayout.Loudspeakers[" + std::to_string(index) + "] (entry " + std::to_string(index + 1) + ")";
 }
 
 // Reads one entry of the array. Returns an empty string, or the reason it
@@ -59,7 +58,8 @@ std::string channel_text(double channel) {
 std::string line_and_column(const std::string &text, size_t offset) {
     offset = std::min(offset, text.size());
     const size_t line_start = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
-    const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+    const size_t line =
+        1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
     const size_t column = line_start == std::string::npos ? offset : offset - line_start - 1;
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
@@ -116,8 +116,7 @@ std::string read_layout_text(const std::string &text, const std::string &name, l
         // Not reached once the check passed; kept so that no reason is lost.
         return name + ": " + plain_reason(e.what());
     }
-    if (!doc.is_object() || !doc.contains("LoudspeakerLayout") ||
-        !doc["LoudspeakerLayout"].is_object())
+    if (!doc.is_object() || !doc.contains("LoudspeakerLayout") || !doc["LoudspeakerLayout"].is_object())
         return name + ": no \"LoudspeakerLayout\" object at the top level";
     const json &layout = doc["LoudspeakerLayout"];
     if (!layout.contains("Loudspeakers") || !layout["Loudspeakers"].is_array())
@@ -155,8 +154,7 @@ std::string read_layout_text(const std::string &text, const std::string &name, l
         if (e.elevation != 0.0) message.dimension = 3;
     // Sorted, equal channels sit side by side: one note per repeated one.
     for (size_t k = 1; k < real; ++k)
-        if (entries[k].channel == entries[k - 1].channel &&
-            (k < 2 || entries[k - 2].channel != entries[k].channel))
+        if (entries[k].channel == entries[k - 1].channel && (k < 2 || entries[k - 2].channel != entries[k].channel))
             message.notes.push_back(name + ": channel " + channel_text(entries[k].channel) +
                                     " is given to more than one loudspeaker; they keep the file's order");
     std::string numbering;
@@ -169,8 +167,7 @@ std::string read_layout_text(const std::string &text, const std::string &name, l
     // The object numbers loudspeakers by position; say so when that is not
     // the file's channel.
     if (!numbering.empty())
-        message.notes.push_back(name + ": loudspeaker numbers differ from the channels (number=channel):" +
-                                numbering);
+        message.notes.push_back(name + ": loudspeaker numbers differ from the channels (number=channel):" + numbering);
     return "";
 }
 

@@ -23,7 +23,7 @@ using space_direction = matrices_analysis::space_direction;
 using panning_region = matrices_analysis::panning_region;
 
 struct decoded_matrices {
-    int dimension;     // 2 or 3
+    int dimension;          // 2 or 3
     long long loudspeakers; // the header's loudspeaker count
     std::vector<panning_region> regions;
     std::vector<int> imaginary; // loudspeakers marked imaginary (1-based), as a layout file gives them
@@ -70,13 +70,13 @@ struct coverage_summary {
     bool has_energy;           // some test direction is covered
     double energy;             // then: the smallest r_E of a covered test direction,
     space_direction energy_at; // that direction,
-    long weakest;    // the region picked there (index into view.regions)
+    long weakest;              // the region picked there (index into view.regions)
     // The figures of rig_check's later messages (matrices_analysis::report_figures).
-    double hole_radius;     // degrees
-    long hole_cap;          // test directions in the hole's cap
-    long below_poor_energy; // covered directions with r_E below 0.5,
-    long below_fair_energy; // below 0.7,
-    long long median_energy_units; // the lower median r_E, units of 0.0001
+    double hole_radius;                      // degrees
+    long hole_cap;                           // test directions in the hole's cap
+    long below_poor_energy;                  // covered directions with r_E below 0.5,
+    long below_fair_energy;                  // below 0.7,
+    long long median_energy_units;           // the lower median r_E, units of 0.0001
     double imaginary_largest, imaginary_sum; // shares of power on view.imaginary
 };
 coverage_summary compute_coverage(const decoded_matrices &view);
@@ -150,9 +150,9 @@ void write_svg(const decoded_matrices &view, std::ostream &out, const coverage_s
 
 // A layout file turned into the arguments of one "ls-directions" message.
 struct layout_message {
-    int dimension;              // 2 when every elevation is 0, else 3
-    std::vector<double> angles; // azimuth [elevation] per loudspeaker
-    std::vector<int> imaginary; // the numbers (1-based) of the imaginary ones, after the real ones
+    int dimension;                  // 2 when every elevation is 0, else 3
+    std::vector<double> angles;     // azimuth [elevation] per loudspeaker
+    std::vector<int> imaginary;     // the numbers (1-based) of the imaginary ones, after the real ones
     std::vector<std::string> notes; // for standard error (left-out entries)
 };
 

@@ -21,7 +21,8 @@ namespace {
 // `units` of 10^-decimals as text with that many decimals.
 std::string units_text(long long units, int decimals, bool drop_zeros) {
     const bool negative = units < 0;
-    unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
+    unsigned long long u =
+        negative ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
     unsigned long long scale = 1;
     for (int i = 0; i < decimals; ++i) scale *= 10;
     std::string fraction = std::to_string(u % scale);
@@ -78,15 +79,26 @@ coverage_summary compute_coverage(const decoded_matrices &view) {
     for (size_t n = 0; n < marks.size(); ++n) mask[n] = marks[n] != 0;
     const std::unique_ptr<ma::figure_workspace> work(new ma::figure_workspace);
     ma::analyse(view.analysis_view(), f, work.get(), view.imaginary.empty() ? nullptr : mask);
-    return {f.tests, f.covered, f.overlapped, f.unused_count, f.has_hole, f.hole,
-            f.has_energy, f.energy, f.energy_at, f.weakest, f.hole_radius, f.hole_cap,
-            f.below_poor_energy, f.below_fair_energy, f.median_energy_units, f.imaginary_largest,
+    return {f.tests,
+            f.covered,
+            f.overlapped,
+            f.unused_count,
+            f.has_hole,
+            f.hole,
+            f.has_energy,
+            f.energy,
+            f.energy_at,
+            f.weakest,
+            f.hole_radius,
+            f.hole_cap,
+            f.below_poor_energy,
+            f.below_fair_energy,
+            f.median_energy_units,
+            f.imaginary_largest,
             f.imaginary_sum};
 }
 
-std::string format_fraction(long part, long whole) {
-    return units_text(ma::fraction_units(part, whole), 4, true);
-}
+std::string format_fraction(long part, long whole) { return units_text(ma::fraction_units(part, whole), 4, true); }
 
 std::string format_energy(double energy) { return units_text(ma::rounded_units(energy, 4), 4, true); }
 
@@ -133,8 +145,7 @@ std::string later_fields(const coverage_summary &c) {
            " energy_below_0.5=" + (c.has_energy ? format_fraction(c.below_poor_energy, c.covered) : none) +
            " energy_below_0.7=" + (c.has_energy ? format_fraction(c.below_fair_energy, c.covered) : none) +
            " energy_median=" + (c.has_energy ? format_energy_units(c.median_energy_units) : none) +
-           " imaginary_power=" +
-           (c.has_energy ? format_share(c.imaginary_largest) + "," + format_share(mean) : none);
+           " imaginary_power=" + (c.has_energy ? format_share(c.imaginary_largest) + "," + format_share(mean) : none);
 }
 
 } // namespace
@@ -143,15 +154,12 @@ std::string report_line(const decoded_matrices *view, const coverage_summary *co
     if (view == nullptr) return "report: none";
     const coverage_summary c = coverage ? *coverage : compute_coverage(*view);
     return "report: dimension=" + std::to_string(view->dimension) +
-           " loudspeakers=" + std::to_string(view->loudspeakers) +
-           " regions=" + std::to_string(view->regions.size()) +
-           " unused=" + std::to_string(c.unused) +
-           " coverage=" + format_fraction(c.covered, c.tests) +
+           " loudspeakers=" + std::to_string(view->loudspeakers) + " regions=" + std::to_string(view->regions.size()) +
+           " unused=" + std::to_string(c.unused) + " coverage=" + format_fraction(c.covered, c.tests) +
            " overlap=" + format_fraction(c.overlapped, c.tests) +
            " hole=" + (c.has_hole ? format_direction(c.hole) : std::string("none")) +
            " energy=" + (c.has_energy ? format_energy(c.energy) : std::string("none")) +
-           " energy_at=" + (c.has_energy ? format_direction(c.energy_at) : std::string("none")) +
-           " weakest=" +
+           " energy_at=" + (c.has_energy ? format_direction(c.energy_at) : std::string("none")) + " weakest=" +
            (c.has_energy ? format_numbers(view->regions[static_cast<size_t>(c.weakest)]) : std::string("none")) +
            later_fields(c);
 }

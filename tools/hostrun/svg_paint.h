@@ -18,8 +18,7 @@ constexpr const char *HOLE = "#eaa4a4";
 constexpr const char *OVERLAP = "#f3c56b";
 // r_E bands from below 0.6 (deep blue) to 0.9 and above (nearly white).
 constexpr int ENERGY_BANDS = 5;
-constexpr const char *ENERGY_COLOURS[ENERGY_BANDS] = {"#3b4cc0", "#7b9ff9", "#c0d4f5", "#f2cbb7",
-                                                      "#fbeee6"};
+constexpr const char *ENERGY_COLOURS[ENERGY_BANDS] = {"#3b4cc0", "#7b9ff9", "#c0d4f5", "#f2cbb7", "#fbeee6"};
 
 // Attributes of each kind of shape. Lines that bend join round: ImageMagick
 // draws a thick polyline with mitred joins as a closed one.
@@ -27,8 +26,7 @@ constexpr const char *GRID = "fill=\"none\" stroke=\"#cfcfcf\" stroke-width=\"0.
 constexpr const char *DISC = "fill=\"#fff\" stroke=\"#999\" stroke-width=\"1\"";
 constexpr const char *RIM = "fill=\"none\" stroke=\"#999\" stroke-width=\"1\"";
 constexpr const char *WEAK = "fill=\"none\" stroke=\"#111\" stroke-width=\"3\" stroke-linejoin=\"round\"";
-constexpr const char *EDGE =
-    "fill=\"none\" stroke=\"#2b5d9c\" stroke-width=\"1.4\" stroke-linejoin=\"round\"";
+constexpr const char *EDGE = "fill=\"none\" stroke=\"#2b5d9c\" stroke-width=\"1.4\" stroke-linejoin=\"round\"";
 // Neighbouring pairs alternate the first two; an odd ring's closing pair
 // takes the third.
 constexpr const char *PAIRS[3] = {"fill=\"none\" stroke=\"#2b5d9c\" stroke-width=\"4\" stroke-linejoin=\"round\"",

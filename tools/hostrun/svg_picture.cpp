@@ -108,10 +108,9 @@ void write_disc_shading(const decoded_matrices &view, const disc_mark &disc, std
             }
             if (s == run) continue;
             if (run != PLAIN)
-                out << "<rect fill=\"" << shade_fill(run) << "\" x=\""
-                    << num(disc.cx - RADIUS + CELL * run_start) << "\" y=\"" << num(y)
-                    << "\" width=\"" << num(CELL * (col - run_start)) << "\" height=\"" << num(CELL)
-                    << "\"/>\n";
+                out << "<rect fill=\"" << shade_fill(run) << "\" x=\"" << num(disc.cx - RADIUS + CELL * run_start)
+                    << "\" y=\"" << num(y) << "\" width=\"" << num(CELL * (col - run_start)) << "\" height=\""
+                    << num(CELL) << "\"/>\n";
             run = s;
             run_start = col;
         }
@@ -201,8 +200,8 @@ void write_spokes(const disc_mark &disc, int step, std::ostream &out) {
 std::string size_caption(const decoded_matrices &view, const coverage_summary &c) {
     const std::string at = format_hole_at(c.hole);
     const std::string where = at.find(',') == std::string::npos ? "elevation " + at
-                              : view.dimension == 2       ? "azimuth " + at.substr(0, at.find(','))
-                                                          : "azimuth,elevation " + at;
+                              : view.dimension == 2             ? "azimuth " + at.substr(0, at.find(','))
+                                                                : "azimuth,elevation " + at;
     const std::string hole = c.has_hole ? "Hole: radius " + format_hole_radius(c.hole_radius) + "\u00b0, share " +
                                               format_fraction(c.hole_cap, c.tests) + ", at " + where + "."
                                         : std::string("No hole.");
@@ -224,18 +223,18 @@ std::vector<std::string> caption_lines(const decoded_matrices &view, const cover
             (c.has_hole ? "azimuth,elevation " + format_direction(c.hole) + " (marked \u00d7)" : std::string("none")) +
             ".",
         "Smallest energy vector r_E " +
-            (c.has_energy ? format_energy(c.energy) + " at azimuth,elevation " + format_direction(c.energy_at) + ", " +
-                                region + " " + format_numbers(view.regions[static_cast<size_t>(c.weakest)]) +
-                                " (dashed)"
-                          : std::string("none")) +
+            (c.has_energy
+                 ? format_energy(c.energy) + " at azimuth,elevation " + format_direction(c.energy_at) + ", " + region +
+                       " " + format_numbers(view.regions[static_cast<size_t>(c.weakest)]) + " (dashed)"
+                 : std::string("none")) +
             ".",
         size_caption(view, c),
     };
 }
 
 constexpr double CAPTION_TOP = TOP + 2 * RADIUS + 60; // the first caption line
-constexpr double LINE = 17.0; // caption line spacing
-constexpr double LEGEND_SPACE = 4.0; // between the figures and the legend
+constexpr double LINE = 17.0;                         // caption line spacing
+constexpr double LEGEND_SPACE = 4.0;                  // between the figures and the legend
 constexpr double LEGEND_LINES = 2;
 constexpr double BOTTOM_MARGIN = 30.0;
 
@@ -261,15 +260,15 @@ void write_caption(const decoded_matrices &view, const std::vector<std::string> 
         const double x = 165 + 62 * b;
         write_swatch(x, scale, paint::ENERGY_COLOURS[b], out);
         const double from = ENERGY_LOW + ENERGY_STEP * b;
-        write_text(x + 18, scale, paint::CAPTION, b == 0 ? "&lt; " + one_decimal(from + ENERGY_STEP) : one_decimal(from) + "+", out);
+        write_text(x + 18, scale, paint::CAPTION,
+                   b == 0 ? "&lt; " + one_decimal(from + ENERGY_STEP) : one_decimal(from) + "+", out);
     }
     const double keys = scale + LINE;
     write_swatch(20, keys, paint::HOLE, out);
     write_text(40, keys, paint::CAPTION, "no " + region + " covers", out);
     write_swatch(190, keys, paint::OVERLAP, out);
     write_text(210, keys, paint::CAPTION, "inside two or more " + region + "s", out);
-    write_text(440, keys, paint::CAPTION,
-               sphere ? "lines: triplet sides (great-circle arcs)" : "arcs: the pairs", out);
+    write_text(440, keys, paint::CAPTION, sphere ? "lines: triplet sides (great-circle arcs)" : "arcs: the pairs", out);
     out << "</g>\n";
 }
 
@@ -282,8 +281,7 @@ void write_sphere(const decoded_matrices &view, const coverage_summary &c, std::
     const auto speakers = loudspeakers_of(view);
     for (const disc_mark &disc : discs) {
         write_text(disc.cx, 28, paint::HEADING,
-                   disc.upper ? "Upper hemisphere, seen from above"
-                              : "Lower hemisphere, seen from below", out);
+                   disc.upper ? "Upper hemisphere, seen from above" : "Lower hemisphere, seen from below", out);
         write_text(disc.cx, 45, paint::LABEL,
                    disc.upper ? "rim: elevation 0\u00b0, centre: 90\u00b0"
                               : "rim: elevation 0\u00b0, centre: -90\u00b0 (left kept on the left)",
@@ -312,8 +310,7 @@ void write_sphere(const decoded_matrices &view, const coverage_summary &c, std::
         }
         if (c.has_hole && on_disc(disc, c.hole)) write_hole_mark(project(disc, c.hole), out);
         for (const auto &s : speakers)
-            if (on_disc(disc, normalized(s.second)))
-                write_dot(project(disc, normalized(s.second)), s.first, out);
+            if (on_disc(disc, normalized(s.second))) write_dot(project(disc, normalized(s.second)), s.first, out);
     }
     write_caption(view, lines, out);
     write_tail(out);

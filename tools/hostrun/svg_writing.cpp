@@ -31,7 +31,7 @@ void write_dashed(const char *attributes, const std::vector<svg_polyline> &parts
     std::string dashes;
     for (const svg_polyline &line : parts) {
         double phase = 0.0; // how far into the current dash and gap
-        std::string dash;    // the path data of the dash being drawn
+        std::string dash;   // the path data of the dash being drawn
         for (size_t i = 1; i < line.size(); ++i) {
             const svg_point a = line[i - 1], b = line[i];
             const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -68,9 +68,9 @@ void write_dot(const svg_point &p, long long number, std::ostream &out) {
 }
 
 void write_hole_mark(const svg_point &p, std::ostream &out) {
-    out << "<path " << paint::MARK << " d=\"M" << num(p.x - 5) << "," << num(p.y - 5) << " L" << num(p.x + 5)
-        << "," << num(p.y + 5) << " M" << num(p.x - 5) << "," << num(p.y + 5) << " L" << num(p.x + 5)
-        << "," << num(p.y - 5) << "\"/>\n";
+    out << "<path " << paint::MARK << " d=\"M" << num(p.x - 5) << "," << num(p.y - 5) << " L" << num(p.x + 5) << ","
+        << num(p.y + 5) << " M" << num(p.x - 5) << "," << num(p.y + 5) << " L" << num(p.x + 5) << "," << num(p.y - 5)
+        << "\"/>\n";
 }
 
 void write_path(const char *attributes, const std::string &data, std::ostream &out) {
@@ -78,12 +78,10 @@ void write_path(const char *attributes, const std::string &data, std::ostream &o
 }
 
 void write_circle_shape(const char *attributes, double cx, double cy, double r, std::ostream &out) {
-    out << "<circle " << attributes << " cx=\"" << num(cx) << "\" cy=\"" << num(cy) << "\" r=\"" << num(r)
-        << "\"/>\n";
+    out << "<circle " << attributes << " cx=\"" << num(cx) << "\" cy=\"" << num(cy) << "\" r=\"" << num(r) << "\"/>\n";
 }
 
-void write_text(double x, double y, const char *style, const std::string &text, std::ostream &out,
-                const char *anchor) {
+void write_text(double x, double y, const char *style, const std::string &text, std::ostream &out, const char *anchor) {
     out << "<text " << style;
     if (*anchor) out << " text-anchor=\"" << anchor << "\"";
     out << " x=\"" << num(x) << "\" y=\"" << num(y) << "\">" << text << "</text>\n";
@@ -93,12 +91,11 @@ void write_text(double x, double y, const char *style, const std::string &text, 
 // no stroke, which the shapes that have one override.
 void write_head(double width, double height, const std::string &title, std::ostream &out) {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << num(width)
-        << "\" height=\"" << num(height) << "\" viewBox=\"0 0 " << num(width) << " " << num(height)
-        << "\">\n<title>" << title << "</title>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << num(width) << "\" height=\""
+        << num(height) << "\" viewBox=\"0 0 " << num(width) << " " << num(height) << "\">\n<title>" << title
+        << "</title>\n"
         << "<g stroke=\"none\" font-family=\"" << paint::FONT_FAMILY << "\">\n"
-        << "<rect fill=\"#fff\" x=\"0\" y=\"0\" width=\"" << num(width) << "\" height=\"" << num(height)
-        << "\"/>\n";
+        << "<rect fill=\"#fff\" x=\"0\" y=\"0\" width=\"" << num(width) << "\" height=\"" << num(height) << "\"/>\n";
 }
 
 void write_tail(std::ostream &out) { out << "</g>\n</svg>\n"; }

@@ -67,16 +67,26 @@ layout rings(int n, layout_random &random, double jitter) {
 
 const char *family_name(family f) {
     switch (f) {
-    case family::SPHERE: return "sphere";
-    case family::DOME: return "dome";
-    case family::CLUSTERS: return "clusters";
-    case family::RINGS: return "rings";
-    case family::JITTERED_RINGS: return "jittered rings";
-    case family::NEAR_ARCS: return "near arcs";
-    case family::REPEATS: return "repeats";
-    case family::HAND_PLACED_RINGS: return "hand-placed rings";
-    case family::EAR_LEVEL_DOME: return "ear-level dome";
-    case family::EAR_RING_UPPER_HALF: return "ear ring and upper half";
+        case family::SPHERE:
+            return "sphere";
+        case family::DOME:
+            return "dome";
+        case family::CLUSTERS:
+            return "clusters";
+        case family::RINGS:
+            return "rings";
+        case family::JITTERED_RINGS:
+            return "jittered rings";
+        case family::NEAR_ARCS:
+            return "near arcs";
+        case family::REPEATS:
+            return "repeats";
+        case family::HAND_PLACED_RINGS:
+            return "hand-placed rings";
+        case family::EAR_LEVEL_DOME:
+            return "ear-level dome";
+        case family::EAR_RING_UPPER_HALF:
+            return "ear ring and upper half";
     }
     return "?";
 }
@@ -84,61 +94,68 @@ const char *family_name(family f) {
 layout random_layout(family f, int n, layout_random &random) {
     layout out;
     switch (f) {
-    case family::SPHERE:
-        for (int s = 0; s < n; ++s) out.push_back(on_sphere(random, -1.0, 1.0));
-        break;
-    case family::DOME:
-        for (int s = 0; s < n; ++s) out.push_back(on_sphere(random, random.below(4) == 0 ? -0.3 : 0.0, 1.0));
-        break;
-    case family::CLUSTERS: {
-        const int centres = 1 + random.below(4);
-        direction centre[4];
-        for (int c = 0; c < centres; ++c) centre[c] = on_sphere(random, -1.0, 1.0);
-        const double spread = random.uniform(0.5, 20.0);
-        for (int s = 0; s < n; ++s) {
-            const direction &c = centre[random.below(centres)];
-            out.push_back({static_cast<float>(c.azimuth + random.uniform(-spread, spread)),
-                           static_cast<float>(c.elevation + random.uniform(-spread, spread))});
-        }
-        break;
-    }
-    case family::RINGS:
-        for (const direction &d : rings(n, random, 0.0)) out.push_back({coarse(d.azimuth), coarse(d.elevation)});
-        break;
-    case family::JITTERED_RINGS:
-        out = rings(n, random, random.uniform(0.01, 1.5));
-        break;
-    case family::NEAR_ARCS: {
-        // Loudspeakers within about 0.01 rad of the arc between two others.
-        const int base = std::max(3, n / 2);
-        for (int s = 0; s < base; ++s) out.push_back(on_sphere(random, -1.0, 1.0));
-        while (static_cast<int>(out.size()) < n) {
-            const t_speaker a = speaker_from(out[random.below(base)]);
-            const t_speaker b = speaker_from(out[random.below(base)]);
-            const double t = random.uniform(0.05, 0.95);
-            const double x = a.x + t * (b.x - a.x) + random.uniform(-0.012, 0.012);
-            const double y = a.y + t * (b.y - a.y) + random.uniform(-0.012, 0.012);
-            const double z = a.z + t * (b.z - a.z) + random.uniform(-0.012, 0.012);
-            const double r = std::sqrt(x * x + y * y + z * z);
-            if (r < 1e-3) continue;
-            out.push_back({static_cast<float>(std::atan2(y, x) * DEGREES), static_cast<float>(std::asin(z / r) * DEGREES)});
-        }
-        break;
-    }
-    case family::REPEATS:
-        // Repeated and exactly opposite loudspeakers among coarse directions.
-        for (int s = 0; s < n; ++s) {
-            if (s >= 2 && random.below(4) == 0) {
-                const direction d = out[random.below(s)];
-                out.push_back(random.below(2) == 0 ? d : direction{d.azimuth + 180.0f, -d.elevation});
-            } else {
-                out.push_back({coarse(random.uniform(-180.0, 180.0)), coarse(random.uniform(-90.0, 90.0))});
+        case family::SPHERE:
+            for (int s = 0; s < n; ++s) out.push_back(on_sphere(random, -1.0, 1.0));
+            break;
+        case family::DOME:
+            for (int s = 0; s < n; ++s) out.push_back(on_sphere(random, random.below(4) == 0 ? -0.3 : 0.0, 1.0));
+            break;
+        case family::CLUSTERS: {
+            const int centres = 1 + random.below(4);
+            direction centre[4];
+            for (int c = 0; c < centres; ++c) centre[c] = on_sphere(random, -1.0, 1.0);
+            const double spread = random.uniform(0.5, 20.0);
+            for (int s = 0; s < n; ++s) {
+                const direction &c = centre[random.below(centres)];
+                out.push_back({static_cast<float>(c.azimuth + random.uniform(-spread, spread)),
+                               static_cast<float>(c.elevation + random.uniform(-spread, spread))});
             }
+            break;
         }
-        break;
-    case family::HAND_PLACED_RINGS: out = hand_placed_rings(n, random.next()); break;
-    case family::EAR_LEVEL_DOME: out = ear_level_dome(n, random.next()); break;
-    case family::EAR_RING_UPPER_HALF: out = ear_ring_upper_half(n, random); break;
+        case family::RINGS:
+            for (const direction &d : rings(n, random, 0.0)) out.push_back({coarse(d.azimuth), coarse(d.elevation)});
+            break;
+        case family::JITTERED_RINGS:
+            out = rings(n, random, random.uniform(0.01, 1.5));
+            break;
+        case family::NEAR_ARCS: {
+            // Loudspeakers within about 0.01 rad of the arc between two others.
+            const int base = std::max(3, n / 2);
+            for (int s = 0; s < base; ++s) out.push_back(on_sphere(random, -1.0, 1.0));
+            while (static_cast<int>(out.size()) < n) {
+                const t_speaker a = speaker_from(out[random.below(base)]);
+                const t_speaker b = speaker_from(out[random.below(base)]);
+                const double t = random.uniform(0.05, 0.95);
+                const double x = a.x + t * (b.x - a.x) + random.uniform(-0.012, 0.012);
+                const double y = a.y + t * (b.y - a.y) + random.uniform(-0.012, 0.012);
+                const double z = a.z + t * (b.z - a.z) + random.uniform(-0.012, 0.012);
+                const double r = std::sqrt(x * x + y * y + z * z);
+                if (r < 1e-3) continue;
+                out.push_back(
+                    {static_cast<float>(std::atan2(y, x) * DEGREES), static_cast<float>(std::asin(z / r) * DEGREES)});
+            }
+            break;
+        }
+        case family::REPEATS:
+            // Repeated and exactly opposite loudspeakers among coarse directions.
+            for (int s = 0; s < n; ++s) {
+                if (s >= 2 && random.below(4) == 0) {
+                    const direction d = out[random.below(s)];
+                    out.push_back(random.below(2) == 0 ? d : direction{d.azimuth + 180.0f, -d.elevation});
+                } else {
+                    out.push_back({coarse(random.uniform(-180.0, 180.0)), coarse(random.uniform(-90.0, 90.0))});
+                }
+            }
+            break;
+        case family::HAND_PLACED_RINGS:
+            out = hand_placed_rings(n, random.next());
+            break;
+        case family::EAR_LEVEL_DOME:
+            out = ear_level_dome(n, random.next());
+            break;
+        case family::EAR_RING_UPPER_HALF:
+            out = ear_ring_upper_half(n, random);
+            break;
     }
     return out;
 }
@@ -223,7 +240,8 @@ layout spaced_layout(int n, double min_sine, double separation, uint64_t seed) {
         std::vector<double> u(3);
         unit_of(d, u.data());
         bool clear = true;
-        for (const std::vector<double> &v : units) clear = clear && u[0] * v[0] + u[1] * v[1] + u[2] * v[2] < least_cosine;
+        for (const std::vector<double> &v : units)
+            clear = clear && u[0] * v[0] + u[1] * v[1] + u[2] * v[2] < least_cosine;
         if (!clear) continue;
         out.push_back(d);
         units.push_back(u);
@@ -310,15 +328,16 @@ layout hand_placed_rings(int n, uint64_t seed) {
     const int ring_count = 1 + random.below(4);
     // The high ring first, with 40 or more (all of a smaller layout), then
     // the others below or above it, the rest shared out by circumference.
-    const int high = ring_count == 1 ? n : std::min(n, 40 + random.below(std::max(1, n - 40 - 3 * (ring_count - 1) + 1)));
+    const int high =
+        ring_count == 1 ? n : std::min(n, 40 + random.below(std::max(1, n - 40 - 3 * (ring_count - 1) + 1)));
     const double high_elevation = random.uniform(40.0, 70.0);
     place.ring(high, high_elevation, 3.0);
     int left = n - high;
     for (int r = 1; r < ring_count && left > 0; ++r) {
         const int m = r == ring_count - 1 ? left : std::min(left, std::max(3, left / (ring_count - r)));
         // The second ring near the top or, like the others, low.
-        const double elevation = r == 1 && random.below(2) == 0 ? random.uniform(78.0, 85.0)
-                                                                : random.uniform(-30.0, 25.0);
+        const double elevation =
+            r == 1 && random.below(2) == 0 ? random.uniform(78.0, 85.0) : random.uniform(-30.0, 25.0);
         place.ring(m, elevation, 3.0);
         left -= m;
     }
@@ -402,7 +421,8 @@ std::string directions_message(const layout &directions) {
     std::string text = "ls-directions 3";
     char word[64];
     for (const direction &d : directions) {
-        std::snprintf(word, sizeof word, " %.9g %.9g", static_cast<double>(d.azimuth), static_cast<double>(d.elevation));
+        std::snprintf(word, sizeof word, " %.9g %.9g", static_cast<double>(d.azimuth),
+                      static_cast<double>(d.elevation));
         text += word;
     }
     return text;

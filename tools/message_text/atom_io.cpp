@@ -10,9 +10,7 @@ namespace atom_io {
 
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Optional sign, then digits only (at least one).
 bool is_integer_word(const char *p) {
@@ -110,10 +108,14 @@ std::vector<t_atom> read_words(const std::string &line) {
 
 std::string format_atom(const t_atom &a) {
     switch (a.a_type) {
-    case A_LONG: return std::to_string(static_cast<long long>(a.a_w.w_long));
-    case A_FLOAT: return float_text(a.a_w.w_float);
-    case A_SYM: return a.a_w.w_sym && a.a_w.w_sym->s_name ? a.a_w.w_sym->s_name : "";
-    default: return "?";
+        case A_LONG:
+            return std::to_string(static_cast<long long>(a.a_w.w_long));
+        case A_FLOAT:
+            return float_text(a.a_w.w_float);
+        case A_SYM:
+            return a.a_w.w_sym && a.a_w.w_sym->s_name ? a.a_w.w_sym->s_name : "";
+        default:
+            return "?";
     }
 }
 

@@ -16,12 +16,10 @@ void strip_cr(std::string &line) {
 } // namespace
 
 std::string line_fault(const std::string &line) {
-    if (line.size() > MAX_LINE_BYTES)
-        return "longer than " + std::to_string(MAX_LINE_BYTES) + " bytes";
+    if (line.size() > MAX_LINE_BYTES) return "longer than " + std::to_string(MAX_LINE_BYTES) + " bytes";
     // A NUL would end the word early and silently change the message.
     const size_t nul = line.find('\0');
-    if (nul != std::string::npos)
-        return "a NUL byte at column " + std::to_string(nul + 1) + " (not a text file)";
+    if (nul != std::string::npos) return "a NUL byte at column " + std::to_string(nul + 1) + " (not a text file)";
     return "";
 }
 

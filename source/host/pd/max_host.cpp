@@ -146,14 +146,19 @@ void to_values(int argc, const t_atom *atoms, rigpd_value *values) {
         values[i].name = nullptr;
         values[i].number = 0.0;
         switch (atoms[i].a_type) {
-        case A_LONG: values[i].number = static_cast<double>(atoms[i].a_w.w_long); break;
-        case A_FLOAT: values[i].number = atoms[i].a_w.w_float; break;
-        case A_SYM: {
-            const t_symbol *s = atoms[i].a_w.w_sym;
-            values[i].name = s && s->s_name ? s->s_name : "";
-            break;
-        }
-        default: break;
+            case A_LONG:
+                values[i].number = static_cast<double>(atoms[i].a_w.w_long);
+                break;
+            case A_FLOAT:
+                values[i].number = atoms[i].a_w.w_float;
+                break;
+            case A_SYM: {
+                const t_symbol *s = atoms[i].a_w.w_sym;
+                values[i].name = s && s->s_name ? s->s_name : "";
+                break;
+            }
+            default:
+                break;
         }
     }
 }

@@ -190,9 +190,15 @@ void rigpd_class_add(rigpd_class *c, const char *selector, int shape, int slot) 
         c->float_from_float = true;
     } else {
         switch (shape) {
-        case RIGPD_PLAIN: class_addmethod(c->pd, methods.plain[slot], s, A_NULL); break;
-        case RIGPD_NUMBER: class_addmethod(c->pd, methods.number[slot], s, A_DEFFLOAT, A_NULL); break;
-        default: class_addmethod(c->pd, methods.gimme[slot], s, A_GIMME, A_NULL); break;
+            case RIGPD_PLAIN:
+                class_addmethod(c->pd, methods.plain[slot], s, A_NULL);
+                break;
+            case RIGPD_NUMBER:
+                class_addmethod(c->pd, methods.number[slot], s, A_DEFFLOAT, A_NULL);
+                break;
+            default:
+                class_addmethod(c->pd, methods.gimme[slot], s, A_GIMME, A_NULL);
+                break;
         }
         // Pd has one number message: an "int" routine answers it unless
         // there is a "float" routine.

@@ -29,7 +29,6 @@ long bucket_of(double square) {
     return at < static_cast<double>(ENERGY_BUCKETS - 1) ? static_cast<long>(at) : ENERGY_BUCKETS - 1;
 }
 
-
 // The smallest r_E so far: its parts (energy_parts), its value, where and
 // in which region; `index` the test direction's (-1: none yet).
 struct energy_search {

@@ -22,7 +22,7 @@ struct report_figures {
     bool has_energy;           // some test direction is covered
     double energy;             // then: the smallest r_E of a covered direction,
     space_direction energy_at; // that direction,
-    long weakest;        // and the region (0-based) a panner picks there
+    long weakest;              // and the region (0-based) a panner picks there
     // The hole's size: the angle in degrees from the hole to the nearest
     // covered test direction (180 when none is covered), and how many test
     // directions lie strictly nearer the hole than that one (all uncovered).
@@ -46,8 +46,6 @@ struct report_figures {
 // loudspeakers far apart), and below which it is fair.
 constexpr double POOR_ENERGY = 0.5;
 constexpr double FAIR_ENERGY = 0.7;
-
-
 
 // The median r_E is sought among the r_E^2 of one of this many buckets,
 // ENERGY_BUCKETS_PER_UNIT to a unit of r_E^2, the last open above.

@@ -32,7 +32,7 @@ struct filter {
     bool near_taken;
     bool lengths_near_one; // every table length within LENGTH_SLACK of 1
     speaker_set near[SPEAKER_CAPACITY];
-    int inside_hint[2];            // the loudspeakers last found inside a candidate, latest first
+    int inside_hint[2]; // the loudspeakers last found inside a candidate, latest first
 };
 
 // Rejection by sides (docs/crossing-proofs.md, §12): for each pair p < q,
