@@ -11,7 +11,8 @@ gives for the same messages.
 
 With --make-examples, the example patch that moves a tone around a layout
 through [dac~], written by MAKE_EXAMPLES into WORK/examples, must also open
-in Pd with every object created and Pd silent.
+in Pd with every object created and Pd silent. Exit status 77 (skipped)
+inside the suite's valgrind run.
 """
 import argparse
 import math
@@ -23,7 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cross"))
 from outcome import report  # noqa: E402
-from pd_batch import batch_command, open_problems, write_quit_patch  # noqa: E402
+from pd_batch import batch_command, open_problems, under_valgrind, write_quit_patch  # noqa: E402
 
 # The tone: 441 Hz, 100 samples a period at Pd's 44.1 kHz; its RMS is
 # 1/sqrt(2). The first SETTLE samples (the gains arrive at a block's start)
@@ -170,6 +171,11 @@ def main():
     parser.add_argument("--emulator")
     parser.add_argument("--make-examples")
     args = parser.parse_args()
+    if under_valgrind():
+        # Pd under valgrind runs too slowly for its file writer to record the
+        # tone; the objects' memory is checked there by the script run.
+        print("skipped: under valgrind")
+        return 77
     args.work = os.path.abspath(args.work)
     os.makedirs(args.work, exist_ok=True)
     checks = {c[0]: (lambda c=c: check(c, args)) for c in CASES}

@@ -60,6 +60,7 @@ function(rig_pd_tests prefix)
     COMMAND Python3::Interpreter ${RIG_PD_TESTS_DIR}/check_pd_sound.py --pd ${arg_PD} --externals ${arg_EXTERNALS}
             --hostrun ${arg_HOSTRUN} ${emulator} --work ${CMAKE_CURRENT_BINARY_DIR}/sound
             --make-examples ${CMAKE_SOURCE_DIR}/package/examples/make_examples.py)
+  set_tests_properties(${prefix}.rig_pan_sound PROPERTIES SKIP_RETURN_CODE 77)
   set(RIG_PD_COMPARE ${compare} PARENT_SCOPE)
   set(RIG_PD_SCRIPTS ${scripts} PARENT_SCOPE)
 endfunction()
