@@ -55,8 +55,8 @@ t_atom odd_atom(byte_reader &in) {
                                     1.5,
                                     1e-320,
                                     3.4028235e38};
-    static const t_atom_long ints[] = {
-        0, 1, 2, 3, 55, 56, -1, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), 180, 181};
+    static const t_atom_long ints[] = {0,         1,         2,   3,  SPEAKER_CAPACITY, SPEAKER_CAPACITY + 1, -1,
+                                       INT64_MIN, INT64_MAX, 180, 181};
     static const odd_atom_pool from{
         floats, sizeof floats / sizeof floats[0], ints, sizeof ints / sizeof ints[0], 36000, 100.0, "pairs"};
     return fuzz::odd_atom(in, from);

@@ -1,14 +1,11 @@
 #include "pan_gains.h"
 
-#include "../math/rounded_math.h"
+#include "../math/direction_vector.h"
 
 #include <math.h>
 
 namespace {
 
-// Degrees to radians: rig_layout's single-precision factor, so that a
-// source at a loudspeaker's angles has that loudspeaker's unit vector.
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float TURN_DEGREES = 360.0f;
 
 // The directions on the rings of a 3-D spread source: ring j (1-based)
@@ -70,7 +67,7 @@ ma::space_direction vector_of(float cos_a, float sin_a, float cos_e, float sin_e
 
 // The rings around the source in 3-D; returns the source's own region.
 long add_spread_3d(const pan_layout &layout, const pan_source &source, float spread, long hint, double *power) {
-    const float a = source.azimuth * DEGREES_TO_RADIANS, e = source.elevation * DEGREES_TO_RADIANS;
+    const float a = source.azimuth * DEG_TO_RAD, e = source.elevation * DEG_TO_RAD;
     const float ca = rounded_cosf(a), sa = rounded_sinf(a), ce = rounded_cosf(e), se = rounded_sinf(e);
     const ma::space_direction d = vector_of(ca, sa, ce, se);
     // Towards greater azimuth and towards greater elevation.
@@ -80,8 +77,7 @@ long add_spread_3d(const pan_layout &layout, const pan_source &source, float spr
     const long own = add_point(layout, d, hint, power);
     long previous = hint == PLAIN_SEARCH ? hint : own;
     for (int j = 1; j <= SPREAD_RINGS; ++j) {
-        const float radius =
-            spread * (static_cast<float>(j) / static_cast<float>(2 * SPREAD_RINGS)) * DEGREES_TO_RADIANS;
+        const float radius = spread * (static_cast<float>(j) / static_cast<float>(2 * SPREAD_RINGS)) * DEG_TO_RAD;
         const double cr = rounded_cosf(radius), sr = rounded_sinf(radius);
         for (int m = 0; m < SPREAD_RING_STEP * j; ++m) {
             const double cp = ring_cos[ring_start(j) + m], sp = ring_sin[ring_start(j) + m];
@@ -131,17 +127,18 @@ void pan_prepare() {
     for (int j = 1; j <= SPREAD_RINGS; ++j) {
         const float step = TURN_DEGREES / static_cast<float>(SPREAD_RING_STEP * j);
         for (int m = 0; m < SPREAD_RING_STEP * j; ++m) {
-            const float phi = static_cast<float>(m) * step * DEGREES_TO_RADIANS;
+            const float phi = static_cast<float>(m) * step * DEG_TO_RAD;
             ring_cos[ring_start(j) + m] = rounded_cosf(phi);
             ring_sin[ring_start(j) + m] = rounded_sinf(phi);
         }
     }
 }
 
+// As rig_layout makes a loudspeaker's unit vector (direction_vector), so that
+// a source at a loudspeaker's angles lies on it.
 ma::space_direction source_vector(int dimension, const pan_source &source) {
-    const float a = source.azimuth * DEGREES_TO_RADIANS;
-    const float e = dimension == 2 ? 0.0f : source.elevation * DEGREES_TO_RADIANS;
-    return vector_of(rounded_cosf(a), rounded_sinf(a), rounded_cosf(e), rounded_sinf(e));
+    const vec3 v = direction_vector(source.azimuth, dimension == 2 ? 0.0f : source.elevation);
+    return ma::space_direction{v.x, v.y, v.z};
 }
 
 void share_imaginary(const pan_layout &layout, speaker_bits imaginary, speaker_bits recipients[SPEAKER_CAPACITY]) {

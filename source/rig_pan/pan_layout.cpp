@@ -17,6 +17,10 @@
 
 namespace {
 
+using ma::arithmetic::cross;
+using ma::arithmetic::dot;
+using ma::arithmetic::unit_or;
+
 struct region_cap {
     bool fast; // the region is well conditioned and its cap small
     double centre[3];
@@ -136,17 +140,6 @@ bool find_rivals(pan_layout &layout) {
     return true;
 }
 
-ma::space_direction cross_of(const ma::space_direction &a, const ma::space_direction &b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double dot_of(const ma::space_direction &a, const ma::space_direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-ma::space_direction unit_of(const ma::space_direction &v) {
-    const double length = sqrt(dot_of(v, v));
-    return {v.x / length, v.y / length, v.z / length};
-}
-
 // The edges, each pair of loudspeaker numbers once; false without memory.
 bool find_edges(pan_layout &layout) {
     const long most = 3 * layout.region_count;
@@ -165,12 +158,13 @@ bool find_edges(pan_layout &layout) {
             seen[m] |= 1ull << n;
             seen[n] |= 1ull << m;
             pan_edge &e = layout.edges[layout.edge_count++];
-            e.a = unit_of(r.direction[k]);
-            e.b = unit_of(r.direction[l]);
-            e.n = cross_of(e.a, e.b);
-            e.na = cross_of(e.n, e.a);
-            e.nb = cross_of(e.b, e.n);
-            e.nn = dot_of(e.n, e.n);
+            // The reader checked every direction for unit length: none is 0.
+            e.a = unit_or(r.direction[k], r.direction[k]);
+            e.b = unit_or(r.direction[l], r.direction[l]);
+            e.n = cross(e.a, e.b);
+            e.na = cross(e.n, e.a);
+            e.nb = cross(e.b, e.n);
+            e.nn = dot(e.n, e.n);
             e.region = i;
         }
     }
@@ -185,14 +179,14 @@ long nearest_edge(const pan_layout &layout, const ma::space_direction &d, ma::sp
     long best = -1;
     double best_measure = 0.0;
     bool on_arc = false;
-    const double dd = dot_of(d, d);
+    const double dd = dot(d, d);
     for (long i = 0; i < layout.edge_count; ++i) {
         const pan_edge &e = layout.edges[i];
-        const double ca = dot_of(e.a, d), cb = dot_of(e.b, d);
+        const double ca = dot(e.a, d), cb = dot(e.b, d);
         double measure = ca >= cb ? ca : cb;
         bool arc = false;
-        if (e.nn > 0.0 && dot_of(d, e.na) >= 0.0 && dot_of(d, e.nb) >= 0.0) {
-            const double dn = dot_of(d, e.n);
+        if (e.nn > 0.0 && dot(d, e.na) >= 0.0 && dot(d, e.nb) >= 0.0) {
+            const double dn = dot(d, e.n);
             const double qq = dd - dn * dn / e.nn;
             if (qq > 0.0) {
                 measure = sqrt(qq);
@@ -208,10 +202,10 @@ long nearest_edge(const pan_layout &layout, const ma::space_direction &d, ma::sp
     if (best < 0) return -1;
     const pan_edge &e = layout.edges[best];
     if (on_arc) {
-        const double t = dot_of(d, e.n) / e.nn;
+        const double t = dot(d, e.n) / e.nn;
         at = ma::space_direction{d.x - t * e.n.x, d.y - t * e.n.y, d.z - t * e.n.z};
     } else {
-        at = dot_of(e.a, d) >= dot_of(e.b, d) ? e.a : e.b;
+        at = dot(e.a, d) >= dot(e.b, d) ? e.a : e.b;
     }
     return e.region;
 }

@@ -69,6 +69,10 @@ inline double smaller(double a, double b) { return a < b ? a : b; }
 
 inline double dot(const space_direction &a, const space_direction &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+inline space_direction cross(const space_direction &a, const space_direction &b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 inline double length(const space_direction &d) { return sqrt(dot(d, d)); }
 
 // d divided by its length, or `fallback` where the length is 0 or NaN.
