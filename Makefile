@@ -86,9 +86,12 @@ fuzz: deps
 # "still reachable" and not counted).
 MEMCHECK_OPTIONS = --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect \
 	--errors-for-leak-kinds=definite,indirect --trace-children=yes
-# The arithmetic sample against MPFR is left out (minutes under valgrind).
+# The arithmetic sample against MPFR is left out (minutes under valgrind),
+# and so are the two-thread tests: valgrind runs one thread at a time, so
+# they find nothing there (ThreadSanitizer and ASan run them) and can
+# outlast their timeout.
 test-memcheck: build
-	ctest --test-dir build -j8 --output-on-failure -T memcheck --label-exclude arithmetic \
+	ctest --test-dir build -j8 --output-on-failure -T memcheck --label-exclude 'arithmetic|threads' \
 	  --overwrite MemoryCheckCommand=$$(command -v valgrind) \
 	  --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)"
 
